@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/Rect.h"
+
+namespace orvid {
+
+// What an on-device text recognizer reports: blocks made of lines, each with its text and its box
+// in the pixels of the given image (origin top-left). Texts are UTF-8 as recognised (not folded).
+struct RecognizedLine {
+    std::string text;
+    Rect box;
+};
+
+struct RecognizedBlock {
+    std::string text;  // the block's lines joined with "\n"
+    Rect box;
+    std::vector<RecognizedLine> lines;
+};
+
+// A synchronous recognizer. Not re-entrant: one call at a time per instance.
+// Returns nothing when recognition failed.
+class TextRecognizer {
+public:
+    virtual ~TextRecognizer() = default;
+    virtual std::optional<std::vector<RecognizedBlock>> process(const Image& image) = 0;
+};
+
+using TextRecognizerFactory = std::function<std::shared_ptr<TextRecognizer>()>;
+
+// The factory every new recognizer wrapper uses: Tesseract unless a host or a test installs another.
+TextRecognizerFactory& textRecognizerFactory();
+void setTextRecognizerFactory(TextRecognizerFactory factory);  // empty: back to Tesseract
+
+}  // namespace orvid

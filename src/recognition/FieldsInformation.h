@@ -1,0 +1,35 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvid {
+
+// Field key to field value. Shared by reference between a reader, the manager's candidates, the
+// checks and the result: holders replace their reference instead of clearing a map in place.
+class FieldsInformation {
+public:
+    std::map<std::string, std::string> fieldsInformation;
+
+    void addFieldInfo(const std::string& fieldName, const std::string& fieldValue) {
+        fieldsInformation[fieldName] = fieldValue;
+    }
+    std::optional<std::string> getFieldInfoByKey(const std::string& fieldName) const {
+        auto it = fieldsInformation.find(fieldName);
+        if (it == fieldsInformation.end()) return std::nullopt;
+        return it->second;
+    }
+    int getFieldsSize() const { return static_cast<int>(fieldsInformation.size()); }
+    std::vector<std::string> getFieldsName() const {
+        std::vector<std::string> names;
+        names.reserve(fieldsInformation.size());
+        for (const auto& [name, value] : fieldsInformation) names.push_back(name);
+        return names;
+    }
+};
+
+using FieldsInformationPtr = std::shared_ptr<FieldsInformation>;
+
+}  // namespace orvid

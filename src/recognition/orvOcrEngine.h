@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/TextRecognizer.h"
+#include "recognition/OrvTextLine.h"
+
+namespace orvid {
+
+// A reader's own recognizer: recognises an image off the main queue and delivers the folded lines
+// (or blocks) exactly once on the main queue; an empty list when recognition fails or finds nothing.
+class orvOcrEngine {
+public:
+    using Completion = std::function<void(OrvTextLines)>;
+
+    orvOcrEngine();  // the recognizer comes from textRecognizerFactory(), created on first use
+    explicit orvOcrEngine(std::shared_ptr<TextRecognizer> recognizer);
+    virtual ~orvOcrEngine();
+
+    virtual void recognize(const Image& image, Completion completion);
+    virtual void recognizeBlocks(const Image& image, Completion completion);
+
+    // The same work, synchronously on the calling thread (tools, benchmarks and tests).
+    OrvTextLines recognizeNow(const Image& image);
+    OrvTextLines recognizeBlocksNow(const Image& image);
+
+private:
+    struct State;
+    void run(const Image& image, bool blocks, Completion completion);
+
+    // Shared with recognitions in flight, so a wrapper dropped meanwhile is no danger to them.
+    std::shared_ptr<State> state_;
+};
+
+using orvOcrEnginePtr = std::shared_ptr<orvOcrEngine>;
+
+}  // namespace orvid
