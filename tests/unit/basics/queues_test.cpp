@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/MainQueue.h"
+#include "platform/OperationQueue.h"
+#include "platform/SerialQueue.h"
+
+using namespace orvid::dispatch;
+using namespace std::chrono_literals;
+
+namespace {
+struct Recorder {
+    std::mutex mutex;
+    std::vector<int> order;
+    void add(int n) {
+        std::lock_guard lock(mutex);
+        order.push_back(n);
+    }
+    std::vector<int> get() {
+        std::lock_guard lock(mutex);
+        return order;
+    }
+};
+}  // namespace
+
+TEST(SerialQueue, RunsTasksInOrderAndDelayedOnesWhenDue) {
+    Recorder recorder;
+    SerialQueue queue("test.serial");
+    queue.asyncAfter(60ms, [&] { recorder.add(3); });
+    queue.async([&] { recorder.add(1); });
+    queue.async([&] { recorder.add(2); });
+    queue.sync([] {});
+    EXPECT_EQ(recorder.get(), (std::vector<int>{1, 2}));
+    std::this_thread::sleep_for(150ms);
+    queue.sync([] {});
+    EXPECT_EQ(recorder.get(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(SerialQueue, SuspensionIsCountedAndNeverNegative) {
+    Recorder recorder;
+    SerialQueue queue("test.suspend");
+    queue.resume();  // a resume without a suspend is ignored
+    EXPECT_EQ(queue.suspendCount(), 0);
+    queue.suspend();
+    queue.suspend();
+    queue.async([&] { recorder.add(1); });
+    queue.resume();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(recorder.get().empty()) << "still suspended once";
+    queue.resume();
+    queue.sync([] {});
+    EXPECT_EQ(recorder.get(), (std::vector<int>{1}));
+}
+
+TEST(SerialQueue, DestroyingDropsTasksNotStarted) {
+    std::atomic<int> ran{0};
+    {
+        SerialQueue queue("test.drop");
+        queue.asyncAfter(10s, [&] { ++ran; });
+    }
+    EXPECT_EQ(ran.load(), 0);
+}
+
+TEST(OperationQueue, RunsOneAtATimeAndCancelsWaitingOnes) {
+    OperationQueue queue;
+    std::atomic<bool> release{false};
+    std::atomic<int> running{0}, maxRunning{0}, ran{0};
+    auto operation = [&] {
+        int now = ++running;
+        maxRunning = std::max(maxRunning.load(), now);
+        while (!release) std::this_thread::sleep_for(1ms);
+        --running;
+        ++ran;
+    };
+    queue.addOperation(operation);
+    queue.addOperation(operation);
+    queue.addOperation(operation);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(queue.operationCount(), 3);
+    queue.cancelAllOperations();
+    EXPECT_EQ(queue.operationCount(), 1) << "the running operation is not cancelled";
+    release = true;
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(maxRunning.load(), 1);
+}
+
+TEST(MainQueue, PumpedByRunUntilAndDrain) {
+    auto& main = MainQueue::shared();
+    main.drain();
+    std::atomic<int> value{0};
+    std::thread([&] { main.async([&] { value = 1; }); }).join();
+    EXPECT_EQ(value.load(), 0) << "nothing runs until the queue is pumped";
+    EXPECT_TRUE(main.runUntil([&] { return value == 1; }, 1s));
+    main.asyncAfter(20ms, [&] { value = 2; });
+    EXPECT_EQ(main.drain(), 0) << "a delayed task is not due yet";
+    EXPECT_TRUE(main.runUntil([&] { return value == 2; }, 1s));
+    EXPECT_FALSE(main.runUntil([] { return false; }, 20ms));
+}
+
+TEST(MainQueue, BoundQueueHandsTasksToThePoster) {
+    auto& main = MainQueue::shared();
+    std::mutex mutex;
+    std::vector<MainQueue::Task> posted;
+    main.bind([&](MainQueue::Task task) {
+        std::lock_guard lock(mutex);
+        posted.push_back(std::move(task));
+    });
+    int value = 0;
+    main.async([&] { value = 7; });
+    std::vector<MainQueue::Task> toRun;
+    {
+        std::lock_guard lock(mutex);
+        toRun.swap(posted);
+    }
+    for (auto& task : toRun) task();
+    main.unbind();
+    EXPECT_EQ(value, 7);
+}
