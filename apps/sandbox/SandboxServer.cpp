@@ -1,0 +1,669 @@
+#include "SandboxServer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <httplib.h>
+
+#ifndef ORVID_SOURCE_DATA_DIR
+#define ORVID_SOURCE_DATA_DIR ""
+#endif
+#ifndef ORVID_DATA_DIR
+#define ORVID_DATA_DIR ""
+#endif
+
+namespace orvid::sandbox {
+
+using nlohmann::json;
+
+namespace {
+
+// A slow answer never holds a handler thread longer than this.
+constexpr std::chrono::milliseconds kMaxDelay{120000};
+
+std::string dumpJson(const json& value, int indent = -1) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+bool isValidUtf8(const std::string& text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        unsigned int codePoint = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            codePoint = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            codePoint = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            codePoint = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const bool overlong = (extra == 1 && codePoint < 0x80) || (extra == 2 && codePoint < 0x800) ||
+                              (extra == 3 && codePoint < 0x10000);
+        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string base64(const std::string& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// Puts a body into JSON without losing bytes: as text when it is UTF-8, else in base64.
+void putBody(json& out, const std::string& body) {
+    out["size"] = body.size();
+    if (isValidUtf8(body))
+        out["body"] = body;
+    else
+        out["body_base64"] = base64(body);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// application/x-www-form-urlencoded decoding of one key or value.
+std::string formDecode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (body.empty()) return fields;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos)
+            fields.emplace_back(formDecode(pair), "");
+        else
+            fields.emplace_back(formDecode(pair.substr(0, eq)), formDecode(pair.substr(eq + 1)));
+        start = end + 1;
+    }
+    return fields;
+}
+
+int portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// Closes the connection a request came on before anything is written back, so the client sees
+// the server hang up. The socket is found among the process's descriptors by its two ports.
+bool shutdownConnectionOf(const httplib::Request& request) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return false;
+    bool done = false;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0') continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
+        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
+            done = shutdown(static_cast<int>(fd), SHUT_RDWR) == 0;
+            break;
+        }
+    }
+    closedir(dir);
+    return done;
+}
+
+const std::set<std::string>& addressKeys() {
+    static const std::set<std::string> keys = {"api_url", "log_img_url", "log_text_url", "get_parameters_url",
+                                               "matching_multiple_api_url"};
+    return keys;
+}
+
+std::string withOrigin(const std::string& address, const std::string& origin) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string::npos) return address;
+    const std::string prefix = address.substr(0, scheme);
+    if (prefix != "http" && prefix != "https") return address;
+    const size_t pathStart = address.find('/', scheme + 3);
+    return origin + (pathStart == std::string::npos ? std::string() : address.substr(pathStart));
+}
+
+json defaultMatchingAnswer() {
+    return json{{"status_code", "000"},
+                {"status_label", "Success"},
+                {"response_data", {{"matching_score", "0.93"}, {"decision", "match"}}}};
+}
+
+json uploadAcknowledgement() { return json{{"status_code", "000"}, {"status_label", "Success"}}; }
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<std::string> ReceivedRequest::field(const std::string& name) const {
+    for (const auto& [key, value] : formFields)
+        if (key == name) return value;
+    for (const auto& part : parts)
+        if (part.name == name && part.filename.empty()) return part.body;
+    return std::nullopt;
+}
+
+json ReceivedRequest::toJson() const {
+    json out{{"method", method}, {"path", path}, {"content_type", contentType}, {"multipart", multipart}};
+    if (multipart) {
+        json list = json::array();
+        for (const auto& part : parts) {
+            json item{{"name", part.name}, {"filename", part.filename}, {"content_type", part.contentType}};
+            putBody(item, part.body);
+            list.push_back(std::move(item));
+        }
+        out["parts"] = std::move(list);
+    } else {
+        putBody(out, body);
+        json fields = json::array();
+        for (const auto& [key, value] : formFields) fields.push_back(json::array({key, value}));
+        out["form"] = std::move(fields);
+    }
+    return out;
+}
+
+std::optional<Behaviour> Behaviour::fromJson(const json& value, std::string& error) {
+    if (!value.is_object()) {
+        error = "a behaviour must be a JSON object";
+        return std::nullopt;
+    }
+    static const std::set<std::string> modes = {"json", "status", "text", "empty", "drop"};
+    Behaviour behaviour;
+    for (const auto& [key, item] : value.items()) {
+        if (key == "mode") {
+            if (!item.is_string() || !modes.count(item.get<std::string>())) {
+                error = "mode must be one of json, status, text, empty, drop";
+                return std::nullopt;
+            }
+            behaviour.mode = item.get<std::string>();
+        } else if (key == "status_code" || key == "status_label" || key == "text") {
+            if (!item.is_string()) {
+                error = key + " must be a text";
+                return std::nullopt;
+            }
+            (key == "status_code" ? behaviour.statusCode
+                                  : key == "status_label" ? behaviour.statusLabel : behaviour.text) = item.get<std::string>();
+        } else if (key == "http_status") {
+            if (!item.is_number_integer() || item.get<long long>() < 100 || item.get<long long>() > 599) {
+                error = "http_status must be an integer from 100 to 599";
+                return std::nullopt;
+            }
+            behaviour.httpStatus = item.get<int>();
+        } else if (key == "delay_ms") {
+            if (!item.is_number_integer() || item.get<long long>() < 0 || item.get<long long>() > kMaxDelay.count()) {
+                error = "delay_ms must be an integer from 0 to " + std::to_string(kMaxDelay.count());
+                return std::nullopt;
+            }
+            behaviour.delay = std::chrono::milliseconds(item.get<long long>());
+        } else if (key == "answer") {
+            behaviour.answer = item;
+        } else if (key == "patch") {
+            behaviour.patch = item;
+        } else if (key == "timestamp") {
+            if (!item.is_number_integer() && !item.is_string()) {
+                error = "timestamp must be an integer or a text";
+                return std::nullopt;
+            }
+            behaviour.timestamp = item;
+        } else {
+            error = "unknown behaviour key: " + key;
+            return std::nullopt;
+        }
+    }
+    return behaviour;
+}
+
+json Behaviour::toJson() const {
+    json out{{"mode", mode},          {"status_code", statusCode},  {"status_label", statusLabel},
+             {"text", text},          {"http_status", httpStatus}, {"delay_ms", delay.count()}};
+    if (answer) out["answer"] = *answer;
+    if (patch) out["patch"] = *patch;
+    if (timestamp) out["timestamp"] = *timestamp;
+    return out;
+}
+
+struct SandboxServer::State {
+    Options options;
+    httplib::Server server;
+    std::thread thread;
+    int port = -1;
+    bool started = false;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable receivedChanged;
+    std::condition_variable stopRequested;
+    bool stopping = false;
+    json parameters;
+    Behaviour parametersBehaviour, matchingBehaviour, uploadBehaviour;
+    std::deque<ReceivedRequest> received;
+
+    std::string origin() const { return "http://" + options.host + ":" + std::to_string(port); }
+
+    void keep(ReceivedRequest request) {
+        {
+            std::lock_guard lock(mutex);
+            received.push_back(std::move(request));
+            while (received.size() > std::max<std::size_t>(options.maxKept, 1)) received.pop_front();
+        }
+        receivedChanged.notify_all();
+    }
+
+    static ReceivedRequest readRequest(const httplib::Request& request, const httplib::ContentReader& reader) {
+        ReceivedRequest out;
+        out.method = request.method;
+        out.path = request.path;
+        out.contentType = request.get_header_value("Content-Type");
+        out.multipart = request.is_multipart_form_data();
+        if (out.multipart) {
+            // A body the parser rejects (an empty form, say) keeps the parts read so far.
+            reader(
+                [&](const httplib::MultipartFormData& header) {
+                    out.parts.push_back({header.name, header.filename, header.content_type, {}});
+                    return true;
+                },
+                [&](const char* data, size_t size) {
+                    if (!out.parts.empty()) out.parts.back().body.append(data, size);
+                    return true;
+                });
+        } else {
+            reader([&](const char* data, size_t size) {
+                out.body.append(data, size);
+                return true;
+            });
+            const std::string type = out.contentType.substr(0, out.contentType.find(';'));
+            if (type.empty() || type == "application/x-www-form-urlencoded") out.formFields = parseForm(out.body);
+        }
+        return out;
+    }
+
+    // Waits out a slow answer; false when the server stops meanwhile.
+    bool waitDelay(std::chrono::milliseconds delay) {
+        if (delay.count() <= 0) return true;
+        std::unique_lock lock(mutex);
+        return !stopRequested.wait_for(lock, delay, [this] { return stopping; });
+    }
+
+    void respond(const httplib::Request& request, httplib::Response& response, const Behaviour& behaviour,
+                 json answer) {
+        if (!waitDelay(behaviour.delay) || behaviour.mode == "drop") {
+            if (!shutdownConnectionOf(request)) {
+                // Fallback: the headers go out, the promised body never does.
+                response.status = 200;
+                response.set_content_provider(
+                    1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+            }
+            return;
+        }
+        response.status = behaviour.httpStatus;
+        if (behaviour.mode == "status") {
+            response.set_content(
+                dumpJson(json{{"status_code", behaviour.statusCode}, {"status_label", behaviour.statusLabel}}),
+                "application/json");
+        } else if (behaviour.mode == "text") {
+            response.set_content(behaviour.text, "text/html");
+        } else if (behaviour.mode == "empty") {
+            response.set_content("", "application/json");
+        } else {
+            if (behaviour.answer) answer = *behaviour.answer;
+            if (behaviour.timestamp && answer.is_object() && answer.contains("response_data") &&
+                answer["response_data"].is_object())
+                answer["response_data"]["timestamp"] = *behaviour.timestamp;
+            if (behaviour.patch) answer.merge_patch(*behaviour.patch);
+            response.set_content(dumpJson(answer), "application/json");
+        }
+    }
+
+    json controlState() const {
+        std::lock_guard lock(mutex);
+        return json{{"get_parameters", parametersBehaviour.toJson()},
+                    {"matching", matchingBehaviour.toJson()},
+                    {"upload", uploadBehaviour.toJson()},
+                    {"received", received.size()}};
+    }
+};
+
+SandboxServer::SandboxServer() : SandboxServer(Options{}) {}
+
+SandboxServer::SandboxServer(Options options) : state_(std::make_unique<State>()) {
+    state_->options = std::move(options);
+}
+
+SandboxServer::~SandboxServer() { stop(); }
+
+std::string SandboxServer::defaultParametersFile() {
+    for (const std::string& dir : {std::string(ORVID_SOURCE_DATA_DIR), std::string(ORVID_DATA_DIR)}) {
+        if (dir.empty()) continue;
+        const std::string path = dir + "/sandbox/parameters.json";
+        if (std::ifstream(path).good()) return path;
+    }
+    return std::string(ORVID_SOURCE_DATA_DIR) + "/sandbox/parameters.json";
+}
+
+void SandboxServer::pointAddressesAt(json& answer, const std::string& origin) {
+    if (answer.is_array()) {
+        for (auto& item : answer) pointAddressesAt(item, origin);
+        return;
+    }
+    if (!answer.is_object()) return;
+    for (auto& [key, value] : answer.items()) {
+        if (value.is_string() && addressKeys().count(key))
+            value = withOrigin(value.get<std::string>(), origin);
+        else
+            pointAddressesAt(value, origin);
+    }
+}
+
+bool SandboxServer::start(std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    State& s = *state_;
+    if (s.started) return fail("already started");
+
+    json parameters;
+    if (s.options.parameters) {
+        parameters = *s.options.parameters;
+    } else {
+        const std::string path = s.options.parametersFile.empty() ? defaultParametersFile() : s.options.parametersFile;
+        const auto text = readFile(path);
+        if (!text) return fail("cannot read the parameters answer " + path);
+        parameters = json::parse(*text, nullptr, false);
+        if (parameters.is_discarded()) return fail("the parameters answer " + path + " is not JSON");
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);  // writes to a dropped connection must not end the process
+    s.server.set_payload_max_length(64u << 20);
+    if (s.options.port == 0) {
+        s.port = s.server.bind_to_any_port(s.options.host);
+    } else {
+        s.port = s.server.bind_to_port(s.options.host, s.options.port) ? s.options.port : -1;
+    }
+    if (s.port <= 0) return fail("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port));
+
+    pointAddressesAt(parameters, s.origin());
+    {
+        std::lock_guard lock(s.mutex);
+        s.parameters = std::move(parameters);
+        s.stopping = false;
+    }
+
+    auto record = [&s](const httplib::Request& request, const httplib::ContentReader& reader) {
+        ReceivedRequest received = State::readRequest(request, reader);
+        s.keep(received);
+        return received;
+    };
+    auto behaviourOf = [&s](Behaviour State::*member) {
+        std::lock_guard lock(s.mutex);
+        return s.*member;
+    };
+
+    s.server.Post("/get_parameters",
+                  [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
+                                            const httplib::ContentReader& reader) {
+                      record(request, reader);
+                      json answer;
+                      {
+                          std::lock_guard lock(s.mutex);
+                          answer = s.parameters;
+                      }
+                      s.respond(request, response, behaviourOf(&State::parametersBehaviour), std::move(answer));
+                  });
+    s.server.Post("/compare_multi_doc_vs_selfie",
+                  [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
+                                            const httplib::ContentReader& reader) {
+                      record(request, reader);
+                      s.respond(request, response, behaviourOf(&State::matchingBehaviour), defaultMatchingAnswer());
+                  });
+    for (const char* path : {"/log_text", "/log_img", "/api"}) {
+        s.server.Post(path, [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
+                                                      const httplib::ContentReader& reader) {
+            record(request, reader);
+            s.respond(request, response, behaviourOf(&State::uploadBehaviour), uploadAcknowledgement());
+        });
+    }
+    // Every POST route reads its own body: the catch-all below would otherwise come first.
+    s.server.Post("/_control", [this](const httplib::Request&, httplib::Response& response,
+                                      const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&](const char* data, size_t size) {
+            body.append(data, size);
+            return true;
+        });
+        const json control = json::parse(body, nullptr, false);
+        std::string problem;
+        if (control.is_discarded()) {
+            problem = "the control body is not JSON";
+        } else if (applyControl(control, problem)) {
+            response.set_content(dumpJson(state_->controlState()), "application/json");
+            return;
+        }
+        response.status = 400;
+        response.set_content(dumpJson(json{{"error", problem}}), "application/json");
+    });
+    s.server.Get("/_control", [&s](const httplib::Request&, httplib::Response& response) {
+        response.set_content(dumpJson(s.controlState()), "application/json");
+    });
+    s.server.Get("/_parameters", [&s](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard lock(s.mutex);
+        response.set_content(dumpJson(s.parameters, 2), "application/json");
+    });
+    s.server.Get("/_received", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto list = request.has_param("path") ? received(request.get_param_value("path")) : received();
+        json out = json::array();
+        for (const auto& item : list) out.push_back(item.toJson());
+        response.set_content(dumpJson(out), "application/json");
+    });
+    s.server.Delete("/_received", [this](const httplib::Request&, httplib::Response& response) {
+        clearReceived();
+        response.set_content("{}", "application/json");
+    });
+    // Anything else is kept too (a misdirected upload shows up in /_received) and refused.
+    s.server.Post(".*", [record](const httplib::Request& request, httplib::Response& response,
+                                 const httplib::ContentReader& reader) {
+        record(request, reader);
+        response.status = 404;
+        response.set_content(dumpJson(json{{"status_code", "404"}, {"status_label", "Unknown endpoint"}}),
+                             "application/json");
+    });
+
+    s.started = true;
+    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    return true;
+}
+
+void SandboxServer::stop() {
+    State& s = *state_;
+    if (!s.started) return;
+    {
+        std::lock_guard lock(s.mutex);
+        s.stopping = true;
+    }
+    s.stopRequested.notify_all();
+    s.server.stop();
+    if (s.thread.joinable()) s.thread.join();
+    s.started = false;
+}
+
+bool SandboxServer::running() const { return state_->started; }
+int SandboxServer::port() const { return state_->port; }
+std::string SandboxServer::baseUrl() const { return state_->origin(); }
+std::string SandboxServer::url(const std::string& path) const {
+    return baseUrl() + (path.empty() || path.front() != '/' ? "/" : "") + path;
+}
+
+json SandboxServer::defaultParameters() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->parameters;
+}
+
+void SandboxServer::setParametersBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(state_->mutex);
+    state_->parametersBehaviour = std::move(behaviour);
+}
+
+void SandboxServer::setMatchingBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(state_->mutex);
+    state_->matchingBehaviour = std::move(behaviour);
+}
+
+void SandboxServer::setUploadBehaviour(Behaviour behaviour) {
+    std::lock_guard lock(state_->mutex);
+    state_->uploadBehaviour = std::move(behaviour);
+}
+
+bool SandboxServer::applyControl(const json& control, std::string& error) {
+    if (!control.is_object()) {
+        error = "the control body must be a JSON object";
+        return false;
+    }
+    // Everything is read first, so a malformed document changes nothing.
+    bool doReset = false, doClear = false;
+    std::optional<Behaviour> parameters, matching, upload;
+    for (const auto& [key, value] : control.items()) {
+        if (key == "reset" || key == "clear_received") {
+            if (!value.is_boolean()) {
+                error = key + " must be true or false";
+                return false;
+            }
+            (key == "reset" ? doReset : doClear) = value.get<bool>();
+            continue;
+        }
+        std::optional<Behaviour>* target = nullptr;
+        if (key == "get_parameters")
+            target = &parameters;
+        else if (key == "matching" || key == "compare_multi_doc_vs_selfie")
+            target = &matching;
+        else if (key == "upload")
+            target = &upload;
+        if (!target) {
+            error = "unknown control key: " + key;
+            return false;
+        }
+        *target = Behaviour::fromJson(value, error);
+        if (!*target) {
+            error = key + ": " + error;
+            return false;
+        }
+    }
+    if (doReset) reset();
+    if (doClear) clearReceived();
+    if (parameters) setParametersBehaviour(std::move(*parameters));
+    if (matching) setMatchingBehaviour(std::move(*matching));
+    if (upload) setUploadBehaviour(std::move(*upload));
+    return true;
+}
+
+void SandboxServer::reset() {
+    std::lock_guard lock(state_->mutex);
+    state_->parametersBehaviour = Behaviour{};
+    state_->matchingBehaviour = Behaviour{};
+    state_->uploadBehaviour = Behaviour{};
+}
+
+std::vector<ReceivedRequest> SandboxServer::received() const {
+    std::lock_guard lock(state_->mutex);
+    return {state_->received.begin(), state_->received.end()};
+}
+
+std::vector<ReceivedRequest> SandboxServer::received(const std::string& path) const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<ReceivedRequest> out;
+    for (const auto& request : state_->received)
+        if (request.path == path) out.push_back(request);
+    return out;
+}
+
+void SandboxServer::clearReceived() {
+    std::lock_guard lock(state_->mutex);
+    state_->received.clear();
+}
+
+bool SandboxServer::waitForReceived(const std::string& path, std::size_t count,
+                                    std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->receivedChanged.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(state_->received.begin(), state_->received.end(),
+                                                      [&](const ReceivedRequest& r) { return r.path == path; })) >=
+               count;
+    });
+}
+
+}  // namespace orvid::sandbox
