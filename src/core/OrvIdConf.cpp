@@ -1,0 +1,133 @@
+#include "core/OrvIdConf.h"
+
+#include "core/ParametersAnswer.h"
+#include "core/SdkSetting.h"
+#include "core/orvIdParams.h"
+#include "platform/Console.h"
+#include "platform/HttpClient.h"
+#include "platform/ServiceSettings.h"
+
+namespace orvid {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kRequestFailed = 500;
+constexpr int kNotUnderstood = 402;
+constexpr int kServiceRefused = 400;
+
+const std::string* textMember(const json& object, const char* key) {
+    auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return nullptr;
+    return found->get_ptr<const std::string*>();
+}
+
+}  // namespace
+
+OrvIdConf& OrvIdConf::shared() {
+    static OrvIdConf* conf = new OrvIdConf();
+    return *conf;
+}
+
+std::string OrvIdConf::getPostString(const std::vector<std::pair<std::string, std::string>>& params) {
+    std::string body;
+    for (const auto& [key, value] : params) {
+        if (!body.empty()) body += '&';
+        body += http::formEncode(key) + "=" + http::formEncode(value);
+    }
+    return body;
+}
+
+void OrvIdConf::getConf(Completion completion) {
+    const std::string storedTimestamp = orvIdParams::shared().getCurrentTimeStamp();
+    SdkSetting& settings = SdkSetting::shared();
+    const std::vector<std::pair<std::string, std::string>> params{
+        {"token", settings.token.get()},
+        {"timestamp", storedTimestamp},
+        {"application_id", settings.application_id.get()},
+        {"OrvIDlibVersion", "3001"},
+        {"OrvIDCoreVersion", "173454"},
+        {"OrvIDSDKVersion", settings.OrvIDSDKVersion.get()},
+        {"device_id", platform::ServiceSettings::parametersDeviceId()},
+    };
+    http::post(settings.paramServerUrl.get(), getPostString(params), {},
+               [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
+                   handleReply(storedTimestamp, response.transportError, response.body, completion);
+               });
+}
+
+void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::string& transportError,
+                            const std::string& body, const Completion& completion) {
+    auto fail = [&](int code, std::map<std::string, std::string> info = {}) {
+        configDidLoaded_.store(false);
+        completion(false, std::nullopt, OrvIdError(code, std::move(info)));
+    };
+    if (!transportError.empty()) {
+        consoleLog("Halvorinex params server error!");
+        configDidLoaded_.store(false);
+        consoleLog(transportError);
+        completion(false, std::nullopt, OrvIdError(kRequestFailed));
+        return;
+    }
+    const json answer = json::parse(body, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) return fail(kNotUnderstood);
+
+    const std::string* code = textMember(answer, "status_code");
+    const std::string* label = textMember(answer, "status_label");
+    if (!code || !label) {
+        consoleLog("OrvId: the parameters answer carries no status");
+        return fail(kNotUnderstood);
+    }
+    setStatus(*code, *label);
+    if (*code != "000") return fail(kServiceRefused, {{"status_code", *code}, {"status_label", *label}});
+
+    auto responseData = answer.find("response_data");
+    if (responseData == answer.end() || !responseData->is_object()) {
+        consoleLog("OrvId: the parameters answer carries no response_data object");
+        return fail(kNotUnderstood);
+    }
+    auto timestamp = responseData->find("timestamp");
+    const auto newTimestamp =
+        timestamp == responseData->end() ? std::nullopt : ParametersAnswer::integerText(*timestamp);
+    if (!newTimestamp) {
+        consoleLog("OrvId: the parameters answer carries no usable timestamp");
+        return fail(kNotUnderstood);
+    }
+    if (*newTimestamp == storedTimestamp) {
+        configDidLoaded_.store(true);
+        completion(true, std::nullopt, std::nullopt);
+        return;
+    }
+    // A new configuration is checked whole before anyone may store it.
+    std::string problem;
+    if (!ParametersAnswer::read(*responseData, problem)) {
+        consoleLog("OrvId: the new parameters are incomplete: " + problem);
+        return fail(kNotUnderstood);
+    }
+    configDidLoaded_.store(true);
+    completion(true, *responseData, std::nullopt);
+}
+
+void OrvIdConf::setStatus(std::string code, std::string label) {
+    std::lock_guard lock(statusMutex_);
+    status_code_ = std::move(code);
+    status_label_ = std::move(label);
+}
+
+std::string OrvIdConf::status_code() const {
+    std::lock_guard lock(statusMutex_);
+    return status_code_;
+}
+
+std::string OrvIdConf::status_label() const {
+    std::lock_guard lock(statusMutex_);
+    return status_label_;
+}
+
+void OrvIdConf::resetForTesting() {
+    shared().configDidLoaded_.store(false);
+    shared().setStatus("", "");
+}
+
+}  // namespace orvid

@@ -1,0 +1,55 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvid/OrvIdError.h"
+
+namespace orvid {
+
+// The exchange with the remote parameters service.
+class OrvIdConf {
+public:
+    // (success, the answer's response_data when it carries a new configuration, error).
+    using Completion =
+        std::function<void(bool, std::optional<nlohmann::json>, std::optional<OrvIdError>)>;
+
+    static OrvIdConf& shared();
+
+    // Posts the stored timestamp and the identity fields; the completion runs exactly once, on
+    // a network thread. A new configuration is handed over only once it has been checked whole.
+    void getConf(Completion completion);
+
+    // The form body: "key=value" pairs joined with "&", keys and values percent-encoded.
+    static std::string getPostString(const std::vector<std::pair<std::string, std::string>>& params);
+
+    // True after a successful answer, false after a failed one (memory only).
+    bool configDidLoaded() const { return configDidLoaded_.load(); }
+    void setConfigDidLoaded(bool loaded) { configDidLoaded_.store(loaded); }
+
+    // The status of the last answer that parsed as JSON.
+    std::string status_code() const;
+    std::string status_label() const;
+
+    // Tests only: the state of a new process.
+    static void resetForTesting();
+
+private:
+    OrvIdConf() = default;
+    void handleReply(const std::string& storedTimestamp, const std::string& transportError, const std::string& body,
+                     const Completion& completion);
+    void setStatus(std::string code, std::string label);
+
+    std::atomic<bool> configDidLoaded_{false};
+    mutable std::mutex statusMutex_;
+    std::string status_code_;
+    std::string status_label_;
+};
+
+}  // namespace orvid

@@ -1,0 +1,3 @@
+#pragma once
+// The configuration entry is part of the host interface; the library includes it from here.
+#include "orvid/OrvIdConfigure.h"

@@ -1,0 +1,34 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/productParams.h"
+
+namespace orvid {
+
+// A new configuration from the parameters service (its response_data), read and checked whole
+// before the database is touched.
+struct ParametersAnswer {
+    // The one row of the SdkSetting table, in column order.
+    std::string timestamp, UpgradeType, shouldIUpgrade, defaultLanguage, get_parameters_url, last_update,
+        corners_color, detected_face_color, detected_text_color, text_color;
+    std::vector<ProductRows> products;
+
+    // Colour stored for a colour the answer does not give.
+    static constexpr const char* kMissingColor = "#CD5C5C";
+
+    // Nothing when a key is missing or of another type; `problem` then says which.
+    static std::optional<ParametersAnswer> read(const nlohmann::json& responseData, std::string& problem);
+
+    // An integer as its decimal text, or a text of decimal digits (an optional leading "-")
+    // unchanged; nothing for anything else.
+    static std::optional<std::string> integerText(const nlohmann::json& value);
+
+    // Empties the six tables and writes the answer as one transaction; false (database as it
+    // was) when it could not be written.
+    bool store() const;
+};
+
+}  // namespace orvid
