@@ -1,0 +1,238 @@
+// The sandbox service over real loopback HTTP: its default answer, its steering and what it keeps.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <set>
+
+#include "SandboxServer.h"
+
+using nlohmann::json;
+using orvid::sandbox::Behaviour;
+using orvid::sandbox::SandboxServer;
+
+namespace {
+
+class SandboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
+        client->set_read_timeout(10, 0);
+    }
+
+    json control(const json& document) {
+        auto result = client->Post("/_control", document.dump(), "application/json");
+        EXPECT_TRUE(result);
+        return result ? json::parse(result->body, nullptr, false) : json();
+    }
+
+    httplib::Result postParameters() {
+        return client->Post("/get_parameters", "token=t&timestamp=00000000000", "application/x-www-form-urlencoded");
+    }
+
+    SandboxServer server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+std::string digitsOf(const std::string& code) {
+    std::string digits;
+    for (char c : code)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
+TEST_F(SandboxTest, DefaultAnswerIsACompleteConfigurationPointingBackAtTheSandbox) {
+    auto result = postParameters();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    const json answer = json::parse(result->body, nullptr, false);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["status_code"], "000");
+    const json& data = answer["response_data"];
+    EXPECT_TRUE(data["timestamp"].is_number_integer());
+    EXPECT_TRUE(data["channel_params"]["last_update"].is_number_integer());
+    EXPECT_EQ(data["channel_params"]["active_products"], json::array({"01", "02"}));
+    for (const char* colour : {"corners_color", "detected_face_color", "detected_text_color", "text_color"})
+        EXPECT_TRUE(data["channel_params"]["main_color"][colour].is_string()) << colour;
+    EXPECT_EQ(data["channel_params"]["get_parameters_url"], server.url("/get_parameters"));
+
+    const json& documents = data["products_params"]["01"];
+    EXPECT_EQ(documents["log_text_url"], server.url("/log_text"));
+    const std::set<std::string> expected = {"0102mar", "0405mar", "03mar",   "14mar",   "0102civ",
+                                            "03civ",   "01fra",   "03fra",   "0102deu", "0405deu",
+                                            "0102bel", "0102esp", "03uto",   "03est"};
+    EXPECT_EQ(documents["active_services"].get<std::set<std::string>>(), expected);
+    const std::set<std::string> checkIds = {"11", "13", "01", "04", "06"};
+    for (const std::string& type : expected) {
+        const json& service = documents["services_params"][type];
+        ASSERT_TRUE(service.is_object()) << type;
+        EXPECT_EQ(service["serviceConfigs"]["maxProcessedDocs"], "3") << type;
+        for (const auto& check : service["active_checks"]) {
+            EXPECT_TRUE(checkIds.count(check.get<std::string>())) << type;
+            EXPECT_TRUE(service["checks_params"][check.get<std::string>()]["checkConfigs"].is_object()) << type;
+        }
+        for (const char* lang : {"fra", "ara", "eng"})
+            EXPECT_TRUE(documents["services_hmi"][digitsOf(type)][lang]["1"].is_string()) << type << " " << lang;
+    }
+    for (const std::string& check : checkIds)
+        for (const char* lang : {"fra", "ara", "eng"})
+            EXPECT_TRUE(documents["checks_hmi"][check][lang]["1"].is_string()) << check << " " << lang;
+
+    const json& face = data["products_params"]["02"];
+    EXPECT_EQ(face["active_services"], json::array({"01"}));
+    const json& selfie = face["services_params"]["01"];
+    EXPECT_EQ(selfie["active_checks"], json::array({"01", "02", "03", "04", "05"}));
+    EXPECT_EQ(selfie["serviceConfigs"]["matching_multiple_api_url"], server.url("/compare_multi_doc_vs_selfie"));
+    EXPECT_EQ(selfie["serviceConfigs"]["security"]["NumberOfChecks"], "1");
+    for (const char* move : {"01", "02", "03", "04", "05"}) {
+        EXPECT_EQ(selfie["checks_params"][move]["checkConfigs"]["numberOfallowedRepetitions"], "1");
+        for (const char* lang : {"fra", "ara", "eng"}) EXPECT_TRUE(face["checks_hmi"][move][lang]["1"].is_string());
+    }
+}
+
+TEST_F(SandboxTest, EachModeAnswersAsSteered) {
+    struct Case {
+        json behaviour;
+        int status;
+        std::string body;  // empty: not compared
+        bool parsesAsJson;
+    };
+    const std::vector<Case> cases = {
+        {{{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired"}},
+         200, R"({"status_code":"105","status_label":"Expired"})", true},
+        {{{"mode", "text"}, {"text", "<html>down</html>"}, {"http_status", 503}}, 503, "<html>down</html>", false},
+        {{{"mode", "empty"}}, 200, "", false},
+        {{{"answer", json::array({1, 2})}}, 200, "[1,2]", true},
+        {{{"http_status", 500}}, 500, "", true},
+    };
+    for (const auto& c : cases) {
+        control({{"get_parameters", c.behaviour}});
+        auto result = postParameters();
+        ASSERT_TRUE(result) << c.behaviour;
+        EXPECT_EQ(result->status, c.status) << c.behaviour;
+        if (!c.body.empty() || c.behaviour.value("mode", "") == "empty") {
+            EXPECT_EQ(result->body, c.body) << c.behaviour;
+        }
+        EXPECT_EQ(!json::parse(result->body, nullptr, false).is_discarded(), c.parsesAsJson) << c.behaviour;
+    }
+}
+
+TEST_F(SandboxTest, DropClosesTheConnectionWithoutAnAnswer) {
+    control({{"upload", {{"mode", "drop"}}}});
+    auto result = client->Post("/log_text", "x=1", "application/x-www-form-urlencoded");
+    EXPECT_FALSE(result);
+    // The request was kept all the same, and the other endpoints still answer.
+    EXPECT_EQ(server.received("/log_text").size(), 1u);
+    EXPECT_TRUE(postParameters());
+}
+
+TEST_F(SandboxTest, DelayHoldsTheAnswerBack) {
+    control({{"matching", {{"delay_ms", 400}}}});
+    const auto start = std::chrono::steady_clock::now();
+    auto result = client->Post("/compare_multi_doc_vs_selfie", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(json::parse(result->body)["status_code"], "000");
+}
+
+TEST_F(SandboxTest, TimestampAndPatchShapeTheParametersAnswer) {
+    control({{"get_parameters",
+              {{"timestamp", "42"},
+               {"patch", {{"response_data", {{"channel_params", {{"main_color", nullptr}}}}}}}}}});
+    auto answer = json::parse(postParameters()->body);
+    EXPECT_EQ(answer["response_data"]["timestamp"], "42");
+    EXPECT_FALSE(answer["response_data"]["channel_params"].contains("main_color"));
+    EXPECT_TRUE(answer["response_data"]["channel_params"].contains("defaultLanguage"));
+
+    control({{"reset", true}});
+    answer = json::parse(postParameters()->body);
+    EXPECT_EQ(answer["response_data"]["timestamp"], server.defaultParameters()["response_data"]["timestamp"]);
+}
+
+TEST_F(SandboxTest, MalformedControlIsRefusedAndChangesNothing) {
+    control({{"get_parameters", {{"mode", "status"}}}});
+    for (const json& bad : {json{{"get_parameters", {{"mode", "teapot"}}}},
+                            json{{"matching", {{"delay_ms", -1}}}, {"get_parameters", json::object()}},
+                            json{{"unknown", true}}, json::array()}) {
+        auto result = client->Post("/_control", bad.dump(), "application/json");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400) << bad;
+        EXPECT_TRUE(json::parse(result->body)["error"].is_string());
+    }
+    auto result = client->Post("/_control", "not json", "application/json");
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(json::parse(postParameters()->body)["status_code"], "401");
+}
+
+TEST_F(SandboxTest, KeepsFormFieldsDecodedAndMultipartPartsInOrder) {
+    client->Post("/get_parameters", "token=a%26timestamp%3D1%3Db&timestamp=0000&empty=",
+                 "application/x-www-form-urlencoded");
+    const std::string jpeg("\xFF\xD8\xFF\x00\x10" "binary\r\n--", 15);
+    httplib::MultipartFormDataItems items = {
+        {"token", "tok\"en\r\nline", "", ""},
+        {"file_2", jpeg, "file_2", "image/jpeg"},
+        {"file_1", "second", "file_1", "image/jpeg"},
+    };
+    client->Post("/log_text", items);
+
+    const auto params = server.received("/get_parameters");
+    ASSERT_EQ(params.size(), 1u);
+    using Field = std::pair<std::string, std::string>;
+    EXPECT_EQ(params[0].formFields,
+              (std::vector<Field>{{"token", "a&timestamp=1=b"}, {"timestamp", "0000"}, {"empty", ""}}));
+    EXPECT_EQ(params[0].field("token"), "a&timestamp=1=b");
+
+    const auto uploads = server.received("/log_text");
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_TRUE(uploads[0].multipart);
+    ASSERT_EQ(uploads[0].parts.size(), 3u);
+    EXPECT_EQ(uploads[0].parts[0].name, "token");
+    EXPECT_EQ(uploads[0].parts[0].body, "tok\"en\r\nline");
+    EXPECT_EQ(uploads[0].parts[1].name, "file_2");
+    EXPECT_EQ(uploads[0].parts[1].filename, "file_2");
+    EXPECT_EQ(uploads[0].parts[1].contentType, "image/jpeg");
+    EXPECT_EQ(uploads[0].parts[1].body, jpeg);
+    EXPECT_EQ(uploads[0].parts[2].name, "file_1");
+
+    // The listing carries binary bodies without loss.
+    auto listing = json::parse(client->Get("/_received?path=/log_text")->body);
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(listing[0]["parts"][1]["size"], jpeg.size());
+    EXPECT_TRUE(listing[0]["parts"][1].contains("body_base64"));
+    EXPECT_EQ(listing[0]["parts"][0]["body"], "tok\"en\r\nline");
+
+    client->Delete("/_received");
+    EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(SandboxTest, UnknownEndpointsAreKeptAndRefused) {
+    auto result = client->Post("/somewhere/else", "a=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+    EXPECT_EQ(server.received("/somewhere/else").size(), 1u);
+}
+
+TEST(SandboxStart, RefusesAMissingOrBrokenAnswerFile) {
+    SandboxServer::Options missing;
+    missing.parametersFile = "/nonexistent/parameters.json";
+    std::string error;
+    EXPECT_FALSE(SandboxServer(missing).start(&error));
+    EXPECT_NE(error.find("/nonexistent/parameters.json"), std::string::npos);
+}
+
+TEST(SandboxAddresses, OnlyServiceAddressesAreRewrittenAndPathsKept) {
+    json answer = {{"log_text_url", "https://example.org:8443/deep/path?q=1"},
+                   {"nested", {{"matching_multiple_api_url", "http://h/compare"}, {"other_url", "http://h/x"}}},
+                   {"api_url", ""},
+                   {"get_parameters_url", "ftp://h/x"}};
+    SandboxServer::pointAddressesAt(answer, "http://127.0.0.1:9");
+    EXPECT_EQ(answer["log_text_url"], "http://127.0.0.1:9/deep/path?q=1");
+    EXPECT_EQ(answer["nested"]["matching_multiple_api_url"], "http://127.0.0.1:9/compare");
+    EXPECT_EQ(answer["nested"]["other_url"], "http://h/x");
+    EXPECT_EQ(answer["api_url"], "");
+    EXPECT_EQ(answer["get_parameters_url"], "ftp://h/x");
+}
+
+}  // namespace
