@@ -1,0 +1,38 @@
+#include "mrz/MRZReading.h"
+
+#include "platform/CalendarDate.h"
+#include "platform/Unicode.h"
+
+namespace orvid::mrz {
+
+std::string zoneCharacters(const std::string& recognized) {
+    std::string kept;
+    // Multi-byte characters never hold ASCII bytes, so a byte-wise filter is exact.
+    for (char c : unicode::toUpper(recognized))
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '<') kept.push_back(c);
+    return kept;
+}
+
+std::string dottedDate(const std::optional<std::chrono::year_month_day>& date) {
+    if (!date) return "";
+    return CalendarDate{int(date->year()), int(unsigned(date->month())), int(unsigned(date->day()))}.dotted();
+}
+
+Rect lowerHalfOf(const Image& frame) {
+    const double width = frame.width(), height = frame.height();
+    return Rect{0, height * 0.5, width, height};
+}
+
+void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone) {
+    fields.addFieldInfo("document_number", zone.documentNumber);
+    fields.addFieldInfo("cin_id", zone.personalNumber);
+    fields.addFieldInfo("first_name", zone.givenNames);
+    fields.addFieldInfo("last_name", zone.surnames);
+    fields.addFieldInfo("country_code", zone.countryCode);
+    fields.addFieldInfo("nationality", zone.nationalityCountryCode);
+    fields.addFieldInfo("birth_date", dottedDate(zone.birthdate));
+    fields.addFieldInfo("sex", zone.sex.value_or(""));
+    fields.addFieldInfo("validity_date", dottedDate(zone.expiryDate));
+}
+
+}  // namespace orvid::mrz

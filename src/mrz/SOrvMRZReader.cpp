@@ -1,0 +1,136 @@
+#include "mrz/SOrvMRZReader.h"
+
+#include <algorithm>
+
+#include "mrz/MRZReading.h"
+#include "mrz/customMrzParser.h"
+#include "orvid/OrvMRZParser.h"
+
+namespace orvid {
+
+namespace {
+
+constexpr std::size_t kMinimumLineLength = 29;
+constexpr long kMinimumFillers = 3;
+constexpr double kDocumentTop = 10;
+
+bool holdsIcaoFields(const std::optional<OrvMRZResult>& zone) {
+    return zone && zone->isDocumentNumberValid && zone->isBirthdateValid && zone->isExpiryDateValid;
+}
+
+std::string lettersOnly(const std::string& text) {
+    std::string letters;
+    for (char c : mrz::zoneCharacters(text))
+        if (c >= 'A' && c <= 'Z') letters.push_back(c);
+    return letters;
+}
+
+}  // namespace
+
+SOrvMRZReader::SOrvMRZReader() : docID("P") {
+    estimationThreshold = 1;
+    fieldsCount = 8;
+    faceNotIn = false;
+}
+
+SOrvMRZReader::SOrvMRZReader(bool faceNone, std::string docType) : SOrvMRZReader() {
+    faceNotIn = faceNone;
+    docID = std::move(docType);
+    nbrChar = docID == "P" ? 44 : 0;
+}
+
+void SOrvMRZReader::recognizeImage(const Image& inputImage, std::function<void(int)> completion) {
+    imageRect = {double(inputImage.width()), double(inputImage.height())};
+    if (!ocrEngine) {  // a reader whose manager let it go
+        completion(processCheck);
+        return;
+    }
+    ocrEngine->recognize(inputImage.crop(mrz::lowerHalfOf(inputImage)),
+                         [this, completion = std::move(completion)](OrvTextLines lines) {
+                             keepCandidateLines(lines);
+                             completion(processCheck);
+                         });
+}
+
+void SOrvMRZReader::keepCandidateLines(const OrvTextLines& lines) {
+    const double halfHeight = imageRect.height * 0.5;
+    for (const auto& line : lines) {
+        std::string text = mrz::zoneCharacters(line->value);
+        const long fillers = std::count(text.begin(), text.end(), '<');
+        if (text.size() < kMinimumLineLength || fillers < kMinimumFillers) continue;
+        if (text.size() < static_cast<std::size_t>(std::max(nbrChar, 0))) text.resize(nbrChar, '<');
+        valideLines.push_back(std::make_shared<OrvTextLine>(std::move(text), line->bounds));
+        Rect inFrame = line->bounds;
+        inFrame.y += halfHeight;
+        drawingRect.push_back(inFrame);
+    }
+    if (valideLines.size() > 1) processCheck = 1;
+}
+
+int SOrvMRZReader::inferfieldsInfo() {
+    processCheck = 0;
+    getMrz();
+    if (processCheck > 0 && fieldsResult->getFieldInfoByKey("mrz_type") != docID) processCheck = 0;
+    return processCheck;
+}
+
+void SOrvMRZReader::getMrz() {
+    if (valideLines.size() < 2) return;
+    OrvTextLines ordered = valideLines;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const OrvTextLinePtr& a, const OrvTextLinePtr& b) { return a->bounds.minY() < b->bounds.minY(); });
+    const std::vector<std::string> pair = {mrz::zoneCharacters(ordered[0]->value), mrz::zoneCharacters(ordered[1]->value)};
+
+    const OrvMRZParser parser(true);
+    if (auto zone = parser.parse(pair); holdsIcaoFields(zone)) {
+        fillResult(*zone);
+        setDocRect(ordered[0]->bounds, ordered[1]->bounds);
+        processCheck = 2;
+    }
+    if (processCheck < 2) {
+        auto card = customMrzParser::shared().parseFrIdMrz(pair);
+        if (card && card->isBirthdateValid && card->isDocumentNumberValid) {
+            fillCustomResult(*card);
+            setDocRect(ordered[0]->bounds, ordered[1]->bounds);
+            processCheck = 2;
+        }
+    }
+    if (processCheck < 2 && ordered.size() > 2) {
+        auto zone = parser.parse({pair[0], pair[1], mrz::zoneCharacters(ordered[2]->value)});
+        if (holdsIcaoFields(zone)) {
+            fillResult(*zone);
+            setDocRect(ordered[0]->bounds, ordered[2]->bounds);
+            processCheck = 2;
+        }
+    }
+}
+
+void SOrvMRZReader::fillResult(const OrvMRZResult& mrzRes) {
+    fieldsResult->addFieldInfo("mrz_type", lettersOnly(mrzRes.documentType));
+    mrz::writeZoneFields(*fieldsResult, mrzRes);
+}
+
+void SOrvMRZReader::fillCustomResult(const ParserRes& mrzRes) {
+    fieldsResult->addFieldInfo("mrz_type", lettersOnly(mrzRes.documentType));
+    fieldsResult->addFieldInfo("document_number", mrzRes.documentNumber);
+    fieldsResult->addFieldInfo("cin_id", mrzRes.personalNumber);
+    fieldsResult->addFieldInfo("first_name", mrzRes.givenNames);
+    fieldsResult->addFieldInfo("last_name", mrzRes.surnames);
+    fieldsResult->addFieldInfo("country_code", mrzRes.countryCode);
+    fieldsResult->addFieldInfo("nationality", mrzRes.nationalityCountryCode);
+    fieldsResult->addFieldInfo("birth_date", mrz::dottedDate(mrzRes.birthdate));
+    fieldsResult->addFieldInfo("sex", mrzRes.sex);
+}
+
+// The document reaches from near the frame's top edge down to one zone height below the zone,
+// and one zone height beyond it on either side. Boxes are in the lower half's coordinates.
+void SOrvMRZReader::setDocRect(const Rect& topLine, const Rect& bottomLine) {
+    const double halfHeight = imageRect.height * 0.5;
+    const double zoneHeight = bottomLine.maxY() - topLine.minY();
+    const double left = std::min(topLine.minX(), bottomLine.minX()) - zoneHeight;
+    const double right = std::max(topLine.maxX(), bottomLine.maxX()) + zoneHeight;
+    const double bottom = halfHeight + bottomLine.maxY() + zoneHeight;
+    docRect = Rect{left, kDocumentTop, right - left, bottom - kDocumentTop};
+}
+
+}  // namespace orvid

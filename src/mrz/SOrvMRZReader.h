@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "mrz/ParserRes.h"
+#include "orvid/OrvMRZResult.h"
+#include "recognition/IdentityOcrizer.h"
+
+namespace orvid {
+
+// Reads a document side through its machine-readable zone: finds the zone's lines in the lower
+// half of the frame, parses the top two (ICAO, then the French identity card), then the top three
+// (ICAO), and writes the fields of the first zone whose check digits hold. A zone of another
+// document type than docID is read but gives the frame no estimation.
+class SOrvMRZReader : public IdentityOcrizer {
+public:
+    struct Size {
+        double width = 0;
+        double height = 0;
+    };
+
+    SOrvMRZReader();
+    // docType: "P" (passport), "ID" (identity card) or "IR" (residence permit).
+    SOrvMRZReader(bool faceNone, std::string docType);
+
+    std::string docID;
+    int nbrChar = 44;  // kept lines are padded with '<' to this length (passports only)
+    Size imageRect;    // the last frame's size
+
+    void recognizeImage(const Image& inputImage, std::function<void(int)> completion) override;
+    int inferfieldsInfo() override;
+
+    virtual void fillResult(const OrvMRZResult& mrzRes);
+    virtual void fillCustomResult(const ParserRes& mrzRes);
+    virtual void getMrz();
+
+private:
+    void keepCandidateLines(const OrvTextLines& lines);
+    void setDocRect(const Rect& topLine, const Rect& bottomLine);
+};
+
+}  // namespace orvid
