@@ -1,0 +1,71 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "readers/card/ReducedText.h"
+#include "recognition/OrvTextLine.h"
+
+namespace orvid {
+class CardOcrizer;
+}
+
+namespace orvid::card {
+
+// What a rule's extra test sees of one line.
+struct CardCandidate {
+    const CardOcrizer& reader;
+    const OrvTextLine& line;
+    const ReducedText& test;
+    float score;  // the share of the line's box inside the field's area
+};
+
+// How a card reader reads one field from the lines of a frame: which line may hold it (inside the
+// field's area, with the field's own tests) and how the value is cleaned. One rule per field;
+// readers differ only in their rules, never in the scan itself.
+struct CardFieldRule {
+    std::string key;   // the result key
+    std::string area;  // the area of the field; empty: the key
+
+    // Test text: the line's text, upper-cased first unless `testAsRead`, cut to `testSet`.
+    std::string testSet;
+    bool testAsRead = false;
+    std::size_t minLength = 0;
+    std::size_t maxLength = std::numeric_limits<std::size_t>::max();
+
+    // Label prefixes: a line whose test text begins with one is a candidate even outside the area
+    // and skips the length, black-list and extra tests (never the black words); it becomes the best
+    // line whatever its score. Its score is 1.0 when `prefixScoresFull`, else its own share.
+    std::vector<std::string> prefixes;
+    bool prefixScoresFull = false;
+
+    // Words that refuse a line when its test text holds them as whole words; fragments refuse it
+    // wherever they stand. Both are written as the test text would spell them.
+    std::vector<std::string> blackWords;
+    std::vector<std::string> blackFragments;
+    std::vector<std::string> excludedTexts;  // refused when the whole test text is one of them
+    bool checkBlackList = false;             // refused when the test text is a label of the reader
+    bool isDate = false;                     // the test text must be a "ddMMyyyy" date
+    std::function<bool(const CardCandidate&)> extraTest;
+
+    // Label line: a line whose test text passes `labelTest` is taken at once with the score 1.0 and
+    // ends the scan, when its score is above 0.2 (or, without `labelNeedsScore`, when it meets the
+    // area at all).
+    std::function<bool(const ReducedText&)> labelTest;
+    bool labelNeedsScore = true;
+
+    // Stored value: the line's text upper-cased and cut to `storedSet`, the label words removed
+    // where they stand as whole words, then trimmed when `trimValue`. Dates are stored "dd.MM.yyyy".
+    std::string storedSet;
+    std::vector<std::string> removedLabels;
+    bool trimValue = false;
+
+    // A second line right below the first (an address running over two lines) is joined to it.
+    bool joinsNextLine = false;
+
+    const std::string& areaName() const { return area.empty() ? key : area; }
+};
+
+}  // namespace orvid::card

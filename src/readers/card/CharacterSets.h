@@ -1,0 +1,16 @@
+#pragma once
+
+// The character sets in which card texts are compared and stored.
+namespace orvid::card::charset {
+
+inline constexpr char kDigits[] = "0123456789";
+inline constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr char kDigitsLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr char kDigitsLettersBlank[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+inline constexpr char kLettersBlank[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+inline constexpr char kName[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ- ";
+inline constexpr char kPlace[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ- ()";
+inline constexpr char kAddress[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ()@,. ";
+inline constexpr char kSex[] = "MF";
+
+}  // namespace orvid::card::charset
