@@ -1,15 +1,276 @@
 #include "platform/TesseractRecognizer.h"
 
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/Console.h"
+#include "platform/ImageCv.h"
+#include "platform/TesseractLayout.h"
+
 namespace orvid {
 
 namespace {
-// Placeholder until the Tesseract adaptor lands: recognises nothing.
-class NullRecognizer : public TextRecognizer {
+
+namespace layout = tesseract_layout;
+
+// Short texts the page layout misses are rare; past this many a frame is noise, not a card.
+constexpr std::size_t maxSparseLines = 24;
+// Lines found by the second look must read this well to be taken.
+constexpr float minSparseConfidence = 50;
+// Fewer pixels than this in height is not a line of text.
+constexpr double minLineHeight = 6;
+// A line found by the second look is new when at most this share of it was read already.
+constexpr double maxCoveredShare = 0.25;
+
+std::string textOf(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+    std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    if (!text) return {};
+    std::string value(text.get());
+    const auto first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+Rect boxOf(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom)) return {};
+    return {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+            static_cast<double>(bottom - top)};
+}
+
+bool holdsNoText(tesseract::PolyBlockType type) {
+    switch (type) {
+        case tesseract::PT_FLOWING_IMAGE:
+        case tesseract::PT_HEADING_IMAGE:
+        case tesseract::PT_PULLOUT_IMAGE:
+        case tesseract::PT_HORZ_LINE:
+        case tesseract::PT_VERT_LINE:
+        case tesseract::PT_NOISE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The words of the last recognition, grouped by the layout's blocks and lines.
+std::vector<layout::WordBlock> readWords(tesseract::TessBaseAPI& api) {
+    std::vector<layout::WordBlock> blocks;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return blocks;
+    bool blockPending = true, linePending = true;
+    Rect lineBox;
+    it->Begin();
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) blockPending = true;
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            linePending = true;
+            lineBox = boxOf(*it, tesseract::RIL_TEXTLINE);
+        }
+        if (holdsNoText(it->BlockType())) continue;
+        std::string text = textOf(*it, tesseract::RIL_WORD);
+        if (text.empty()) continue;
+        if (blockPending || blocks.empty()) {
+            blocks.emplace_back();
+            blockPending = false;
+            linePending = true;
+        }
+        if (linePending || blocks.back().lines.empty()) {
+            blocks.back().lines.push_back({lineBox, {}});
+            linePending = false;
+        }
+        blocks.back().lines.back().words.push_back(
+            {std::move(text), boxOf(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD)});
+    } while (it->Next(tesseract::RIL_WORD));
+    return blocks;
+}
+
+std::string joinedWords(const layout::WordLine& line) {
+    std::string text;
+    for (const auto& word : line.words) text += (text.empty() ? "" : " ") + word.text;
+    return text;
+}
+
+bool readsWell(const layout::WordLine& line) {
+    if (line.words.empty()) return false;
+    float confidence = 0;
+    bool alphanumeric = false;
+    for (const auto& word : line.words) {
+        confidence += word.confidence;
+        for (unsigned char c : word.text) alphanumeric = alphanumeric || std::isalnum(c) || c >= 0x80;
+    }
+    return alphanumeric && confidence / static_cast<float>(line.words.size()) >= minSparseConfidence;
+}
+
+cv::Mat greyOf(const Image& image) {
+    cv::Mat mat = toMat(image);
+    if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
+    else if (mat.channels() == 4) cv::cvtColor(mat, mat, cv::COLOR_BGRA2GRAY);
+    return mat;
+}
+
+class TesseractRecognizer final : public TextRecognizer {
 public:
-    std::optional<std::vector<RecognizedBlock>> process(const Image&) override { return std::nullopt; }
+    explicit TesseractRecognizer(RecognizerConfig::Settings settings) : settings_(std::move(settings)) {
+        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(), {});
+        if (!ready_)
+            consoleLog("text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
+                       (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
+    }
+
+    std::optional<std::vector<RecognizedBlock>> process(const Image& image) override {
+        std::lock_guard lock(mutex_);
+        if (!ready_) return std::nullopt;
+        if (image.empty()) return std::vector<RecognizedBlock>{};
+        const cv::Mat grey = greyOf(image);
+        zoneImageSet_ = false;
+
+        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
+        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        if (general_.Recognize(nullptr) != 0) return std::nullopt;
+        std::vector<layout::WordBlock> blocks = readWords(general_);
+        for (auto& block : blocks)
+            for (auto& line : block.lines) readAgainIfZone(line, grey);
+
+        if (settings_.sparseText) {
+            for (auto& line : findMissedLines(grey, layout::wordBoxes(blocks))) {
+                readAgainIfZone(line, grey);
+                blocks.push_back({{std::move(line)}});
+            }
+        }
+        return layout::buildBlocks(blocks, settings_.wideGap);
+    }
+
+private:
+    static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
+                           std::vector<std::pair<std::string, std::string>> variables) {
+        variables.emplace_back("debug_file", "/dev/null");
+        std::vector<std::string> names, values;
+        for (auto& [name, value] : variables) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        return api.Init(dataPath.empty() ? nullptr : dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY,
+                        nullptr, 0, &names, &values, false) == 0;
+    }
+
+    // Short texts standing alone: the sparse layout finds them; only the lines no word of the
+    // first reading covers are read, one line at a time.
+    std::vector<layout::WordLine> findMissedLines(const cv::Mat& grey, const std::vector<Rect>& known) {
+        std::vector<Rect> candidates;
+        general_.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+            it->Begin();
+            do {
+                if (holdsNoText(it->BlockType())) continue;
+                const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
+                if (box.height < minLineHeight || box.width < minLineHeight) continue;
+                if (layout::coveredShare(box, known) > maxCoveredShare) continue;
+                candidates.push_back(box);
+            } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
+        }
+        std::vector<layout::WordLine> found;
+        general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        for (const auto& box : candidates) {
+            const Rect area = layout::zoneReadingArea(box, grey.cols, grey.rows);
+            if (area.isEmpty()) continue;
+            general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                                  static_cast<int>(area.height));
+            if (general_.Recognize(nullptr) != 0) continue;
+            layout::WordLine line{box, {}};
+            for (auto& block : readWords(general_))
+                for (auto& part : block.lines)
+                    for (auto& word : part.words) line.words.push_back(std::move(word));
+            if (readsWell(line)) found.push_back(std::move(line));
+        }
+        return found;
+    }
+
+    void readAgainIfZone(layout::WordLine& line, const cv::Mat& grey) {
+        const std::string general = joinedWords(line);
+        if (!layout::looksLikeZoneLine(general)) return;
+        std::string text = readZoneLine(line.box, grey);
+        if (text.empty()) return;
+        // The general model held to the zone's characters misses fillers as often as it finds
+        // them: it only replaces a general reading that holds fewer zone characters.
+        if (!zoneHasOwnModel_ && zoneCharacterCount(text) < zoneCharacterCount(general)) return;
+        line.words = {{std::move(text), line.box, 100}};
+    }
+
+    static std::size_t zoneCharacterCount(const std::string& text) {
+        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return c != 0 && std::strchr(layout::zoneCharacters, c) != nullptr;
+        }));
+    }
+
+    // A zone line read again on its own, with the zone model (or the general one held to the
+    // zone's characters), as one line; an empty text when it cannot be read.
+    std::string readZoneLine(const Rect& lineBox, const cv::Mat& grey) {
+        if (!zoneReady()) return {};
+        const Rect area = layout::zoneReadingArea(lineBox, grey.cols, grey.rows);
+        if (area.isEmpty()) return {};
+        if (!zoneImageSet_) {
+            zone_->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+            zoneImageSet_ = true;
+        }
+        zone_->SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                            static_cast<int>(area.height));
+        std::unique_ptr<char[]> raw(zone_->GetUTF8Text());
+        std::string text;
+        if (raw)
+            for (const char* c = raw.get(); *c; ++c)
+                if (!std::isspace(static_cast<unsigned char>(*c))) text += *c;
+        return text;
+    }
+
+    bool zoneReady() {
+        if (zoneTried_) return zone_ != nullptr;
+        zoneTried_ = true;
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        // A dictionary only hurts on zone lines: they hold no words.
+        std::vector<std::pair<std::string, std::string>> variables{{"load_system_dawg", "0"},
+                                                                    {"load_freq_dawg", "0"}};
+        bool loaded = false;
+        std::error_code error;
+        if (!settings_.mrzModel.empty() &&
+            std::filesystem::is_regular_file(
+                std::filesystem::path(settings_.mrzDataPath) / (settings_.mrzModel + ".traineddata"), error))
+            loaded = zoneHasOwnModel_ = initialise(*api, settings_.mrzDataPath, settings_.mrzModel, variables);
+        if (!loaded && !settings_.languages.empty()) {
+            variables.emplace_back("tessedit_char_whitelist", layout::zoneCharacters);
+            loaded = initialise(*api, settings_.dataPath, settings_.languages.front(), variables);
+        }
+        if (!loaded) return false;
+        api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        zone_ = std::move(api);
+        return true;
+    }
+
+    const RecognizerConfig::Settings settings_;
+    std::mutex mutex_;
+    tesseract::TessBaseAPI general_;
+    bool ready_ = false;
+    std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
+    bool zoneTried_ = false;
+    bool zoneHasOwnModel_ = false;
+    bool zoneImageSet_ = false;
 };
+
 }  // namespace
 
-std::shared_ptr<TextRecognizer> makeTesseractRecognizer() { return std::make_shared<NullRecognizer>(); }
+std::shared_ptr<TextRecognizer> makeTesseractRecognizerWith(const RecognizerConfig::Settings& settings) {
+    return std::make_shared<TesseractRecognizer>(settings);
+}
+
+std::shared_ptr<TextRecognizer> makeTesseractRecognizer() {
+    RecognizerConfig::shared().setupRecognizer();
+    return makeTesseractRecognizerWith(RecognizerConfig::shared().settings());
+}
 
 }  // namespace orvid

@@ -1,11 +1,17 @@
 #pragma once
 #include <memory>
 
+#include "platform/RecognizerConfig.h"
 #include "platform/TextRecognizer.h"
 
 namespace orvid {
 
-// A recognizer over Tesseract, configured from the process-wide recognizer configuration.
+// A recognizer over Tesseract, configured from the process-wide recognizer configuration (which
+// it sets up first when the host has not). Each instance owns its Tesseract engine, loaded once
+// and reused for every image; when the models cannot be loaded, every recognition fails.
 std::shared_ptr<TextRecognizer> makeTesseractRecognizer();
+
+// The same with explicit settings (benchmarks, tools and tests that compare settings).
+std::shared_ptr<TextRecognizer> makeTesseractRecognizerWith(const RecognizerConfig::Settings& settings);
 
 }  // namespace orvid

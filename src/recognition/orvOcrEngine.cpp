@@ -1,7 +1,10 @@
 #include "recognition/orvOcrEngine.h"
 
+#include <exception>
+#include <mutex>
+
 #include "platform/MainQueue.h"
-#include <thread>
+#include "platform/SerialQueue.h"
 #include "platform/Unicode.h"
 
 namespace orvid {
@@ -31,23 +34,35 @@ OrvTextLines toLines(const std::optional<std::vector<RecognizedBlock>>& blocks, 
     return lines;
 }
 
+// Recognitions run one after another on one worker thread; the doc screen hands over one frame
+// at a time, so nothing waits in practice. Made after the main queue, so it is destroyed first at
+// exit: a recognition still running then can still post its completion.
+dispatch::SerialQueue& recognitionQueue() {
+    dispatch::MainQueue::shared();
+    static dispatch::SerialQueue queue("orvid.recognition");
+    return queue;
+}
+
 }  // namespace
 
 struct orvOcrEngine::State {
     std::mutex mutex;  // one recognition at a time per wrapper: the recognizer is not re-entrant
+    TextRecognizerFactory factory;
     std::shared_ptr<TextRecognizer> recognizer;
 
     OrvTextLines process(const Image& image, bool blocks) {
         std::lock_guard lock(mutex);
-        if (!recognizer) {
-            auto& factory = textRecognizerFactory();
-            if (factory) recognizer = factory();
+        try {
+            if (!recognizer && factory) recognizer = factory();
+            return toLines(recognizer ? recognizer->process(image) : std::nullopt, blocks);
+        } catch (const std::exception&) {
+            // A failed recognition reads as a frame without text.
+            return {};
         }
-        return toLines(recognizer ? recognizer->process(image) : std::nullopt, blocks);
     }
 };
 
-orvOcrEngine::orvOcrEngine() : state_(std::make_shared<State>()) {}
+orvOcrEngine::orvOcrEngine() : state_(std::make_shared<State>()) { state_->factory = textRecognizerFactory(); }
 
 orvOcrEngine::orvOcrEngine(std::shared_ptr<TextRecognizer> recognizer) : state_(std::make_shared<State>()) {
     state_->recognizer = std::move(recognizer);
@@ -66,11 +81,13 @@ void orvOcrEngine::recognizeBlocks(const Image& image, Completion completion) {
 }
 
 void orvOcrEngine::run(const Image& image, bool blocks, Completion completion) {
-    std::thread([state = state_, image, blocks, completion = std::move(completion)]() mutable {
+    // The completion leaves the worker with the lines, so it runs and is released on the main queue.
+    recognitionQueue().async([state = state_, image, blocks, completion = std::move(completion)]() mutable {
         OrvTextLines lines = state->process(image, blocks);
-        dispatch::MainQueue::shared().async(
-            [completion = std::move(completion), lines = std::move(lines)]() mutable { completion(std::move(lines)); });
-    }).detach();
+        dispatch::MainQueue::shared().async([completion = std::move(completion), lines = std::move(lines)]() mutable {
+            if (completion) completion(std::move(lines));
+        });
+    });
 }
 
 }  // namespace orvid

@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/Image.h"
@@ -16,11 +15,15 @@ class orvOcrEngine {
 public:
     using Completion = std::function<void(OrvTextLines)>;
 
-    orvOcrEngine();  // the recognizer comes from textRecognizerFactory(), created on first use
+    // The recognizer comes from the factory in force now (textRecognizerFactory()); it is created
+    // at the first recognition, so wrappers that never recognise cost nothing.
+    orvOcrEngine();
     explicit orvOcrEngine(std::shared_ptr<TextRecognizer> recognizer);
     virtual ~orvOcrEngine();
 
+    // One entry per recognised line: blocks in order, then their lines in order.
     virtual void recognize(const Image& image, Completion completion);
+    // One entry per recognised block, its line breaks turned into blanks.
     virtual void recognizeBlocks(const Image& image, Completion completion);
 
     // The same work, synchronously on the calling thread (tools, benchmarks and tests).

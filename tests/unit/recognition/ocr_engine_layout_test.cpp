@@ -1,0 +1,124 @@
+// How Tesseract's layout becomes a phone recognizer's lines: wide gaps part lines, parts printed
+// apart get blocks of their own, zone lines are recognised, second-look lines are new or covered.
+#include <gtest/gtest.h>
+
+#include "platform/TesseractLayout.h"
+
+namespace orvid::tesseract_layout {
+namespace {
+
+Word word(std::string text, double x, double width, double y = 100, double height = 20) {
+    return {std::move(text), {x, y, width, height}, 90};
+}
+
+WordLine lineOf(std::vector<Word> words, Rect box) { return {box, std::move(words)}; }
+
+TEST(TesseractLayoutSplit, GapsWiderThanTwiceTheLineHeightPartTheLine) {
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases{
+        {"word spacing", {word("Valable", 820, 76), word("jusqu'au", 906, 92)}, {"Valable jusqu'au"}},
+        {"gap of exactly two heights", {word("Nom", 100, 50), word("ALAMI", 190, 80)}, {"Nom ALAMI"}},
+        {"gap just over two heights", {word("Nom", 100, 50), word("ALAMI", 191, 80)}, {"Nom", "ALAMI"}},
+        {"number and label 4 cm apart",
+         {word("AB123456", 420, 123), word("Valable", 820, 76), word("jusqu'au", 906, 92)},
+         {"AB123456", "Valable jusqu'au"}},
+        {"three texts apart", {word("A", 0, 10), word("B", 200, 10), word("C", 400, 10)}, {"A", "B", "C"}},
+        {"right-to-left order", {word("C", 400, 10), word("B", 380, 10), word("A", 100, 10)}, {"C B", "A"}},
+        {"blank words ignored", {word(" ", 0, 10), word("Sexe", 300, 40), word("", 350, 10), word("M", 350, 12)},
+         {"Sexe M"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parts = splitAtWideGaps(lineOf(c.words, {0, 100, 600, 20}), 2.0);
+        std::vector<std::string> texts;
+        for (const auto& part : parts) texts.push_back(part.text);
+        EXPECT_EQ(texts, c.parts);
+    }
+}
+
+TEST(TesseractLayoutSplit, EachPartKeepsItsWordsWidthAndTheLinesHeight) {
+    // Tesseract's word boxes can reach far above and below the glyphs; the line's box is tight.
+    const WordLine line = lineOf({word("AB123456", 420, 123, 90, 40), word("Valable", 820, 76, 398, 30),
+                                  word("jusqu'au", 906, 92, 404, 20)},
+                                 {420, 402, 711, 22});
+    const auto parts = splitAtWideGaps(line, 2.0);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].box, (Rect{420, 402, 123, 22}));
+    EXPECT_EQ(parts[1].box, (Rect{820, 402, 178, 22}));
+}
+
+TEST(TesseractLayoutBlocks, UnsplitBlocksStayAsTheLayoutGaveThem) {
+    const WordBlock paragraph{{lineOf({word("PLACE", 10, 60, 10), word("DU", 75, 20, 10)}, {10, 10, 85, 20}),
+                               lineOf({word("RUE", 10, 40, 36)}, {10, 36, 40, 20})}};
+    const WordBlock empty{{lineOf({word(" ", 10, 60)}, {10, 100, 60, 20})}};
+    const auto blocks = buildBlocks({paragraph, empty}, 2.0);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text, "PLACE DU\nRUE");
+    EXPECT_EQ(blocks[0].box, (Rect{10, 10, 85, 46}));
+    ASSERT_EQ(blocks[0].lines.size(), 2u);
+    EXPECT_EQ(blocks[0].lines[1].text, "RUE");
+}
+
+TEST(TesseractLayoutBlocks, PartsPrintedApartAreRegroupedIntoColumns) {
+    // Two columns that the layout took for one block of two lines, then a third row whose only
+    // text sits under the right column.
+    const WordBlock twoColumns{{
+        lineOf({word("Nom", 10, 40, 10), word("Date", 400, 50, 10)}, {10, 10, 440, 20}),
+        lineOf({word("ALAMI", 12, 60, 40), word("01.01.2030", 402, 100, 40)}, {12, 40, 490, 20}),
+        lineOf({word("Casablanca", 405, 100, 70)}, {405, 70, 100, 20}),
+    }};
+    const auto blocks = buildBlocks({twoColumns}, 2.0);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].text, "Nom\nALAMI");
+    EXPECT_EQ(blocks[1].text, "Date\n01.01.2030\nCasablanca");
+    EXPECT_EQ(blocks[1].box, (Rect{400, 10, 105, 80}));
+}
+
+TEST(TesseractLayoutZone, ZoneLinesAreToldFromOrdinaryText) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", true},
+        {"L898902C36UTO7408122F1204159ZE184226B<<<<<10", true},
+        {"I<UTOD231458907<<<<<<<<<<<<<<<", true},
+        {"IDFRADUPONT<<<<<<<<<<<<<<<<<<<750123", true},
+        {"ALAMI<<MOHAMED<<<<<<<K<<<<ssssssssss<", true},     // fillers misread by a general model
+        {"IDMARAB123456 «««««««««««", true},                 // « for a pair of fillers
+        {"L898902C36UTO7408122F1204159ZE184226B1234510", true},  // fillers all taken by data
+        {"CARTE NATIONALE D'IDENTITE", false},
+        {"Valable jusqu'au 01.01.2030", false},
+        {"ROYAUME DU MAROC MINISTERE DE L'INTERIEUR", false},
+        {"P<UTO", false},                                    // too short
+        {"MA64 0115 1900 0001 2050 0053 4921", false},       // a bank number with blanks
+        {"", false},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(looksLikeZoneLine(text), expected);
+    }
+}
+
+TEST(TesseractLayoutZone, ReadingAreaAddsAMarginInsideTheImage) {
+    EXPECT_EQ(zoneReadingArea({100, 500, 700, 24}, 1280, 720), (Rect{82, 494, 736, 36}));
+    EXPECT_EQ(zoneReadingArea({2, 700, 1270, 20}, 1280, 720), (Rect{0, 695, 1280, 25}));
+    EXPECT_TRUE(zoneReadingArea({2000, 900, 10, 10}, 1280, 720).isEmpty());
+}
+
+TEST(TesseractLayoutCoverage, ShareOfABoxThatKnownWordsCover) {
+    const Rect line{100, 100, 100, 20};
+    EXPECT_DOUBLE_EQ(coveredShare(line, {}), 0.0);
+    EXPECT_DOUBLE_EQ(coveredShare(line, {{500, 100, 50, 20}}), 0.0);
+    EXPECT_DOUBLE_EQ(coveredShare(line, {{100, 100, 40, 20}, {150, 100, 30, 20}}), 0.7);
+    EXPECT_DOUBLE_EQ(coveredShare(line, {{50, 90, 300, 60}, {100, 100, 100, 20}}), 1.0);
+    EXPECT_DOUBLE_EQ(coveredShare({5, 5, 0, 0}, {}), 1.0);  // nothing to read
+}
+
+TEST(TesseractLayoutCoverage, WordBoxesAreHeldToTheirLine) {
+    const WordBlock block{{lineOf({word("CARTE", 401, 57, 134, 38), word(" ", 470, 5)}, {401, 144, 332, 16})}};
+    EXPECT_EQ(wordBoxes({block}), (std::vector<Rect>{{401, 144, 57, 16}}));
+}
+
+}  // namespace
+}  // namespace orvid::tesseract_layout
