@@ -1,0 +1,279 @@
+#include "recognition/OcrContext.h"
+
+#include <cctype>
+#include <limits>
+
+#include "core/dataUtils.h"
+#include "core/orvIdParams.h"
+#include "recognition/OcrContextReaders.h"
+#include "recognition/checkDocumentDetection.h"
+#include "recognition/checkFacePresence.h"
+#include "recognition/checkFrontBack.h"
+#include "recognition/checkLightEffect.h"
+#include "recognition/checkValidityDate.h"
+
+namespace orvid {
+
+namespace {
+
+constexpr std::int64_t kDefaultQuota = 3;
+
+// Leading white space, an optional sign, then the decimal digits that follow; 0 without digits.
+// Saturates instead of overflowing.
+std::int64_t leadingInteger(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t value = 0;
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max();
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (value > (limit - digit) / 10) return negative ? std::numeric_limits<std::int64_t>::min() : limit;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+void putCheck(OcrContext::CheckList& list, const std::string& id, ocrCheckerPtr check) {
+    for (auto& entry : list) {
+        if (entry.first == id) {
+            entry.second = std::move(check);
+            return;
+        }
+    }
+    list.emplace_back(id, std::move(check));
+}
+
+}  // namespace
+
+OcrContext::OcrContext()
+    : ocrManager(std::make_shared<ocrizationManager>(kDefaultQuota)),
+      finalResult_(std::make_shared<FieldsInformation>()) {}
+
+std::vector<std::string> OcrContext::handledDoc() const {
+    std::lock_guard lock(mutex_);
+    return handledDoc_;
+}
+
+std::string OcrContext::currentDoc() const {
+    std::lock_guard lock(mutex_);
+    return currentDoc_;
+}
+
+std::string OcrContext::docCountry() const {
+    std::lock_guard lock(mutex_);
+    return docCountry_;
+}
+
+std::int64_t OcrContext::process_id() const {
+    std::lock_guard lock(mutex_);
+    return process_id_;
+}
+
+FieldsInformationPtr OcrContext::finalResult() const {
+    std::lock_guard lock(mutex_);
+    return finalResult_;
+}
+
+OcrContext::CheckList OcrContext::checksList() const {
+    std::lock_guard lock(mutex_);
+    return checksList_;
+}
+
+OcrContext::CheckList OcrContext::InProcessChecksList() const {
+    std::lock_guard lock(mutex_);
+    return InProcessChecksList_;
+}
+
+std::shared_ptr<OcrContextDelegate> OcrContext::delegate() const {
+    std::lock_guard lock(mutex_);
+    return delegate_.lock();
+}
+
+void OcrContext::setDelegate(std::weak_ptr<OcrContextDelegate> delegate) {
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+}
+
+std::vector<std::string> OcrContext::sidesOf(const std::string& documentType) {
+    std::string digits;
+    for (char c : documentType)
+        if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() < 3) return {digits};
+    return {digits.substr(0, 2), digits.substr(digits.size() - 2)};
+}
+
+std::string OcrContext::countryOf(const std::string& documentType) {
+    std::string letters;
+    for (char c : documentType)
+        if (c >= 'a' && c <= 'z') letters += c;
+    return letters;
+}
+
+std::int64_t OcrContext::quotaOf(const std::string& serviceConfiguration) {
+    const nlohmann::json configuration = dataUtils::shared().string2json(serviceConfiguration);
+    std::int64_t quota = kDefaultQuota;
+    auto it = configuration.find("maxProcessedDocs");
+    if (it != configuration.end() && it->is_string()) quota = leadingInteger(it->get<std::string>());
+    return quota < 1 ? kDefaultQuota : quota;
+}
+
+void OcrContext::createContext(const std::string& withDocuments) {
+    ocrManager->maxAttempt = quotaOf(orvIdParams::shared().getServiceConfig("01", withDocuments));
+    std::vector<std::string> sides = sidesOf(withDocuments);
+    {
+        std::lock_guard lock(mutex_);
+        finalResult_ = std::make_shared<FieldsInformation>();
+        handledDoc_ = sides;
+        docCountry_ = countryOf(withDocuments);
+    }
+    switchDoc(sides.front());
+    std::lock_guard lock(mutex_);
+    process_id_ = 1;
+}
+
+void OcrContext::createChecks(const std::vector<std::string>& with) {
+    {
+        std::lock_guard lock(mutex_);
+        checksList_.clear();
+        InProcessChecksList_.clear();
+    }
+    for (const std::string& id : with) getCheckById(id);
+}
+
+void OcrContext::getCheckById(const std::string& idCheck) {
+    // Built outside the lock: a check reads its warning text from the parameter store.
+    ocrCheckerPtr check;
+    bool inProcess = false;
+    if (idCheck == "11") {
+        check = std::make_shared<checkDocumentDetection>(8);
+    } else if (idCheck == "13") {
+        check = std::make_shared<checkLightEffect>(8);
+    } else if (idCheck == "01") {
+        check = std::make_shared<checkFacePresence>(6);
+    } else if (idCheck == "04") {
+        check = std::make_shared<checkFrontBack>(3);
+        inProcess = true;
+    } else if (idCheck == "06") {
+        check = std::make_shared<checkValidityDate>(3);
+        inProcess = true;
+    } else {
+        check = std::make_shared<ocrChecker>();
+    }
+    std::lock_guard lock(mutex_);
+    putCheck(inProcess ? InProcessChecksList_ : checksList_, idCheck, std::move(check));
+}
+
+IdentityOcrizerPtr OcrContext::makeReader(const ReaderChoice& choice) {
+    using K = ReaderChoice::Kind;
+    switch (choice.kind) {
+        case K::mrz: return std::make_shared<SOrvMRZReader>(choice.faceNone, choice.docType);
+        case K::ivorianIdFront: return std::make_shared<SOrvCIIdCardFrontOcrizer>();
+        case K::ivorianIdBack: return std::make_shared<SOrvCIIdCardBackOcrizer>();
+        case K::moroccanIdFront: return std::make_shared<SOrvMarIdCardFrontOcrizer>();
+        case K::moroccanIdBack: return std::make_shared<SOrvMarIdCardBackOcrizer>();
+        case K::moroccanResidenceFront: return std::make_shared<SOrvMarSejourCardFrontOcrizer>();
+        case K::moroccanResidenceBack: return std::make_shared<SOrvMarSejourCardBackOcrizer>();
+        case K::bill: return std::make_shared<SOrvBillOcrizer>();
+        case K::freeDocument: return std::make_shared<freeDocOcrizer>(choice.countryDoc);
+        case K::none: break;
+    }
+    return std::make_shared<IdentityOcrizer>();
+}
+
+void OcrContext::setReaderFactory(ReaderFactory factory) {
+    std::lock_guard lock(mutex_);
+    readerFactory_ = std::move(factory);
+}
+
+void OcrContext::switchDoc(const std::string& documentType) {
+    std::string country;
+    ReaderFactory factory;
+    {
+        std::lock_guard lock(mutex_);
+        currentDoc_ = documentType;
+        country = docCountry_;
+        factory = readerFactory_;
+    }
+    const ReaderChoice choice = ReaderChoice::forSide(country, documentType);
+    ocrManager->configureEngine(factory ? factory(choice) : makeReader(choice));
+}
+
+void OcrContext::processChecks(const checkerObject& checkValues) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, check] : checksList_) check->checkFrame(checkValues);
+}
+
+void OcrContext::InProcessChecks(const checkerObject& checkValues) {
+    std::lock_guard lock(mutex_);
+    for (auto& [id, check] : InProcessChecksList_) check->checkFrame(checkValues);
+}
+
+bool OcrContext::valideInfoCheck(const checkerObject& checkO) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, check] : InProcessChecksList_)
+        if (check->isValid(checkO)) return false;
+    return true;
+}
+
+std::vector<std::string> OcrContext::firingMessages(CheckList& list, bool firstOnly) {
+    std::vector<std::string> messages;
+    for (auto& [id, check] : list) {
+        if (!check->checkStatus()) continue;
+        messages.push_back(check->checkMessage);
+        if (firstOnly) break;
+    }
+    return messages;
+}
+
+void OcrContext::warn(const std::vector<std::string>& messages) const {
+    // A check that fires without a delegate has had its timing restarted all the same.
+    auto receiver = delegate();
+    if (!receiver) return;
+    for (const auto& message : messages) receiver->showCheckWarning(message);
+}
+
+void OcrContext::InProcessCheckWarning() {
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(mutex_);
+        messages = firingMessages(InProcessChecksList_, true);
+    }
+    warn(messages);
+}
+
+void OcrContext::checkWarning() {
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(mutex_);
+        messages = firingMessages(checksList_, false);
+    }
+    warn(messages);
+}
+
+bool OcrContext::didResultFound() {
+    ocrManager->inferValidInfo();
+    const FieldsInformationPtr settled = ocrManager->validInfo();
+    std::lock_guard lock(mutex_);
+    // A new map: a frame's check input that holds the previous one keeps it unchanged.
+    auto merged = std::make_shared<FieldsInformation>(*finalResult_);
+    for (const std::string& name : settled->getFieldsName())
+        merged->addFieldInfo(name, settled->getFieldInfoByKey(name).value_or(""));
+    finalResult_ = std::move(merged);
+    return process_id_ >= static_cast<std::int64_t>(handledDoc_.size());
+}
+
+void OcrContext::flipDoc() {
+    std::string next;
+    {
+        std::lock_guard lock(mutex_);
+        if (process_id_ < 0 || process_id_ >= static_cast<std::int64_t>(handledDoc_.size())) return;
+        next = handledDoc_[static_cast<std::size_t>(process_id_)];
+    }
+    switchDoc(next);
+    std::lock_guard lock(mutex_);
+    ++process_id_;
+}
+
+}  // namespace orvid

@@ -1,0 +1,94 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "recognition/FieldsInformation.h"
+#include "recognition/IdentityOcrizer.h"
+#include "recognition/OcrContextDelegate.h"
+#include "recognition/ReaderChoice.h"
+#include "recognition/checkerObject.h"
+#include "recognition/ocrChecker.h"
+#include "recognition/ocrizationManager.h"
+
+namespace orvid {
+
+// The state of one document scan: the sides and the country derived from the document type code,
+// the reader of each side (installed in the manager), the merged fields of the finished sides and
+// the two lists of frame checks, whose warnings go to the delegate.
+//
+// Set-up, side changes, per-frame checks and warnings come from different queues; the context's
+// own state sits behind one mutex, and the delegate is called outside it.
+class OcrContext {
+public:
+    // A check list in the order the check ids were given; an id appears once.
+    using CheckList = std::vector<std::pair<std::string, ocrCheckerPtr>>;
+
+    OcrContext();
+
+    const std::shared_ptr<ocrizationManager> ocrManager;
+
+    std::vector<std::string> handledDoc() const;  // side codes in reading order
+    std::string currentDoc() const;               // the side whose reader is installed
+    std::string docCountry() const;
+    std::int64_t process_id() const;  // sides started: 1 once set up, 2 after the turn
+    FieldsInformationPtr finalResult() const;
+    CheckList checksList() const;           // run on every frame
+    CheckList InProcessChecksList() const;  // run on read frames before they are accepted
+    std::shared_ptr<OcrContextDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<OcrContextDelegate> delegate);
+
+    // Reads the quota from the service configuration, derives sides and country, installs the
+    // first side's reader.
+    void createContext(const std::string& withDocuments);
+    void createChecks(const std::vector<std::string>& with);
+    void getCheckById(const std::string& idCheck);
+    void switchDoc(const std::string& documentType);
+    void processChecks(const checkerObject& checkValues);
+    void InProcessChecks(const checkerObject& checkValues);
+    // True when no in-process check sees its problem in the frame.
+    bool valideInfoCheck(const checkerObject& checkO) const;
+    // Warns with the first in-process check that fires; the others wait for the next call.
+    void InProcessCheckWarning();
+    // Warns with every frame check that fires.
+    void checkWarning();
+    // Settles the current side into finalResult; true when every side has been read.
+    bool didResultFound();
+    // Installs the next side's reader; past the last side it does nothing.
+    void flipDoc();
+
+    // The reader a choice stands for, newly built.
+    static IdentityOcrizerPtr makeReader(const ReaderChoice& choice);
+    // Builds the readers of this context instead of makeReader (a host's own readers, test
+    // readers); an empty function restores makeReader.
+    using ReaderFactory = std::function<IdentityOcrizerPtr(const ReaderChoice&)>;
+    void setReaderFactory(ReaderFactory factory);
+    // Side codes of a type code: its ASCII digits when fewer than three, else the first and last two.
+    static std::vector<std::string> sidesOf(const std::string& documentType);
+    // The country of a type code: its ASCII lower-case letters.
+    static std::string countryOf(const std::string& documentType);
+    // The readings per side in a service configuration: "maxProcessedDocs" given as a text of a
+    // positive integer, else 3.
+    static std::int64_t quotaOf(const std::string& serviceConfiguration);
+
+private:
+    static std::vector<std::string> firingMessages(CheckList& list, bool firstOnly);
+    void warn(const std::vector<std::string>& messages) const;
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> handledDoc_;
+    std::string currentDoc_;
+    std::string docCountry_;
+    std::int64_t process_id_ = 0;
+    FieldsInformationPtr finalResult_;
+    CheckList checksList_;
+    CheckList InProcessChecksList_;
+    std::weak_ptr<OcrContextDelegate> delegate_;
+    ReaderFactory readerFactory_;
+};
+
+}  // namespace orvid

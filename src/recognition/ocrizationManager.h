@@ -1,0 +1,65 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Image.h"
+#include "recognition/FieldsInformation.h"
+#include "recognition/IdentityOcrizer.h"
+
+namespace orvid {
+
+// Reads one document side from repeated frames through the reader installed for it: one frame at
+// a time, each reported as readable and/or detected with its fields; keeps the readings the caller
+// accepts until the quota is reached, then settles every field by agreement among them.
+//
+// Frames come from a processing queue, completions and accepted readings from the main queue, the
+// quota test and side changes from the camera queue: the gate is atomic and the readings, the
+// installed reader and the settled fields sit behind a mutex. A manager held by a shared_ptr may
+// be released with a frame in flight: the late completion is then dropped.
+class ocrizationManager : public std::enable_shared_from_this<ocrizationManager> {
+public:
+    // readable (estimate above the reader's threshold), detected (estimate above 0), the fields
+    using FrameCompletion = std::function<void(bool, bool, FieldsInformationPtr)>;
+
+    explicit ocrizationManager(std::int64_t searchCount);
+
+    std::atomic<std::int64_t> maxAttempt;              // readings wanted per side
+    std::atomic<std::int64_t> estimationThreshold{0};  // copied from the installed reader
+    std::atomic<bool> isFaceNotIn{false};              // the side carries no face photo
+    std::atomic<bool> canI{true};                      // the frame gate: false while a frame is read
+
+    IdentityOcrizerPtr ocrizerEngine() const;
+    std::vector<FieldsInformationPtr> condidatResult() const;  // the accepted maps themselves
+    std::int64_t stepCounter() const;
+    FieldsInformationPtr validInfo() const;
+
+    // Flushes, then installs the reader, copies its face flag, builds its model, copies its threshold.
+    void configureEngine(IdentityOcrizerPtr engine);
+    // Resets the installed reader (which gives up its recognizer), the readings and the consensus,
+    // and opens the gate.
+    void flush();
+    std::int64_t getOcrizationstatus() const;
+    // Reads one frame. While another frame is being read the frame is dropped and the completion
+    // is never called; otherwise it is called exactly once, where the reader completes.
+    void imageDidReady(const Image& image, FrameCompletion completion);
+    void addResult(FieldsInformationPtr docExtraction);
+    bool maxAttemptsExceeded() const;
+    // The latest accepted reading; an empty map when there is none.
+    FieldsInformationPtr getLastEstimation() const;
+    // For each field of the first reading, the value with the highest summed similarity to the
+    // other readings' values (the earliest on ties). A reading without the field offers no value
+    // and counts as dissimilar. Without readings it leaves validInfo as it is.
+    void inferValidInfo();
+
+private:
+    mutable std::mutex mutex_;
+    IdentityOcrizerPtr ocrizerEngine_;
+    std::vector<FieldsInformationPtr> condidatResult_;
+    FieldsInformationPtr validInfo_;
+};
+
+}  // namespace orvid
