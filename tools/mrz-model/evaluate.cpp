@@ -1,0 +1,266 @@
+// Measures how well Tesseract models read machine-readable-zone lines: exact-line rate,
+// character error rate and milliseconds per line, per model and per set of lines.
+//
+//   mrz_evaluate [--model LABEL:TESSDATA_DIR:LANG[:WHITELIST]]... [--lines LABEL=DIR]...
+//                [--real LINES.json] [--margin 0.3] [--height 0] [--errors] [--limit N]
+//
+// A lines folder holds NAME.png with its text in NAME.gt.txt. A real-lines file lists images and
+// the boxes of their zone lines; each box is cut with `margin` times its height added on every
+// side. `height` rescales every line image to that height first (0: as it is). The text read is
+// upper-cased and kept to the 37 zone characters, as the zone reader does before parsing.
+#include <tesseract/baseapi.h>
+
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZoneCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
+
+struct Sample {
+    std::string name;
+    cv::Mat gray;
+    std::string truth;
+};
+
+struct SampleSet {
+    std::string label;
+    std::vector<Sample> samples;
+};
+
+struct ModelSpec {
+    std::string label, tessdata, lang, whitelist;
+};
+
+struct Score {
+    int lines = 0, exact = 0;
+    long characters = 0, errors = 0;
+    double milliseconds = 0;
+};
+
+struct Options {
+    std::vector<ModelSpec> models;
+    std::vector<std::pair<std::string, std::string>> lineDirs;
+    std::string realFile;
+    double margin = 0.3;
+    int height = 0;
+    bool showErrors = false;
+    size_t limit = 0;
+};
+
+std::string keepZoneCharacters(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        if (kZoneCharacters.find(upper) != std::string::npos) out += upper;
+    }
+    return out;
+}
+
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string firstLine(const fs::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+SampleSet loadLineFolder(const std::string& label, const std::string& dir, size_t limit) {
+    SampleSet set{label, {}};
+    std::vector<fs::path> images;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".png") images.push_back(entry.path());
+    }
+    std::sort(images.begin(), images.end());
+    if (limit > 0 && images.size() > limit) images.resize(limit);
+    for (const auto& image : images) {
+        fs::path truth = image;
+        truth.replace_extension(".gt.txt");
+        cv::Mat gray = cv::imread(image.string(), cv::IMREAD_GRAYSCALE);
+        if (gray.empty() || !fs::exists(truth)) continue;
+        set.samples.push_back({image.filename().string(), gray, firstLine(truth)});
+    }
+    return set;
+}
+
+// Cuts each hand-drawn line box out of its image, with a margin around it.
+SampleSet loadRealLines(const std::string& file, double margin) {
+    SampleSet set{"real", {}};
+    std::ifstream in(file);
+    const auto doc = nlohmann::json::parse(in);
+    const fs::path folder = fs::path(file).parent_path();
+    for (const auto& image : doc.at("images")) {
+        const std::string name = image.at("file");
+        cv::Mat gray = cv::imread((folder / name).string(), cv::IMREAD_GRAYSCALE);
+        if (gray.empty()) throw std::runtime_error("cannot read " + name);
+        int index = 0;
+        for (const auto& line : image.at("lines")) {
+            const auto box = line.at("box");
+            const int h = box[3];
+            const int pad = int(margin * h + 0.5);
+            cv::Rect r(int(box[0]) - pad, int(box[1]) - pad, int(box[2]) + 2 * pad, h + 2 * pad);
+            r &= cv::Rect(0, 0, gray.cols, gray.rows);
+            set.samples.push_back({name + "#" + std::to_string(++index), gray(r).clone(), line.at("text")});
+        }
+    }
+    return set;
+}
+
+class Reader {
+public:
+    explicit Reader(const ModelSpec& spec) {
+        if (api_.Init(spec.tessdata.c_str(), spec.lang.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            throw std::runtime_error("cannot load " + spec.lang + " from " + spec.tessdata);
+        }
+        api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        if (!spec.whitelist.empty()) api_.SetVariable("tessedit_char_whitelist", spec.whitelist.c_str());
+    }
+    ~Reader() { api_.End(); }
+
+    std::string read(const cv::Mat& gray) {
+        api_.SetImage(gray.data, gray.cols, gray.rows, 1, int(gray.step));
+        std::unique_ptr<char[]> text(api_.GetUTF8Text());
+        return text ? keepZoneCharacters(text.get()) : std::string();
+    }
+
+private:
+    tesseract::TessBaseAPI api_;
+};
+
+cv::Mat prepared(const cv::Mat& gray, int height) {
+    if (height <= 0 || gray.rows == height) return gray;
+    cv::Mat out;
+    const double s = double(height) / gray.rows;
+    cv::resize(gray, out, cv::Size(std::max(1, int(gray.cols * s + 0.5)), height), 0, 0,
+               s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return out;
+}
+
+Score evaluate(Reader& reader, const SampleSet& set, const Options& options, const std::string& model) {
+    Score score;
+    for (const auto& sample : set.samples) {
+        const cv::Mat image = prepared(sample.gray, options.height);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text = reader.read(image);
+        score.milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const size_t errors = editDistance(text, sample.truth);
+        ++score.lines;
+        score.exact += errors == 0 ? 1 : 0;
+        score.errors += long(errors);
+        score.characters += long(sample.truth.size());
+        if (options.showErrors && errors > 0) {
+            std::cout << model << " " << set.label << " " << sample.name << "\n  truth " << sample.truth
+                      << "\n  read  " << text << "\n";
+        }
+    }
+    return score;
+}
+
+ModelSpec parseModel(const std::string& text) {
+    ModelSpec spec;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t colon = text.find(':', start);
+        if (colon == std::string::npos) break;
+        parts.push_back(text.substr(start, colon - start));
+        start = colon + 1;
+    }
+    parts.push_back(text.substr(start));
+    if (parts.size() < 3) throw std::runtime_error("model wants LABEL:TESSDATA_DIR:LANG[:WHITELIST]: " + text);
+    spec.label = parts[0];
+    spec.tessdata = parts[1];
+    spec.lang = parts[2];
+    if (parts.size() > 3) spec.whitelist = parts[3];
+    return spec;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " wants a value");
+            return argv[++i];
+        };
+        if (a == "--model") {
+            o.models.push_back(parseModel(next()));
+        } else if (a == "--lines") {
+            const std::string v = next();
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos) o.lineDirs.emplace_back(fs::path(v).filename().string(), v);
+            else o.lineDirs.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--real") {
+            o.realFile = next();
+        } else if (a == "--margin") {
+            o.margin = std::stod(next());
+        } else if (a == "--height") {
+            o.height = std::stoi(next());
+        } else if (a == "--errors") {
+            o.showErrors = true;
+        } else if (a == "--limit") {
+            o.limit = std::stoul(next());
+        } else {
+            throw std::runtime_error("unknown option " + a);
+        }
+    }
+    if (o.models.empty()) throw std::runtime_error("no --model given");
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const Options options = parseOptions(argc, argv);
+        std::vector<SampleSet> sets;
+        for (const auto& [label, dir] : options.lineDirs) sets.push_back(loadLineFolder(label, dir, options.limit));
+        if (!options.realFile.empty()) sets.push_back(loadRealLines(options.realFile, options.margin));
+
+        std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
+        std::printf("|---|---|---|---|---|---|\n");
+        for (const auto& spec : options.models) {
+            Reader reader(spec);
+            for (const auto& set : sets) {
+                if (set.samples.empty()) continue;
+                const Score s = evaluate(reader, set, options, spec.label);
+                std::printf("| %s | %s | %d | %.1f %% | %.2f %% | %.1f |\n", spec.label.c_str(), set.label.c_str(),
+                            s.lines, 100.0 * s.exact / s.lines, 100.0 * double(s.errors) / double(s.characters),
+                            s.milliseconds / s.lines);
+                std::fflush(stdout);
+            }
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "mrz_evaluate: " << e.what() << "\n";
+        return 2;
+    }
+}

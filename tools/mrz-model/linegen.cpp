@@ -1,0 +1,358 @@
+// Cuts the zone lines out of a page rendered by text2image and turns each into a line image
+// for LSTM training: a camera-like degraded copy (or a clean one), its ground-truth text and a
+// line box file. Deterministic for a seed.
+//
+//   mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N
+//               [--copies 2] [--clean] [--partial 0.12] [--multipage]
+//
+// Each line image becomes prefix_LL_C.png with .gt.txt and .box beside it, or, with
+// --multipage, one page of prefix.tif described by prefix.box and prefix.gt.txt.
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CharBox {
+    char symbol;
+    cv::Rect box;  // image coordinates, origin top left
+};
+
+struct PageLine {
+    std::string text;
+    std::vector<CharBox> chars;
+};
+
+struct Options {
+    std::string page, boxFile, textFile, out;
+    unsigned seed = 1;
+    int copies = 2;
+    bool clean = false;
+    bool multipage = false;  // one TIFF page per line image, for a single training-data pass
+    double partial = 0.12;
+};
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine_(seed) {}
+    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
+    int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
+    bool chance(double p) { return uniform(0.0, 1.0) < p; }
+    double normal(double sigma) { return std::normal_distribution<double>(0.0, sigma)(engine_); }
+    std::mt19937& engine() { return engine_; }
+
+private:
+    std::mt19937 engine_;
+};
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// text2image writes one box per character (origin bottom left) and a tab box after each line.
+std::vector<PageLine> readPageLines(const std::string& path, int pageHeight) {
+    std::ifstream in(path);
+    std::vector<PageLine> lines(1);
+    for (std::string row; std::getline(in, row);) {
+        if (row.empty()) continue;
+        if (row[0] == '\t') {
+            lines.emplace_back();
+            continue;
+        }
+        std::istringstream fields(row.substr(1));
+        int x0, y0, x1, y1;
+        if (!(fields >> x0 >> y0 >> x1 >> y1)) continue;
+        CharBox c{row[0], cv::Rect(x0, pageHeight - y1, x1 - x0, y1 - y0)};
+        lines.back().text += c.symbol;
+        lines.back().chars.push_back(c);
+    }
+    if (lines.back().chars.empty()) lines.pop_back();
+    return lines;
+}
+
+cv::Rect spanOf(const std::vector<CharBox>& chars, size_t first, size_t last) {
+    cv::Rect span = chars[first].box;
+    for (size_t i = first + 1; i < last; ++i) span |= chars[i].box;
+    return span;
+}
+
+// Height of the capitals and digits of a line: the fillers are shorter.
+int capHeight(const PageLine& line) {
+    std::vector<int> heights;
+    for (const auto& c : line.chars) {
+        if (c.symbol != '<') heights.push_back(c.box.height);
+    }
+    if (heights.empty()) return line.chars.front().box.height * 10 / 8;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
+void thickenOrThin(cv::Mat& page, Random& rng) {
+    const double r = rng.uniform(0.0, 1.0);
+    if (r < 0.55) return;
+    const int size = rng.integer(2, 3);
+    cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(size, size));
+    if (r < 0.8) {
+        cv::erode(page, page, kernel);  // dark ink grows
+    } else {
+        cv::dilate(page, page, kernel);
+    }
+}
+
+// The region of the page, white where it reaches beyond the page.
+cv::Mat paddedRegion(const cv::Mat& page, const cv::Rect& region) {
+    cv::Mat out(region.size(), page.type(), cv::Scalar(255));
+    const cv::Rect inside = region & cv::Rect(0, 0, page.cols, page.rows);
+    if (!inside.empty()) page(inside).copyTo(out(inside - region.tl()));
+    return out;
+}
+
+// Cut [first, last) of the line out of the page, scaled so the capitals are capTarget pixels
+// high, slightly rotated, sheared and in perspective, with random margins.
+cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t last, double capTarget,
+                bool camera, Random& rng) {
+    const cv::Rect span = spanOf(line.chars, first, last);
+    const double cap = capHeight(line);
+    const double s = capTarget / cap;
+
+    // Margins in units of the capital height; some crops are tight, some loose.
+    const double left = camera ? rng.uniform(0.1, 2.0) : rng.uniform(0.3, 1.0);
+    const double right = camera ? rng.uniform(0.1, 2.0) : rng.uniform(0.3, 1.0);
+    const double top = camera ? rng.uniform(0.08, 0.8) : rng.uniform(0.2, 0.5);
+    const double bottom = camera ? rng.uniform(0.08, 0.8) : rng.uniform(0.2, 0.5);
+
+    // Cut halfway into the neighbours' gaps so a partial line shows no stray half glyph.
+    double x0 = span.x, x1 = span.x + span.width;
+    if (first > 0) x0 = (line.chars[first - 1].box.br().x + line.chars[first].box.x) / 2.0;
+    if (last < line.chars.size()) x1 = (line.chars[last - 1].box.br().x + line.chars[last].box.x) / 2.0;
+    const double yBottom = span.y + span.height;
+    const double yTop = yBottom - cap;
+    const double srcX0 = x0 - (first > 0 ? 0.0 : left * cap);
+    const double srcX1 = x1 + (last < line.chars.size() ? 0.0 : right * cap);
+    // A tilted line's box encloses the whole tilt: widen the vertical margins to match.
+    const double angle = camera ? rng.uniform(-1.5, 1.5) * CV_PI / 180.0 : 0.0;
+    const double tilt = std::abs(std::tan(angle)) * (srcX1 - srcX0) / 2.0;
+    const double srcY0 = yTop - top * cap - tilt, srcY1 = yBottom + bottom * cap + tilt;
+
+    // Pre-scale a generous region with area averaging, then warp at about unit scale.
+    const int pad = static_cast<int>(cap * 1.5);
+    cv::Rect region(static_cast<int>(srcX0) - pad, static_cast<int>(srcY0) - pad,
+                    static_cast<int>(srcX1 - srcX0) + 2 * pad, static_cast<int>(srcY1 - srcY0) + 2 * pad);
+    cv::Mat source = paddedRegion(page, region);
+    if (camera) thickenOrThin(source, rng);
+    cv::Mat scaled;
+    cv::resize(source, scaled, cv::Size(), s, s, s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+
+    const double ox = (srcX0 - region.x) * s, oy = (srcY0 - region.y) * s;
+    const double w = (srcX1 - srcX0) * s, h = (srcY1 - srcY0) * s;
+    std::vector<cv::Point2f> quad = {{float(ox), float(oy)}, {float(ox + w), float(oy)},
+                                     {float(ox + w), float(oy + h)}, {float(ox), float(oy + h)}};
+    if (camera) {
+        const double shear = rng.chance(0.3) ? rng.uniform(-0.12, 0.12) : 0.0;
+        const cv::Point2f centre(float(ox + w / 2), float(oy + h / 2));
+        for (auto& p : quad) {
+            const double dx = p.x - centre.x, dy = p.y - centre.y;
+            const double sx = dx + shear * dy;
+            p = {float(centre.x + sx * std::cos(angle) - dy * std::sin(angle)),
+                 float(centre.y + sx * std::sin(angle) + dy * std::cos(angle))};
+            if (rng.chance(0.4)) {  // perspective: corners move a little on their own
+                p.x += float(rng.normal(0.08 * capTarget));
+                p.y += float(rng.normal(0.05 * capTarget));
+            }
+        }
+    }
+    const cv::Size outSize(std::max(8, int(std::lround(w))), std::max(8, int(std::lround(h))));
+    std::vector<cv::Point2f> target = {{0, 0}, {float(outSize.width), 0},
+                                       {float(outSize.width), float(outSize.height)}, {0, float(outSize.height)}};
+    cv::Mat out;
+    cv::warpPerspective(scaled, out, cv::getPerspectiveTransform(quad, target), outSize, cv::INTER_LINEAR,
+                        cv::BORDER_CONSTANT, cv::Scalar(255));
+    return out;
+}
+
+// Low-frequency brightness variation: paper texture, shadows.
+cv::Mat smoothNoise(cv::Size size, double cell, Random& rng) {
+    cv::Size small(std::max(2, int(size.width / cell)), std::max(2, int(size.height / cell)));
+    cv::Mat grid(small, CV_32F);
+    cv::randn(grid, 0.0, 1.0);
+    cv::Mat big;
+    cv::resize(grid, big, size, 0, 0, cv::INTER_CUBIC);
+    (void)rng;
+    return big;
+}
+
+void motionBlur(cv::Mat& image, double length, double angle) {
+    const int k = std::max(3, int(std::ceil(length)) | 1);
+    cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
+    const cv::Point2d c(k / 2.0, k / 2.0);
+    const cv::Point2d d(std::cos(angle) * length / 2.0, std::sin(angle) * length / 2.0);
+    cv::line(kernel, c - d, c + d, cv::Scalar(1.0), 1, cv::LINE_AA);
+    kernel /= cv::sum(kernel)[0];
+    cv::filter2D(image, image, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+}
+
+cv::Mat degrade(const cv::Mat& line8, double capTarget, Random& rng) {
+    cv::Mat img;
+    line8.convertTo(img, CV_32F, 1.0 / 255.0);  // 1 = paper, 0 = ink
+    const cv::Size size = img.size();
+
+    if (rng.chance(0.2)) {  // soft focus of a cheap camera: lose and regain resolution
+        const double f = rng.uniform(0.45, 0.8);
+        cv::Mat small;
+        cv::resize(img, small, cv::Size(), f, f, cv::INTER_AREA);
+        cv::resize(small, img, size, 0, 0, cv::INTER_LINEAR);
+    }
+    const double sigma = rng.chance(0.7) ? rng.uniform(0.0, 0.07) * capTarget : 0.0;
+    if (sigma > 0.25) cv::GaussianBlur(img, img, cv::Size(), sigma);
+    if (rng.chance(0.3)) motionBlur(img, rng.uniform(1.5, std::max(2.0, 0.22 * capTarget)), rng.uniform(0, CV_PI));
+
+    // Ink and paper levels, uneven light and texture.
+    const double ink = rng.chance(0.3) ? rng.uniform(0, 25) : rng.uniform(0, 120);
+    const double paper = std::min(255.0, ink + rng.uniform(55, 230));
+    cv::Mat out = ink + (paper - ink) * img;
+    if (rng.chance(0.6)) {
+        const double g = rng.uniform(-0.4, 0.4), phi = rng.uniform(0, 2 * CV_PI);
+        cv::Mat light(size, CV_32F);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const double t = (x * std::cos(phi) + y * std::sin(phi) * 4.0) / double(size.width);
+                light.at<float>(y, x) = float(1.0 + g * (t - 0.5));
+            }
+        }
+        out = out.mul(light);
+    }
+    if (rng.chance(0.5)) out += smoothNoise(size, rng.uniform(3, 25), rng) * rng.uniform(2, 18);
+    if (rng.chance(0.15)) {  // faint security print behind the characters
+        const double period = rng.uniform(4, 20), amp = rng.uniform(4, 25), tilt = rng.uniform(-1, 1);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                out.at<float>(y, x) -= float(amp * (0.5 + 0.5 * std::sin((x + tilt * y) * 2 * CV_PI / period)));
+            }
+        }
+    }
+    if (rng.chance(0.25)) {  // phone cameras sharpen
+        cv::Mat soft;
+        cv::GaussianBlur(out, soft, cv::Size(), rng.uniform(0.8, 2.0));
+        const double amount = rng.uniform(0.3, 1.2);
+        out = out * (1.0 + amount) - soft * amount;
+    }
+    cv::Mat noise(size, CV_32F);
+    cv::randn(noise, 0.0, rng.chance(0.7) ? rng.uniform(0, 14) : 0.0);
+    out += noise;
+
+    cv::Mat result;
+    out.convertTo(result, CV_8U);
+    if (rng.chance(0.05)) {
+        cv::threshold(result, result, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    } else if (rng.chance(0.65)) {
+        std::vector<uchar> jpeg;
+        cv::imencode(".jpg", result, jpeg, {cv::IMWRITE_JPEG_QUALITY, rng.integer(20, 95)});
+        result = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+    }
+    return result;
+}
+
+// One box per character spanning the whole image, then the end-of-line tab box.
+void writeLineBox(std::ostream& out, const std::string& text, cv::Size size, int page) {
+    for (char c : text) out << c << " 0 0 " << size.width << ' ' << size.height << ' ' << page << '\n';
+    out << "\t " << size.width << ' ' << size.height << ' ' << size.width + 1 << ' ' << size.height + 1 << ' '
+        << page << '\n';
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--page") o.page = next();
+        else if (a == "--box") o.boxFile = next();
+        else if (a == "--text") o.textFile = next();
+        else if (a == "--out") o.out = next();
+        else if (a == "--seed") o.seed = unsigned(std::stoul(next()));
+        else if (a == "--copies") o.copies = std::stoi(next());
+        else if (a == "--partial") o.partial = std::stod(next());
+        else if (a == "--clean") o.clean = true;
+        else if (a == "--multipage") o.multipage = true;
+        else return false;
+    }
+    return !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::cerr << "usage: mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N"
+                     " [--copies 2] [--partial 0.12] [--clean] [--multipage]\n";
+        return 2;
+    }
+    cv::setNumThreads(1);  // many pages run side by side; one thread each is fastest
+    cv::Mat page = cv::imread(options.page, cv::IMREAD_GRAYSCALE);
+    if (page.empty()) {
+        std::cerr << "cannot read " << options.page << "\n";
+        return 1;
+    }
+    const auto expected = readLines(options.textFile);
+    const auto lines = readPageLines(options.boxFile, page.rows);
+    Random rng(options.seed);
+    int written = 0, skipped = 0;
+    std::vector<cv::Mat> pageImages;
+    std::ostringstream pageBoxes, pageTexts;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PageLine& line = lines[i];
+        // A line that text2image wrapped or changed no longer matches its text: leave it out.
+        if (i >= expected.size() || line.text != expected[i]) {
+            ++skipped;
+            continue;
+        }
+        for (int copy = 0; copy < options.copies; ++copy) {
+            size_t first = 0, last = line.chars.size();
+            if (!options.clean && rng.chance(options.partial) && last > 8) {
+                const int length = rng.integer(5, int(last) - 2);
+                first = size_t(rng.integer(0, int(last) - length));
+                last = first + size_t(length);
+            }
+            const double capTarget = options.clean ? rng.uniform(20, 40)
+                                                   : (rng.chance(0.3) ? rng.uniform(12, 20) : rng.uniform(18, 45));
+            cv::Mat cut = cutLine(page, line, first, last, capTarget, !options.clean, rng);
+            cv::Mat image = options.clean ? cut : degrade(cut, capTarget, rng);
+            const std::string text = line.text.substr(first, last - first);
+            if (options.multipage) {
+                writeLineBox(pageBoxes, text, image.size(), int(pageImages.size()));
+                pageTexts << text << '\n';
+                pageImages.push_back(image);
+            } else {
+                char suffix[48];
+                std::snprintf(suffix, sizeof suffix, "_%02zu_%d", i, copy);
+                const std::string base = options.out + suffix;
+                cv::imwrite(base + ".png", image);
+                std::ofstream(base + ".gt.txt") << text << "\n";
+                std::ofstream boxes(base + ".box");
+                writeLineBox(boxes, text, image.size(), 0);
+            }
+            ++written;
+        }
+    }
+    if (options.multipage && !pageImages.empty()) {
+        cv::imwritemulti(options.out + ".tif", pageImages);
+        std::ofstream(options.out + ".box") << pageBoxes.str();
+        std::ofstream(options.out + ".gt.txt") << pageTexts.str();
+    }
+    std::cout << written << " lines written, " << skipped << " skipped\n";
+    return skipped > 0 && written == 0 ? 1 : 0;
+}

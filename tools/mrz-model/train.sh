@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Trains the machine-readable-zone recognition model (data/tessdata/mrz.traineddata) from
+# scratch with Tesseract's own training tools, on zone lines rendered in OCR-B and degraded
+# like camera pictures. Deterministic data (fixed seeds); see README.md for the figures.
+#
+#   tools/mrz-model/train.sh [data|train|finish|all]      (default: all)
+#
+# Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
+# data jobs, 4), THREADS (OpenMP threads of lstmtraining, 4), ZONES (training zones, 6000),
+# ITERATIONS (120000), OUTPUT (installed model, data/tessdata/mrz.traineddata).
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+WORK="${WORK:-/tmp/mrz-model-work}"
+JOBS="${JOBS:-4}"
+THREADS="${THREADS:-4}"
+ZONES="${ZONES:-6000}"
+ITERATIONS="${ITERATIONS:-120000}"
+OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
+FONT_DIR=/usr/share/fonts/opentype/ocr-b
+NET_SPEC='[1,36,0,1 Ct3,3,16 Mp3,3 Lfys48 Lfx96 Lrx96 Lfx192 O1c###]'
+LEARNING_RATE=0.002
+
+# Seeds of the three sets: training, held-out degraded lines, held-out clean lines.
+SEED_TRAIN=1
+SEED_HELDOUT=2
+SEED_CLEAN=3
+
+log() { echo "[$(date +%H:%M:%S)] $*"; }
+
+build_linegen() {
+    mkdir -p "$WORK/bin"
+    # OpenCV's headers are not warning-clean in C++20: include them as system headers.
+    g++ -O2 -std=c++20 -Wall -Wextra -o "$WORK/bin/mrz_linegen" "$HERE/linegen.cpp" \
+        $(pkg-config --cflags opencv4 | sed 's/-I/-isystem /g') $(pkg-config --libs opencv4)
+}
+
+# text2image must see a single face: the package's six faces all call themselves "OCR B".
+prepare_fonts() {
+    for face in OCRB OCRBS; do
+        mkdir -p "$WORK/fonts/$face"
+        cp "$FONT_DIR/$face.otf" "$WORK/fonts/$face/"
+    done
+}
+
+# render_page SET NAME FACE PTSIZE DPI SPACING LEADING SEED MODE
+# MODE: train (multipage TIFF -> one .lstmf), heldout (PNG lines + .lstmf each), clean (PNG lines)
+render_page() {
+    local set=$1 name=$2 face=$3 ptsize=$4 dpi=$5 spacing=$6 leading=$7 seed=$8 mode=$9
+    local dir="$WORK/$set" fc
+    fc="$(mktemp -d "$WORK/fc.XXXXXX")"
+    text2image --text "$dir/pages/$name.txt" --outputbase "$dir/render/$name" --font "OCR B" \
+        --fonts_dir "$WORK/fonts/$face" --fontconfig_tmpdir "$fc" --ptsize "$ptsize" --resolution "$dpi" \
+        --char_spacing "$spacing" --leading "$leading" --xsize 3200 --ysize 5000 --margin 80 \
+        --degrade_image=false --max_pages 1 >/dev/null 2>&1
+    rm -rf "$fc"
+    local args=(--page "$dir/render/$name.tif" --box "$dir/render/$name.box" --text "$dir/pages/$name.txt"
+                --seed "$seed")
+    case "$mode" in
+        train)
+            "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 2 --multipage >/dev/null
+            tesseract "$dir/lines/$name.tif" "$dir/lines/$name" --psm 13 lstm.train >/dev/null 2>&1
+            rm -f "$dir/lines/$name.tif"
+            ;;
+        heldout)
+            # The same seed gives the same images: PNG lines for the evaluation tool and one
+            # .lstmf for lstmtraining's own evaluation.
+            "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 1 >/dev/null
+            "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 1 --multipage >/dev/null
+            tesseract "$dir/lines/$name.tif" "$dir/lines/$name" --psm 13 lstm.train >/dev/null 2>&1
+            rm -f "$dir/lines/$name.tif" "$dir/lines/$name.box" "$dir/lines/$name.gt.txt"
+            ;;
+        clean)
+            "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 1 --clean >/dev/null
+            ;;
+    esac
+    rm -f "$dir/render/$name.tif"
+}
+export -f render_page
+export WORK
+export OMP_THREAD_LIMIT=1  # the data jobs run side by side
+
+make_set() {
+    local set=$1 seed=$2 zones=$3 mode=$4
+    log "set $set: $zones zones (seed $seed, $mode)"
+    rm -rf "$WORK/$set"
+    mkdir -p "$WORK/$set/render" "$WORK/$set/lines"
+    python3 "$HERE/zonegen.py" --seed "$seed" --zones "$zones" --out "$WORK/$set"
+    awk -v set="$set" -v mode="$mode" -F '\t' '{ print set, $1, $2, $3, $4, $5, $6, $7, mode }' \
+        "$WORK/$set/pages.tsv" | xargs -P "$JOBS" -L 1 bash -c 'render_page "$@"' _
+    log "set $set: $(find "$WORK/$set/lines" -name '*.lstmf' | wc -l) lstmf, $(find "$WORK/$set/lines" -name '*.png' | wc -l) png"
+}
+
+stage_data() {
+    mkdir -p "$WORK"
+    build_linegen
+    prepare_fonts
+    make_set train "$SEED_TRAIN" "$ZONES" train
+    make_set heldout "$SEED_HELDOUT" 300 heldout
+    make_set clean "$SEED_CLEAN" 150 clean
+    find "$WORK/train/lines" -name '*.lstmf' | sort > "$WORK/list.train"
+    find "$WORK/heldout/lines" -name '*.lstmf' | sort > "$WORK/list.eval"
+
+    # Starter model: the 37 zone characters, no dictionary.
+    cat "$WORK"/train/pages/*.txt > "$WORK/all-lines.txt"
+    (cd "$WORK" && unicharset_extractor --norm_mode 1 --output_unicharset unicharset all-lines.txt >/dev/null 2>&1)
+    mkdir -p "$WORK/script" "$WORK/starter"
+    echo "# no radicals in this script" > "$WORK/script/radical-stroke.txt"
+    combine_lang_model --input_unicharset "$WORK/unicharset" --script_dir "$WORK/script" \
+        --lang mrz --output_dir "$WORK/starter" >/dev/null 2>&1
+    log "unicharset: $(head -n1 "$WORK/unicharset") entries"
+}
+
+stage_train() {
+    mkdir -p "$WORK/checkpoints"
+    local spec="${NET_SPEC/c###/c$(head -n1 "$WORK/unicharset")}"
+    local resume=()
+    if [ -f "$WORK/checkpoints/mrz_checkpoint" ]; then
+        resume=(--continue_from "$WORK/checkpoints/mrz_checkpoint")
+    fi
+    log "lstmtraining $spec, $ITERATIONS iterations, $THREADS threads"
+    OMP_THREAD_LIMIT="$THREADS" lstmtraining \
+        --traineddata "$WORK/starter/mrz/mrz.traineddata" \
+        --net_spec "$spec" --learning_rate "$LEARNING_RATE" \
+        "${resume[@]}" \
+        --model_output "$WORK/checkpoints/mrz" \
+        --train_listfile "$WORK/list.train" --eval_listfile "$WORK/list.eval" \
+        --max_iterations "$ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
+        2>&1 | tee "$WORK/training.log"
+}
+
+# The best checkpoint (lowest training error in its name), not the last state.
+best_checkpoint() {
+    ls "$WORK"/checkpoints/mrz_[0-9]*.checkpoint | awk -F/ '{ n = $NF; sub(/^mrz_/, "", n); split(n, p, "_");
+        print p[1], $0 }' | sort -n | head -n1 | cut -d' ' -f2
+}
+
+stage_finish() {
+    local best="${CHECKPOINT:-$(best_checkpoint)}"
+    log "converting $best"
+    lstmtraining --stop_training --convert_to_int --continue_from "$best" \
+        --traineddata "$WORK/starter/mrz/mrz.traineddata" --model_output "$WORK/mrz.traineddata"
+    mkdir -p "$(dirname "$OUTPUT")"
+    cp "$WORK/mrz.traineddata" "$OUTPUT"
+    log "installed $OUTPUT ($(stat -c %s "$OUTPUT") bytes)"
+}
+
+case "${1:-all}" in
+    data) stage_data ;;
+    train) stage_train ;;
+    finish) stage_finish ;;
+    all) stage_data; stage_train; stage_finish ;;
+    *) echo "usage: $0 [data|train|finish|all]" >&2; exit 2 ;;
+esac
