@@ -3,11 +3,11 @@
 // build is served by its stand-in in standins/; when the real reader arrives, delete the stand-in
 // and point its line here at the real header.
 #include "recognition/standins/SOrvBillOcrizer.h"
-#include "recognition/standins/SOrvCIIdCardBackOcrizer.h"
-#include "recognition/standins/SOrvCIIdCardFrontOcrizer.h"
-#include "recognition/standins/SOrvMRZReader.h"
-#include "recognition/standins/SOrvMarIdCardBackOcrizer.h"
-#include "recognition/standins/SOrvMarIdCardFrontOcrizer.h"
-#include "recognition/standins/SOrvMarSejourCardBackOcrizer.h"
-#include "recognition/standins/SOrvMarSejourCardFrontOcrizer.h"
+#include "readers/civ/SOrvCIIdCardBackOcrizer.h"
+#include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
+#include "mrz/SOrvMRZReader.h"
+#include "readers/mar/SOrvMarIdCardBackOcrizer.h"
+#include "readers/mar/SOrvMarIdCardFrontOcrizer.h"
+#include "readers/mar/SOrvMarSejourCardBackOcrizer.h"
+#include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
 #include "recognition/standins/freeDocOcrizer.h"
