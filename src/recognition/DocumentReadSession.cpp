@@ -1,0 +1,195 @@
+#include "recognition/DocumentReadSession.h"
+
+#include "core/OrvIdSession.h"
+#include "core/orvIdParams.h"
+#include "platform/MainQueue.h"
+
+namespace orvid {
+
+namespace {
+
+std::string frames(int count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
+
+DocumentReadSession::SideReport reportFor(const std::string& side) {
+    DocumentReadSession::SideReport report;
+    report.side = side;
+    return report;
+}
+
+std::string inProcessCheckName(const std::string& id) {
+    if (id == "04") return "the back does not match the front";
+    if (id == "06") return "the document has expired";
+    return "check " + id;
+}
+
+}  // namespace
+
+class DocumentReadSession::WarningCollector : public OcrContextDelegate {
+public:
+    void showCheckWarning(const std::string& with) override {
+        std::lock_guard lock(mutex_);
+        warnings_.push_back(with);
+    }
+    std::vector<std::string> all() const {
+        std::lock_guard lock(mutex_);
+        return warnings_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> warnings_;
+};
+
+std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
+    if (complete) return "";
+    if (stalled) return "the reader did not answer in time";
+    if (framesOffered == 0) return "no frame was given for it";
+    if (framesDetected == 0) return "no sign of the document was found in " + frames(framesOffered);
+    if (framesRead == 0)
+        return "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesOffered) +
+               " but never read well enough";
+    std::string text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesOffered) + " and " +
+                       std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
+                       " readings needed were kept";
+    for (const auto& [id, count] : rejectedBy)
+        text += "; " + frames(count) + " rejected because " + inProcessCheckName(id);
+    return text;
+}
+
+DocumentReadSession::DocumentReadSession(Options options)
+    : options_(std::move(options)),
+      warnings_(std::make_shared<WarningCollector>()),
+      result_(std::make_shared<OrvIdDocAnalysisResult>()) {
+    const std::string& type = options_.documentType;
+    OrvIdSession::shared().SelectedDcouments.set(type);
+    OrvIdSession::shared().appLanguage.set(options_.language);
+    result_->setDocumentType(type);
+    context_.setDelegate(warnings_);
+    if (options_.readerFactory) context_.setReaderFactory(options_.readerFactory);
+
+    context_.ocrManager->flush();
+    context_.createContext(type);
+    isDocFaceDetected_ = context_.ocrManager->isFaceNotIn;
+    checks_ = options_.activeChecks ? *options_.activeChecks : orvIdParams::shared().getActiveChecks("01", type);
+    context_.createChecks(checks_);
+    reports_.push_back(reportFor(context_.currentDoc()));
+}
+
+DocumentReadSession::~DocumentReadSession() = default;
+
+std::size_t DocumentReadSession::currentSideIndex() const {
+    return finished_ ? reports_.size() : reports_.size() - 1;
+}
+
+std::vector<DocumentReadSession::SideReport> DocumentReadSession::reports() const { return reports_; }
+
+std::vector<std::string> DocumentReadSession::warnings() const { return warnings_->all(); }
+
+DocumentReadSession::FrameOutcome DocumentReadSession::offerFrame(const Image& frame) {
+    if (finished_) return FrameOutcome::finished;
+    if (stalled_) return FrameOutcome::stalled;
+    reports_.back().framesOffered++;
+
+    struct Pending {
+        std::mutex mutex;
+        bool done = false;
+        bool readable = false;
+        bool detected = false;
+        FieldsInformationPtr fields;
+    };
+    auto pending = std::make_shared<Pending>();
+    context_.ocrManager->imageDidReady(frame, [pending](bool readable, bool detected, FieldsInformationPtr fields) {
+        std::lock_guard lock(pending->mutex);
+        pending->done = true;
+        pending->readable = readable;
+        pending->detected = detected;
+        pending->fields = std::move(fields);
+    });
+    auto isDone = [pending] {
+        std::lock_guard lock(pending->mutex);
+        return pending->done;
+    };
+    // The reader completes on the main queue, which this thread runs meanwhile.
+    if (!isDone()) dispatch::MainQueue::shared().runUntil(isDone, options_.frameTimeout);
+    if (!isDone()) {
+        stalled_ = true;
+        reports_.back().stalled = true;
+        return FrameOutcome::stalled;
+    }
+
+    FrameOutcome outcome;
+    {
+        std::lock_guard lock(pending->mutex);
+        const auto fields = pending->fields ? pending->fields : std::make_shared<FieldsInformation>();
+        handleFrame(frame, pending->readable, pending->detected, fields);
+        outcome = !pending->detected ? FrameOutcome::noDocument
+                  : !pending->readable ? FrameOutcome::detected
+                                       : FrameOutcome::read;
+    }
+    if (outcome == FrameOutcome::read && lastFrameAccepted_) outcome = FrameOutcome::accepted;
+    endSideIfComplete();
+    return outcome;
+}
+
+void DocumentReadSession::handleFrame(const Image& frame, bool readable, bool detected,
+                                      const FieldsInformationPtr& fields) {
+    SideReport& report = reports_.back();
+    auto& manager = *context_.ocrManager;
+    lastFrameAccepted_ = false;
+
+    checkerObject check;
+    check.isDocDetected = detected;
+    check.isOcr = readable;
+    check.isFaceEmpty = false;
+    check.isFaceDoc = !manager.isFaceNotIn;
+    check.infoFields = fields;
+    check.docResult = context_.finalResult();
+    context_.processChecks(check);
+
+    if (detected) report.framesDetected++;
+    if (detected && readable) {
+        report.framesRead++;
+        context_.InProcessChecks(check);
+        const bool valid = context_.valideInfoCheck(check);
+        if (valid) {
+            manager.addResult(fields);
+            report.readingsAccepted++;
+            lastFrameAccepted_ = true;
+        } else {
+            for (const auto& [id, inProcess] : context_.InProcessChecksList())
+                if (inProcess->isValid(check)) report.rejectedBy[id]++;
+        }
+        storeSideImage(frame, valid);
+    }
+    context_.InProcessCheckWarning();
+    context_.checkWarning();
+}
+
+void DocumentReadSession::storeSideImage(const Image& frame, bool valid) {
+    const bool sideHasPhoto = !context_.ocrManager->isFaceNotIn;
+    const std::int64_t side = context_.process_id();
+    // A side with a photo keeps the image of every read frame (the photo counts as seen); a side
+    // without one keeps the image of its first accepted reading.
+    if (!sideHasPhoto && (!valid || imageId_ == side)) return;
+    const Image crop = context_.ocrManager->ocrizerEngine()->crop(frame);
+    if (!crop.empty()) result_->pushDocumentImages(context_.currentDoc(), crop);
+    if (sideHasPhoto) isDocFaceDetected_ = true;
+    if (valid) imageId_ = side;
+}
+
+void DocumentReadSession::endSideIfComplete() {
+    if (!context_.ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_) return;
+    reports_.back().complete = true;
+    if (context_.didResultFound()) {
+        finished_ = true;
+        result_->pushDocumentFields(*context_.finalResult());
+        context_.ocrManager->flush();
+        return;
+    }
+    context_.flipDoc();
+    isDocFaceDetected_ = context_.ocrManager->isFaceNotIn;
+    context_.createChecks(checks_);
+    reports_.push_back(reportFor(context_.currentDoc()));
+}
+
+}  // namespace orvid

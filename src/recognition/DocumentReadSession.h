@@ -1,0 +1,101 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvid/OrvIdDocAnalysisResult.h"
+#include "platform/Image.h"
+#include "recognition/OcrContext.h"
+
+namespace orvid {
+
+// The document screen's road without a screen: sets a scan up for a document type, takes frames
+// one at a time on the calling thread (which pumps the main queue while the reader works), feeds
+// the checks, keeps the candidate readings, and turns to the next side or finishes as the screen
+// does. No face detector runs: every read frame of a side with a photo counts as showing it.
+class DocumentReadSession {
+public:
+    struct Options {
+        std::string documentType;
+        std::string language = "eng";
+        // The checks to run; by default the service's active checks from the parameter store.
+        std::optional<std::vector<std::string>> activeChecks;
+        // How long a frame may take to be read before the session gives up.
+        std::chrono::milliseconds frameTimeout{std::chrono::seconds(60)};
+        // Builds the readers instead of the OCR context's own table (tests, host readers).
+        OcrContext::ReaderFactory readerFactory;
+    };
+
+    enum class FrameOutcome {
+        finished,    // the document was already complete: the frame was not taken
+        noDocument,  // the reader found no sign of its document
+        detected,    // seen, not read well enough
+        read,        // read, but a check rejected it
+        accepted,    // read and kept as a candidate reading
+        stalled,     // the reader did not answer in time; the session takes no more frames
+    };
+
+    // What became of the frames of one side.
+    struct SideReport {
+        std::string side;
+        int framesOffered = 0;
+        int framesDetected = 0;
+        int framesRead = 0;
+        int readingsAccepted = 0;
+        std::map<std::string, int> rejectedBy;  // in-process check id to the frames it rejected
+        bool complete = false;
+        bool stalled = false;
+        // Why the side is not complete, in words ("" when it is).
+        std::string failure(std::int64_t quota) const;
+    };
+
+    explicit DocumentReadSession(Options options);
+    ~DocumentReadSession();
+    DocumentReadSession(const DocumentReadSession&) = delete;
+    DocumentReadSession& operator=(const DocumentReadSession&) = delete;
+
+    // Reads one frame with the current side's reader; ends the side when it is complete.
+    FrameOutcome offerFrame(const Image& frame);
+
+    bool finished() const { return finished_; }
+    bool stalled() const { return stalled_; }
+    std::vector<std::string> sides() const { return context_.handledDoc(); }
+    std::string currentSide() const { return context_.currentDoc(); }
+    // Index of the side being read (0 for the first); the number of sides once finished.
+    std::size_t currentSideIndex() const;
+    std::int64_t quota() const { return context_.ocrManager->maxAttempt.load(); }
+    std::vector<std::string> activeChecks() const { return checks_; }
+    // One report per side started.
+    std::vector<SideReport> reports() const;
+    // The warnings of the checks, in the order they were raised.
+    std::vector<std::string> warnings() const;
+    // The document result: type, side images as they were cut; the fields once finished.
+    std::shared_ptr<OrvIdDocAnalysisResult> result() const { return result_; }
+    const OcrContext& context() const { return context_; }
+
+private:
+    class WarningCollector;
+
+    void handleFrame(const Image& frame, bool readable, bool detected, const FieldsInformationPtr& fields);
+    void storeSideImage(const Image& frame, bool valid);
+    void endSideIfComplete();
+
+    Options options_;
+    OcrContext context_;
+    std::shared_ptr<WarningCollector> warnings_;
+    std::shared_ptr<OrvIdDocAnalysisResult> result_;
+    std::vector<std::string> checks_;
+    std::vector<SideReport> reports_;
+    bool isDocFaceDetected_ = false;
+    std::int64_t imageId_ = 0;
+    bool finished_ = false;
+    bool stalled_ = false;
+    bool lastFrameAccepted_ = false;
+};
+
+}  // namespace orvid

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "PipelineTestSupport.h"
+#include "recognition/DocumentReadSession.h"
+
+namespace orvid {
+namespace {
+
+using Outcome = DocumentReadSession::FrameOutcome;
+using testing::KeyValueReader;
+using testing::ScriptedReader;
+using testing::ScriptedRecognizer;
+using testing::TemporaryParameterStore;
+
+// Readers of "key=value" lines for a two-sided card: the front carries the photo and needs more
+// than two fields, the back has no photo and needs more than one.
+OcrContext::ReaderFactory keyValueCard(std::shared_ptr<ScriptedRecognizer> recognizer) {
+    return [recognizer](const ReaderChoice& choice) -> IdentityOcrizerPtr {
+        if (choice.kind == ReaderChoice::Kind::moroccanIdFront)
+            return std::make_shared<KeyValueReader>(recognizer, 2, false);
+        if (choice.kind == ReaderChoice::Kind::moroccanIdBack)
+            return std::make_shared<KeyValueReader>(recognizer, 1, true);
+        return std::make_shared<IdentityOcrizer>();
+    };
+}
+
+TEST(DocumentReadSession, TwoSidedCardIsReadSideBySideIntoOneResult) {
+    TemporaryParameterStore store;
+    store.addService("0102mar", "04-11", R"({"maxProcessedDocs":"2"})");
+    store.addCheckText("04", "eng", "1", "The back does not belong to this card");
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    using Page = ScriptedRecognizer::Page;
+    const std::vector<Page> pages = {
+        std::vector<std::string>{"nothing here"},
+        std::vector<std::string>{"cin_id=AB123456"},
+        std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "validity_date=01.01.2999"},
+        std::vector<std::string>{"cin_id=AB123456", "name=ALAM1", "validity_date=01.01.2999"},
+        // back side
+        std::vector<std::string>{"cin_id_back=XY999999", "address=12 RUE X"},  // another card's back
+        std::vector<std::string>{"cin_id_back=AB123456", "address=12 RUE DES FLEURS"},
+        std::vector<std::string>{"cin_id_back=AB123456", "address=12 RUE DES FLEURS"},
+        std::vector<std::string>{"cin_id_back=AB123456", "address=NEVER READ"},
+    };
+    for (const auto& page : pages) recognizer->add(page);
+
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+    options.readerFactory = keyValueCard(recognizer);
+    DocumentReadSession session(options);
+    EXPECT_EQ(session.sides(), (std::vector<std::string>{"01", "02"}));
+    EXPECT_EQ(session.quota(), 2);
+    EXPECT_EQ(session.activeChecks(), (std::vector<std::string>{"04", "11"}));
+
+    const Image frame = testing::blankImage(320, 240);
+    std::vector<Outcome> outcomes;
+    for (int i = 0; i < 8 && !session.finished(); ++i) outcomes.push_back(session.offerFrame(frame));
+    const std::vector<Outcome> expected{Outcome::noDocument, Outcome::detected, Outcome::accepted,
+                                        Outcome::accepted,   Outcome::read,     Outcome::accepted,
+                                        Outcome::accepted};
+    EXPECT_EQ(outcomes, expected);
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.offerFrame(frame), Outcome::finished);
+    EXPECT_EQ(recognizer->calls(), 7);
+
+    const auto fields = session.result()->documentFields();
+    EXPECT_EQ(fields.at("cin_id"), "AB123456");
+    EXPECT_EQ(fields.at("name"), "ALAMI");
+    EXPECT_EQ(fields.at("cin_id_back"), "AB123456");
+    EXPECT_EQ(fields.at("address"), "12 RUE DES FLEURS");
+    EXPECT_EQ(session.result()->documentType(), "0102mar");
+
+    // The photo side keeps an image per read frame, the other side one.
+    const auto images = session.result()->documentImages();
+    EXPECT_EQ(images.at("01").size(), 2u);
+    EXPECT_EQ(images.at("02").size(), 1u);
+    EXPECT_FALSE(images.at("01").front().empty());
+
+    const auto reports = session.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].framesOffered, 4);
+    EXPECT_EQ(reports[0].framesDetected, 3);
+    EXPECT_EQ(reports[0].readingsAccepted, 2);
+    EXPECT_TRUE(reports[0].complete);
+    EXPECT_EQ(reports[1].rejectedBy, (std::map<std::string, int>{{"04", 1}}));
+    EXPECT_EQ(reports[1].failure(2), "");
+}
+
+TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
+    TemporaryParameterStore store;
+    struct Case {
+        const char* what;
+        std::vector<ScriptedRecognizer::Page> pages;
+        std::vector<std::string> checks;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"no frames", {}, {}, "no frame was given for it"},
+        {"never seen",
+         {std::vector<std::string>{"blur"}, std::nullopt},
+         {},
+         "no sign of the document was found in 2 frames"},
+        {"never read",
+         {std::vector<std::string>{"cin_id=AB1"}, std::vector<std::string>{"blur"}},
+         {},
+         "the document was seen in 1 of 2 frames but never read well enough"},
+        {"expired",
+         {std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2001"},
+          std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2999"}},
+         {"06"},
+         "it was read in 2 of 2 frames and 1 of the 3 readings needed were kept; 1 frame rejected because the "
+         "document has expired"},
+    };
+    for (const Case& c : cases) {
+        auto recognizer = std::make_shared<ScriptedRecognizer>();
+        for (const auto& page : c.pages) recognizer->add(page);
+        DocumentReadSession::Options options;
+        options.documentType = "0102mar";
+        options.activeChecks = c.checks;
+        options.readerFactory = keyValueCard(recognizer);
+        DocumentReadSession session(options);
+        for (std::size_t i = 0; i < c.pages.size(); ++i) session.offerFrame(testing::blankImage());
+        EXPECT_FALSE(session.finished()) << c.what;
+        EXPECT_EQ(session.currentSideIndex(), 0u) << c.what;
+        EXPECT_EQ(session.reports().back().failure(session.quota()), c.failure) << c.what;
+        EXPECT_TRUE(session.result()->documentFields().empty()) << c.what;
+    }
+}
+
+TEST(DocumentReadSession, ReaderThatNeverAnswersStallsTheSession) {
+    TemporaryParameterStore store;
+    std::shared_ptr<ScriptedReader> reader;
+    DocumentReadSession::Options options;
+    options.documentType = "03fra";
+    options.frameTimeout = std::chrono::milliseconds(50);
+    options.readerFactory = [&](const ReaderChoice&) {
+        reader = std::make_shared<ScriptedReader>(1, false);
+        reader->holdCompletion = true;
+        return reader;
+    };
+    DocumentReadSession session(options);
+    EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
+    EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
+    EXPECT_TRUE(session.stalled());
+    EXPECT_EQ(session.reports().back().failure(3), "the reader did not answer in time");
+    EXPECT_EQ(session.reports().back().framesOffered, 1);
+}
+
+TEST(DocumentReadSession, WarningsOfTheChecksAreCollected) {
+    TemporaryParameterStore store;
+    store.addCheckText("11", "fra", "1", "Aucun document");
+    testing::ManualCheckClock clock(10);
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+    options.language = "fra";
+    options.activeChecks = std::vector<std::string>{"11"};
+    options.readerFactory = keyValueCard(recognizer);
+    DocumentReadSession session(options);
+    for (int i = 0; i < 10; ++i) {
+        session.offerFrame(testing::blankImage());
+        clock.advance(1);
+    }
+    EXPECT_EQ(session.warnings(), (std::vector<std::string>{"Aucun document"}));
+}
+
+}  // namespace
+}  // namespace orvid
