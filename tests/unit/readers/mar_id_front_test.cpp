@@ -38,3 +38,66 @@ TEST(MarIdCardFront, ReadsEveryFieldOfACleanFront) {
 
 }  // namespace
 }  // namespace orvid
+
+namespace orvid {
+namespace {
+
+using cardtest::Line;
+
+struct FrontCase {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;  // fields that must read so
+    std::vector<std::string> absent;
+};
+
+void check(const FrontCase& c) {
+    SOrvMarIdCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
+    const auto fields = cardtest::fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
+}
+
+TEST(MarIdCardFront, ReadsFromAnyTwoAnchors) {
+    const FrontCase cases[] = {
+        {"birth and validity labels only", cardtest::without(cardtest::without(kFront, "ROYAUME DU MAROC"), "CARTE NATIONALE D'IDENTITE"), 6, {{"first_name", "MOHAMED AMINE"}}, {}},
+        {"kingdom and title only",
+         cardtest::replaced(cardtest::replaced(kFront, "Né le", {"05.11.1987", 6.5, 8.76, 5, 0.69}), "Valable jusqu'au", {"12.09.2035", 8.2, 12.53, 5, 0.89}),
+         6, {{"birth_place", "CASABLANCA"}}, {}},
+        {"label and date on one line",
+         cardtest::without(cardtest::replaced(cardtest::replaced(kFront, "Né le", {"Né le 05.11.1987", 0.05, 8.76, 8, 0.69}),
+                                              "Valable jusqu'au", {"Valable jusqu'au 12.09.2035", 0.1, 12.53, 13.5, 0.89}),
+                           "05.11.1987"),
+         6, {{"birth_date", "05.11.1987"}, {"validity_date", "12.09.2035"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarIdCardFront, HoldsEachFieldToItsOwnTests) {
+    const FrontCase cases[] = {
+        {"three-letter birth place", cardtest::replaced(kFront, "CASABLANCA", {"FES", 1.2, 11.0, 2, 0.69}), 5, {}, {"birth_place"}},
+        {"birth place level with the birth date", cardtest::replaced(kFront, "CASABLANCA", {"CASABLANCA", 1.2, 8.76, 6, 0.69}), 5, {}, {"birth_place"}},
+        {"birth place level with the validity date", cardtest::replaced(kFront, "CASABLANCA", {"CASABLANCA", 1.2, 12.53, 6, 0.69}), 5, {}, {"birth_place"}},
+        {"no birth date: no validity, no birth place", cardtest::replaced(kFront, "05.11.1987", {"31.02.1987", 6.5, 8.76, 5, 0.69}), 3, {}, {"birth_date", "validity_date", "birth_place"}},
+        {"lower-case letters do not count toward the number", cardtest::replaced(kFront, "BE123456", {"ab12", 21, 12.7, 5, 1.0}), 5, {}, {"cin_id"}},
+        {"but are stored in capitals", cardtest::replaced(kFront, "BE123456", {"xY12345", 21, 12.7, 5, 1.0}), 6, {{"cin_id", "XY12345"}}, {}},
+        {"names keep blanks and hyphens only", cardtest::replaced(kFront, "ALAMI", {"EL-ALAMI BEN'NANI 2", 0.5, 7.0, 6, 0.8}), 6, {{"last_name", "EL-ALAMI BENNANI "}}, {}},
+        // Of the header words the last name refuses only the birth label.
+        {"the title is never the first name",
+         cardtest::without(cardtest::replaced(kFront, "MOHAMED AMINE", {"CARTE NATIONALE", 0.5, 4.3, 7, 0.8}), "ALAMI"), 5,
+         {{"last_name", "CARTE NATIONALE"}}, {"first_name"}},
+        {"a name holding the label's letters is read", cardtest::replaced(kFront, "MOHAMED AMINE", {"ANNELEEN", 0.5, 4.3, 7, 0.8}), 6, {{"first_name", "ANNELEEN"}}, {}},
+        {"the first name's line is not the last name's", cardtest::without(kFront, "ALAMI"), 5, {{"first_name", "MOHAMED AMINE"}}, {"last_name"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace orvid

@@ -1,1 +1,102 @@
 #include <gtest/gtest.h>
+
+#include "CardTestSupport.h"
+#include "readers/mar/SOrvMarSejourCardBackOcrizer.h"
+
+namespace orvid {
+namespace {
+
+using cardtest::Line;
+
+// In units of the reason label's height, from its top-left.
+const std::vector<Line> kBack = {
+    {"Sexe M", 23.15, -3.56, 3.5, 0.72},
+    {"E123456X", 1.0, -3.5, 5, 0.9},
+    {"Motif de séjour : TRAVAIL", 0, 0, 14, 1},
+    {"Adresse : 12 RUE IBN BATOUTA", -0.40, 5.46, 16, 0.75},
+    {"CASABLANCA", -0.40, 6.36, 6, 0.75},
+};
+
+struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> absent;
+};
+
+void check(const Case& c) {
+    SOrvMarSejourCardBackOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
+    const auto fields = cardtest::fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key;
+}
+
+TEST(MarResidenceCardBack, ReadsEveryFieldOfACleanBack) {
+    SOrvMarSejourCardBackOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(kBack)), 4);
+    const std::map<std::string, std::string> expected = {{"cin_id_back", "E123456X"},
+                                                         {"reason_of_residence", "TRAVAIL"},
+                                                         {"sex", "M"},
+                                                         {"address", "12 RUE IBN BATOUTA CASABLANCA"}};
+    EXPECT_EQ(cardtest::fieldsOf(reader), expected);
+    EXPECT_EQ(reader.drawingRect.size(), 5u);  // the address drew both its lines
+    EXPECT_TRUE(reader.inferredSexe.empty());
+    EXPECT_FALSE(reader.docRect.isZero());
+}
+
+TEST(MarResidenceCardBack, ReadsTheReasonAfterItsLabel) {
+    const Case cases[] = {
+        {"a reason holding the label's letters", cardtest::replaced(kBack, "Motif de séjour : TRAVAIL", {"Motif de séjour : ETUDES", 0, 0, 14, 1}),
+         4, {{"reason_of_residence", "ETUDES"}}, {}},
+        {"the label alone, the reason below it",
+         cardtest::with(cardtest::replaced(kBack, "Motif de séjour : TRAVAIL", {"Motif de séjour", 0, 0, 7, 1}), {"ETUDES", 0, 1.2, 4, 1}),
+         4, {{"reason_of_residence", "ETUDES"}}, {}},
+        {"the label alone is no reason", cardtest::replaced(kBack, "Motif de séjour : TRAVAIL", {"Motif de séjour", 0, 0, 7, 1}), 3, {},
+         {"reason_of_residence"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarResidenceCardBack, ReadsTheSexFromItsLabelLine) {
+    const Case cases[] = {
+        {"F", cardtest::replaced(kBack, "Sexe M", {"Sexe F", 23.15, -3.56, 3.5, 0.72}), 4, {{"sex", "F"}}, {}},
+        {"both letters on a line of their own",
+         cardtest::with(cardtest::replaced(kBack, "Sexe M", {"Sexe", 23.15, -3.56, 2, 0.72}), {"M F", 25.5, -3.56, 1.5, 0.72}), 3, {}, {"sex"}},
+        {"a lone letter is too short a line",
+         cardtest::with(cardtest::replaced(kBack, "Sexe M", {"Sexe", 23.15, -3.56, 2, 0.72}), {"M", 25.5, -3.56, 0.5, 0.72}), 3, {}, {"sex"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarResidenceCardBack, ReadsTheAddressOnOneOrTwoLines) {
+    const Case cases[] = {
+        {"a short first line is an ordinary candidate",
+         cardtest::replaced(kBack, "Adresse : 12 RUE IBN BATOUTA", {"Adresse : 12 RUE", -0.40, 5.46, 8, 0.75}), 4,
+         {{"address", "12 RUE CASABLANCA"}}, {}},
+        {"a second line touching the band only",
+         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", -0.40, 6.66, 6, 0.75}), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
+        {"no second line", cardtest::without(kBack, "CASABLANCA"), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarResidenceCardBack, OneLabelIsNoCard) {
+    SOrvMarSejourCardBackOcrizer reader;
+    reader.buildModel();
+    reader.flush();
+    EXPECT_EQ(reader.findAnchors(cardtest::place({{"Sexe M", 0, 0, 3.5, 1}, {"E123456X", -22, 0, 5, 1}})), 1);
+    EXPECT_EQ(reader.inferfieldsInfo(), 0);
+    EXPECT_TRUE(reader.fieldsResult->fieldsInformation.empty());
+    EXPECT_TRUE(reader.docRect.isZero());
+}
+
+}  // namespace
+}  // namespace orvid

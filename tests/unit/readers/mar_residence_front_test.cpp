@@ -1,1 +1,97 @@
 #include <gtest/gtest.h>
+
+#include "CardTestSupport.h"
+#include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
+
+namespace orvid {
+namespace {
+
+using cardtest::Line;
+
+const std::vector<Line> kFront = {
+    {"ROYAUME DU MAROC", 0, 0, 9, 1},
+    {"CARTE D'IMMATRICULATION", -0.28, 1.92, 12, 1.0},
+    {"CLAIRE", -0.5, 4.0, 4, 0.8},
+    {"MARTIN", -0.5, 7.2, 4, 0.8},
+    {"15.01.1990", 5.5, 8.4, 4.5, 0.8},
+    {"Nationalité : FRANÇAISE", -0.37, 10.65, 10, 0.93},
+    {"Valable du", -0.38, 11.9, 5, 0.62},
+    {"01.07.2023", 6.6, 11.9, 4.5, 0.62},
+    {"30.06.2033", 6.6, 12.9, 4.5, 0.62},
+    {"E123456X", 20.5, 13.5, 4.5, 0.9},
+};
+
+struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> absent;
+};
+
+void check(const Case& c) {
+    SOrvMarSejourCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
+    const auto fields = cardtest::fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key;
+}
+
+TEST(MarResidenceCardFront, ReadsEveryFieldOfACleanFront) {
+    SOrvMarSejourCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(kFront)), 7);
+    EXPECT_GT(7, reader.estimationThreshold);
+    const std::map<std::string, std::string> expected = {
+        {"cin_id", "E123456X"},           {"first_name", "CLAIRE"},            {"last_name", "MARTIN"},
+        {"birth_date", "15.01.1990"},     {"validity_start_date", "01.07.2023"}, {"validity_date", "30.06.2033"},
+        {"nationality", "FRANCAISE"}};
+    EXPECT_EQ(cardtest::fieldsOf(reader), expected);
+    EXPECT_FALSE(reader.docRect.isZero());
+}
+
+TEST(MarResidenceCardFront, ReadsTheDatesAndNationalityAsAChain) {
+    const Case cases[] = {
+        {"no birth date", cardtest::replaced(kFront, "15.01.1990", {"32.01.1990", 5.5, 8.4, 4.5, 0.8}), 3, {},
+         {"birth_date", "validity_start_date", "validity_date", "nationality"}},
+        {"no start of validity",
+         cardtest::replaced(cardtest::replaced(kFront, "01.07.2023", {"31.02.2023", 6.6, 11.9, 4.5, 0.62}), "30.06.2033",
+                            {"30.13.2033", 6.6, 12.9, 4.5, 0.62}),
+         4, {},
+         {"validity_start_date", "validity_date", "nationality"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
+    const Case cases[] = {
+        {"spelt with AU", cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité : MAURITANIENNE", -0.37, 10.65, 12, 0.93}),
+         7, {{"nationality", "MAURITANIENNE"}}, {}},
+        {"label and value on two lines",
+         cardtest::with(cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
+                        {"FRANÇAISE", 5.5, 10.65, 4, 0.93}),
+         7, {{"nationality", "FRANCAISE"}}, {}},
+        {"the label alone is no nationality",
+         cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}), 6, {}, {"nationality"}},
+        {"a short nationality after its label", cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité : USA", -0.37, 10.65, 7, 0.93}),
+         7, {{"nationality", "USA"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarResidenceCardFront, OneLineCanHoldTwoAnchors) {
+    SOrvMarSejourCardFrontOcrizer reader;
+    reader.buildModel();
+    reader.flush();
+    EXPECT_EQ(reader.findAnchors(cardtest::place({{"Nationalite  Valable du", 0, 0, 10, 1}})), 2);
+    ASSERT_EQ(reader.iKeysRect.size(), 2u);
+    EXPECT_EQ(reader.iKeysRect.at("NL"), reader.iKeysRect.at("VJ"));
+}
+
+}  // namespace
+}  // namespace orvid
