@@ -54,7 +54,8 @@ void OrvIdConf::getConf(Completion completion) {
     http::post(settings.paramServerUrl.get(), getPostString(params), {},
                [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
                    handleReply(storedTimestamp, response.transportError, response.body, completion);
-               });
+               },
+               std::chrono::seconds(timeoutSeconds_.load()));
 }
 
 void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::string& transportError,
@@ -127,6 +128,7 @@ std::string OrvIdConf::status_label() const {
 
 void OrvIdConf::resetForTesting() {
     shared().configDidLoaded_.store(false);
+    shared().timeoutSeconds_.store(60);
     shared().setStatus("", "");
 }
 

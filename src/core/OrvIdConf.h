@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
     std::string status_code() const;
     std::string status_label() const;
 
+    // How long a request may take before it fails (60 s unless changed).
+    void setRequestTimeout(std::chrono::seconds timeout) { timeoutSeconds_.store(timeout.count()); }
+
     // Tests only: the state of a new process.
     static void resetForTesting();
 
@@ -47,6 +51,7 @@ private:
     void setStatus(std::string code, std::string label);
 
     std::atomic<bool> configDidLoaded_{false};
+    std::atomic<std::chrono::seconds::rep> timeoutSeconds_{60};
     mutable std::mutex statusMutex_;
     std::string status_code_;
     std::string status_label_;

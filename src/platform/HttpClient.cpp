@@ -91,6 +91,9 @@ Response perform(const std::string& url, const std::string& body, const std::vec
 
 bool isAllowedUrl(const std::string& url) {
     ensureCurlInitialised();
+    // The parser would read "http:///path" as the host "path"; an address must name its host.
+    if (const auto slashes = url.find("://"); slashes != std::string::npos && url.compare(slashes + 3, 1, "/") == 0)
+        return false;
     CURLU* parsed = curl_url();
     if (!parsed) return false;
     bool allowed = false;

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/HttpClient.h"
+
+using namespace orvid;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A loopback HTTP server running on a thread of its own for the length of a test.
+class LoopbackServer {
+public:
+    LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
+    ~LoopbackServer() { stop(); }
+    httplib::Server& routes() { return server_; }
+    void start() {
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void stop() {
+        server_.stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A loopback port that nothing listens on: bound once to learn a free number, then released.
+int closedPort() {
+    const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(socketFd);
+    return ntohs(address.sin_port);
+}
+
+struct Outcome {
+    http::Response response;
+    std::thread::id thread;
+};
+
+Outcome postAndWait(const std::string& url, std::string body, std::vector<std::string> headers = {},
+                    std::chrono::seconds timeout = 60s) {
+    std::promise<Outcome> promise;
+    auto future = promise.get_future();
+    std::atomic<int> calls{0};
+    http::post(url, std::move(body), std::move(headers),
+               [&](http::Response response) {
+                   if (++calls == 1) promise.set_value({std::move(response), std::this_thread::get_id()});
+               },
+               timeout);
+    EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
+    http::waitForAll();
+    EXPECT_EQ(calls.load(), 1);
+    return future.get();
+}
+
+}  // namespace
+
+TEST(HttpClient, acceptsOnlyHttpAndHttpsAddressesWithAHost) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://example.com/get_parameters", true},
+        {"https://example.com", true},
+        {"HTTPS://EXAMPLE.COM/x?y=1", true},
+        {"http://127.0.0.1:8080/path", true},
+        {"http://[::1]:80/", true},
+        {"ftp://example.com/file", false},
+        {"file:///etc/passwd", false},
+        {"gopher://example.com", false},
+        {"example.com/get_parameters", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"", false},
+        {"http://exa mple.com/", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(http::isAllowedUrl(url), allowed) << url;
+}
+
+TEST(HttpClient, formEncodingKeepsUnreservedCharactersAndEscapesTheRest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a&b=c", "a%26b%3Dc"},
+        {"a b+c", "a%20b%2Bc"},
+        {"100%", "100%25"},
+        {"é", "%C3%A9"},
+        {"/?#", "%2F%3F%23"},
+    };
+    for (const auto& [value, encoded] : cases) EXPECT_EQ(http::formEncode(value), encoded) << value;
+}
+
+TEST(HttpClient, postsTheBodyAndHeadersAndCompletesOnceOffTheCallersThread) {
+    LoopbackServer server;
+    std::string receivedBody, receivedType, receivedCustom;
+    server.routes().Post("/echo", [&](const httplib::Request& request, httplib::Response& response) {
+        receivedBody = request.body;
+        receivedType = request.get_header_value("Content-Type");
+        receivedCustom = request.get_header_value("X-Custom");
+        response.status = 201;
+        response.set_content("{\"ok\":true}", "application/json");
+    });
+    server.start();
+
+    const std::string body = "a=1&b=%26";
+    const Outcome outcome =
+        postAndWait(server.url("/echo"), body, {"Content-Type: text/plain", "X-Custom: yes"});
+
+    EXPECT_TRUE(outcome.response.ok());
+    EXPECT_EQ(outcome.response.status, 201);
+    EXPECT_EQ(outcome.response.body, "{\"ok\":true}");
+    EXPECT_NE(outcome.thread, std::this_thread::get_id());
+    EXPECT_EQ(receivedBody, body);
+    EXPECT_EQ(receivedType, "text/plain");
+    EXPECT_EQ(receivedCustom, "yes");
+}
+
+TEST(HttpClient, anErrorStatusStillDeliversItsBody) {
+    LoopbackServer server;
+    server.routes().Post("/fail", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("{\"status_code\":\"000\"}", "application/json");
+    });
+    server.start();
+    const Outcome outcome = postAndWait(server.url("/fail"), "x");
+    EXPECT_TRUE(outcome.response.ok());
+    EXPECT_EQ(outcome.response.status, 500);
+    EXPECT_EQ(outcome.response.body, "{\"status_code\":\"000\"}");
+}
+
+TEST(HttpClient, refusedAddressesAndUnreachableServicesCompleteWithATransportError) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(closedPort()) + "/nothing";
+    for (const std::string& url : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
+                                  std::string("not a url"), dead}) {
+        const Outcome outcome = postAndWait(url, "token=secret");
+        EXPECT_FALSE(outcome.response.ok()) << url;
+        EXPECT_TRUE(outcome.response.body.empty()) << url;
+        EXPECT_NE(outcome.thread, std::this_thread::get_id()) << url;
+    }
+}
+
+TEST(HttpClient, aRedirectToAnotherSchemeIsNotFollowed) {
+    LoopbackServer server;
+    server.routes().Post("/moved", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 307;
+        response.set_header("Location", "file:///etc/hostname");
+    });
+    server.start();
+    const Outcome outcome = postAndWait(server.url("/moved"), "x");
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_TRUE(outcome.response.body.empty());
+}
+
+TEST(HttpClient, aSlowServiceTimesOut) {
+    LoopbackServer server;
+    std::atomic<bool> release{false};
+    server.routes().Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
+        for (int i = 0; i < 50 && !release; ++i) std::this_thread::sleep_for(100ms);
+        response.set_content("late", "text/plain");
+    });
+    server.start();
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = postAndWait(server.url("/slow"), "x", {}, 1s);
+    release = true;
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
+TEST(HttpClient, waitForAllReturnsOnlyAfterEveryCompletionRan) {
+    LoopbackServer server;
+    server.routes().Post("/ok", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(50ms);
+        response.set_content("ok", "text/plain");
+    });
+    server.start();
+    std::atomic<int> done{0};
+    for (int i = 0; i < 5; ++i) http::post(server.url("/ok"), "x", {}, [&](http::Response) { ++done; });
+    http::waitForAll();
+    EXPECT_EQ(done.load(), 5);
+}
