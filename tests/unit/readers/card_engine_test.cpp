@@ -3,7 +3,11 @@
 #include "CardTestSupport.h"
 #include "platform/MainQueue.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/civ/SOrvCIIdCardBackOcrizer.h"
+#include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
+#include "readers/mar/SOrvMarIdCardBackOcrizer.h"
 #include "readers/mar/SOrvMarIdCardFrontOcrizer.h"
+#include "readers/mar/SOrvMarSejourCardBackOcrizer.h"
 #include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
 
 namespace orvid {
@@ -281,6 +285,51 @@ TEST(CardEngine, RecognizesThroughItsOwnRecognizer) {
     anchors.reset();
     without.recognizeImage(Image(), [&](int n) { anchors = n; });
     EXPECT_EQ(anchors, 0);
+}
+
+// What the pipeline reads of each card reader, and the shape of its tables.
+TEST(CardReaders, CarryTheirSettingsAndCompleteTables) {
+    struct Expected {
+        const char* name;
+        std::shared_ptr<CardOcrizer> reader;
+        int threshold, fieldsCount;
+        bool faceNotIn;
+        std::size_t anchors, areas, minLine, anchorsNeeded;
+        const char* outline;
+        int invertedRows;  // rows whose second corner lies before the first
+    };
+    const Expected cases[] = {
+        {"mar 01", std::make_shared<SOrvMarIdCardFrontOcrizer>(), 5, 8, false, 4, 7, 3, 2, "img", 0},
+        {"mar 02", std::make_shared<SOrvMarIdCardBackOcrizer>(), 6, 8, true, 5, 8, 3, 2, "img", 2},
+        {"mar 04", std::make_shared<SOrvMarSejourCardFrontOcrizer>(), 6, 8, false, 4, 8, 3, 2, "img", 0},
+        {"mar 05", std::make_shared<SOrvMarSejourCardBackOcrizer>(), 3, 8, true, 3, 5, 3, 2, "img", 0},
+        {"civ 01", std::make_shared<SOrvCIIdCardFrontOcrizer>(), 9, 10, false, 11, 11, 1, 3, "docImage", 0},
+        {"civ 02", std::make_shared<SOrvCIIdCardBackOcrizer>(), 5, 6, true, 8, 8, 3, 3, "docImage", 0},
+    };
+    for (const auto& c : cases) {
+        const CardOcrizer& r = *c.reader;
+        EXPECT_EQ(r.estimationThreshold, c.threshold) << c.name;
+        EXPECT_EQ(r.fieldsCount, c.fieldsCount) << c.name;
+        EXPECT_EQ(r.faceNotIn, c.faceNotIn) << c.name;
+        EXPECT_EQ(r.iKeyValue.size(), c.anchors) << c.name;
+        EXPECT_EQ(c.reader->getFieldsName().size(), c.areas) << c.name;
+        EXPECT_EQ(r.layout().minLineLength, c.minLine) << c.name;
+        EXPECT_EQ(r.layout().anchorsNeeded, c.anchorsNeeded) << c.name;
+        EXPECT_TRUE(r.fieldsInfo.count(r.layout().outlineKey)) << c.name;
+        EXPECT_EQ(r.layout().outlineKey, c.outline) << c.name;
+        int inverted = 0;
+        for (const auto& [area, rows] : r.fieldsInfo) {
+            EXPECT_EQ(rows.size(), c.anchors) << c.name << " " << area;
+            for (const auto& [code, label] : r.iKeyValue) {
+                auto row = rows.find(code);
+                ASSERT_TRUE(row != rows.end() && row->second.size() == 4) << c.name << " " << area << " " << code;
+                inverted += row->second[2] < row->second[0] || row->second[3] < row->second[1];
+            }
+        }
+        EXPECT_EQ(inverted, c.invertedRows) << c.name;
+        for (const auto& [code, label] : r.iKeyValue)
+            EXPECT_EQ(card::ReducedText::lowerKept(label, "abcdefghijklmnopqrstuvwxyz"), label) << c.name << " " << code;
+    }
 }
 
 }  // namespace

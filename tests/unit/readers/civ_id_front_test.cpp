@@ -1,1 +1,140 @@
 #include <gtest/gtest.h>
+
+#include "CardTestSupport.h"
+#include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
+
+namespace orvid {
+namespace {
+
+using cardtest::Line;
+
+// In units of the country line's height. Values sit just above their labels, or to their right.
+const std::vector<Line> kFront = {
+    {"REPUBLIQUE DE COTE D'IVOIRE", 0, 0, 14, 1},
+    {"CARTE NATIONALE D'IDENTITE", 4.21, 1.41, 10, 0.74},
+    {"IMMATRICULATION CI0012345678", 3.64, 2.08, 11, 0.70},
+    {"KONE", 2.2, 3.0, 2, 0.5},
+    {"Nom", 3.69, 3.51, 1.2, 0.41},
+    {"AWA MARIE", 2.2, 4.7, 4, 0.5},
+    {"Prénoms", 3.72, 5.25, 2.5, 0.41},
+    {"M", 2.3, 8.0, 0.4, 0.5},
+    {"1,75", 6.5, 8.0, 1.5, 0.5},
+    {"Sexe", 3.69, 8.62, 1.5, 0.41},
+    {"Taille", 6.38, 8.64, 2, 0.55},
+    {"12/03/1985", 2.2, 9.6, 3.5, 0.5},
+    {"Date de naissance", 3.72, 10.36, 5, 0.47},
+    {"ABIDJAN", 2.2, 11.4, 3, 0.5},
+    {"Lieu de naissance", 3.68, 12.07, 5, 0.44},
+    {"Etablie le", 3.75, 12.54, 3, 0.60},
+    {"10/10/2015", 8.0, 12.54, 3.5, 0.6},
+    {"Valide jusqu'au", 11.40, 12.40, 5, 0.65},
+    {"09/10/2035", 16.6, 12.4, 3.5, 0.65},
+    {"à ABIDJAN", 2.2, 13.7, 3.5, 0.5},
+};
+
+struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> absent;
+};
+
+void check(const Case& c) {
+    SOrvCIIdCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
+    const auto fields = cardtest::fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent)
+        EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
+}
+
+TEST(CiIdCardFront, ReadsEveryFieldOfACleanFront) {
+    SOrvCIIdCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(kFront)), 10);
+    EXPECT_EQ(reader.iKeysRect.size(), 11u);  // "Prénoms" is also the "nom" anchor
+    const std::map<std::string, std::string> expected = {
+        {"cin_id", "CI0012345678"},     {"last_name", "KONE"},          {"first_name", "AWA MARIE"},
+        {"sexe", "M"},                  {"height", "1,75"},             {"birth_date", "12.03.1985"},
+        {"birth_place", "ABIDJAN"},     {"issuing_date", "10.10.2015"}, {"validity_date", "09.10.2035"},
+        {"delivery_place", "ABIDJAN"}};
+    EXPECT_EQ(cardtest::fieldsOf(reader), expected);
+    EXPECT_EQ(reader.docRect, *reader.segmenter.getRectByField("docImage"));
+    EXPECT_FALSE(reader.docRect.isZero());
+}
+
+TEST(CiIdCardFront, TwoLabelsAreNoCard) {
+    SOrvCIIdCardFrontOcrizer reader;
+    reader.buildModel();
+    reader.flush();
+    EXPECT_EQ(reader.findAnchors(cardtest::place({{"REPUBLIQUE DE COTE D'IVOIRE", 0, 0, 14, 1},
+                                                  {"CARTE NATIONALE D'IDENTITE", 4.21, 1.41, 10, 0.74},
+                                                  {"KONE", 2.2, 3.0, 2, 0.5}})),
+              2);
+    EXPECT_EQ(reader.inferfieldsInfo(), 0);
+    EXPECT_TRUE(reader.fieldsResult->fieldsInformation.empty());
+    EXPECT_TRUE(reader.docRect.isZero());
+}
+
+TEST(CiIdCardFront, ReadsTheNumberAfterItsLabel) {
+    const Case cases[] = {
+        {"grouped", cardtest::replaced(kFront, "IMMATRICULATION CI0012345678", {"IMMATRICULATION AB 123 456", 3.64, 2.08, 11, 0.70}),
+         10, {{"cin_id", "AB 123 456"}}, {}},
+        {"the label alone, the number beside it",
+         cardtest::with(cardtest::replaced(kFront, "IMMATRICULATION CI0012345678", {"IMMATRICULATION", 3.64, 2.08, 6, 0.70}),
+                        {"CI0012345678", 10.5, 2.08, 4.5, 0.70}),
+         10, {{"cin_id", "CI0012345678"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(CiIdCardFront, ReadsNamesAndSexAboveTheirLabels) {
+    const Case cases[] = {
+        {"hyphen and blank kept", cardtest::replaced(kFront, "AWA MARIE", {"KONE-TRAORE AWA", 2.2, 4.7, 5, 0.5}), 10,
+         {{"first_name", "KONE-TRAORE AWA"}}, {}},
+        {"a surname holding NOM", cardtest::replaced(kFront, "KONE", {"NOMEL", 2.2, 3.0, 2.5, 0.5}), 10, {{"last_name", "NOMEL"}}, {}},
+        // The surname is read first: without one it takes the first names' line.
+        {"two letters are no name", cardtest::replaced(kFront, "KONE", {"KO", 2.2, 3.0, 1, 0.5}), 9, {{"last_name", "AWA MARIE"}},
+         {"first_name"}},
+        {"F with a full stop", cardtest::replaced(kFront, "M", {"F.", 2.3, 8.0, 0.5, 0.5}), 10, {{"sexe", "F"}}, {}},
+        {"the sex label is no sex", cardtest::replaced(kFront, "M", {"SEXE M", 2.3, 8.0, 1.2, 0.5}), 9, {}, {"sexe"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(CiIdCardFront, ReadsHeightDatesAndPlaces) {
+    const Case cases[] = {
+        {"height after its label", cardtest::replaced(kFront, "1,75", {"TAILLE 1,75 M", 6.5, 8.0, 2.5, 0.5}), 10, {{"height", "1,75"}}, {}},
+        {"two digits are no height", cardtest::replaced(kFront, "1,75", {"17", 6.5, 8.0, 1, 0.5}), 9, {}, {"height"}},
+        {"nor is a date", cardtest::replaced(kFront, "1,75", {"12.03.1985", 6.5, 8.0, 2.5, 0.5}), 9, {}, {"height"}},
+        {"no birth date: neither its place nor the card's dates",
+         cardtest::replaced(cardtest::replaced(cardtest::replaced(kFront, "12/03/1985", {"12/13/1985", 2.2, 9.6, 3.5, 0.5}), "10/10/2015",
+                                               {"10/13/2015", 8.0, 12.54, 3.5, 0.6}),
+                            "09/10/2035", {"09/13/2035", 16.6, 12.4, 3.5, 0.65}),
+         6, {},
+         {"birth_date", "birth_place", "issuing_date", "validity_date"}},
+        {"no issuing date: no validity date", cardtest::replaced(kFront, "10/10/2015", {"10/10/20150", 8.0, 12.54, 3.5, 0.6}), 8, {},
+         {"issuing_date", "validity_date"}},
+        {"a place with parentheses", cardtest::replaced(kFront, "ABIDJAN", {"SAN-PEDRO (SUD)", 2.2, 11.4, 5, 0.5}), 10,
+         {{"birth_place", "SAN-PEDRO (SUD)"}}, {}},
+        {"a three-letter birth place", cardtest::without(cardtest::replaced(kFront, "ABIDJAN", {"MAN", 2.2, 11.4, 1.5, 0.5}), "à ABIDJAN"),
+         9, {{"delivery_place", "MAN"}}, {"birth_place"}},
+        {"a three-letter delivery place", cardtest::replaced(kFront, "à ABIDJAN", {"à MAN", 2.2, 13.7, 2, 0.5}), 10,
+         {{"delivery_place", "MAN"}}, {}},
+        {"the birth label beside the place",
+         cardtest::without(cardtest::replaced(kFront, "ABIDJAN", {"LIEU DE NAISSANCE ABIDJAN", 2.2, 11.4, 8, 0.5}), "à ABIDJAN"), 8, {},
+         {"birth_place", "delivery_place"}},
+        {"a place of two words with A inside", cardtest::replaced(kFront, "à ABIDJAN", {"à ANYAMA ADJAME", 2.2, 13.7, 5, 0.5}), 10,
+         {{"delivery_place", "ANYAMA ADJAME"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace orvid

@@ -1,1 +1,122 @@
 #include <gtest/gtest.h>
+
+#include "CardTestSupport.h"
+#include "readers/mar/SOrvMarIdCardBackOcrizer.h"
+
+namespace orvid {
+namespace {
+
+using cardtest::Line;
+
+// In pixels; every line 20 high.
+const std::vector<Line> kBack = {
+    {"AB123456", 150, 110, 120, 20},
+    {"Valable jusqu'au", 330, 110, 200, 20},
+    {"15.03.2030", 545, 110, 110, 20},
+    {"Fils de ABDELLAH", 100, 200, 300, 20},
+    {"et de FATIMA ZAHRA", 100, 235, 250, 20},
+    {"Adresse 12 RUE DES FLEURS HAY SALAM", 100, 315, 450, 20},
+    {"CASABLANCA", 100, 339, 200, 20},
+    {"Etat civil", 100, 370, 120, 20},
+    {"123/1985", 230, 370, 100, 20},
+    {"Sexe M", 650, 370, 80, 20},
+};
+
+struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> absent;
+};
+
+void check(const Case& c) {
+    SOrvMarIdCardBackOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::pixels(c.lines)), c.count) << c.name;
+    const auto fields = cardtest::fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key;
+}
+
+TEST(MarIdCardBack, ReadsEveryFieldOfACleanBack) {
+    SOrvMarIdCardBackOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::pixels(kBack)), 7);
+    EXPECT_EQ(reader.iKeysRect.size(), 5u);
+    const std::map<std::string, std::string> expected = {
+        {"cin_id_back", "AB123456"},        {"father_name", "ABDELLAH"},
+        {"mother_name", "FATIMA ZAHRA"},    {"register_civil", "123/1985"},
+        {"validity_date_back", "15.03.2030"}, {"sex", "M"},
+        {"address", "12 RUE DES FLEURS HAY SALAM CASABLANCA"}};
+    EXPECT_EQ(cardtest::fieldsOf(reader), expected);
+    EXPECT_EQ(reader.segmenter.getRectByField("cin_id_back"), (Rect{95, 40, 185, 115}));
+    EXPECT_EQ(reader.segmenter.getRectByField("validity_date_back"), (Rect{425, 40, 325, 115}));
+    EXPECT_EQ(reader.segmenter.getRectByField("address"), (Rect{50, 240, 790, 125}));
+    EXPECT_EQ(reader.docRect, (Rect{30, 65, 895, 510}));
+    // The sex came from the father line: no box drawn for it, and the "Sexe M" line is still there.
+    EXPECT_EQ(reader.drawingRect.size(), 7u);
+    EXPECT_EQ(reader.inferredSexe, "M");
+    reader.flush();
+    EXPECT_TRUE(reader.inferredSexe.empty());
+}
+
+// The father line tells the holder's sex only when its label is read whole; it wins over the
+// printed sex (here F).
+TEST(MarIdCardBack, FatherLabelTellsTheSex) {
+    struct Father {
+        const char* line;
+        const char* father;
+        const char* sex;
+    };
+    const Father cases[] = {
+        {"Fils de ABDELLAH", "ABDELLAH", "M"},
+        {"Fille de ABDELLAH", "ABDELLAH", "F"},
+        {"Fil de ABDELLAHH", "ABDELLAHH", "F"},      // no sex in "FIL DE": the printed one is read
+        {"FILSDE ABDELLAH", "FILSDE ABDELLAH", "M"},  // the label goes only with its blank
+        {"Fils de ABDA", "ABDA", "F"},               // too short for a label line: taken as a name
+    };
+    for (const auto& c : cases) {
+        const auto lines = cardtest::replaced(cardtest::replaced(kBack, "Fils de ABDELLAH", {c.line, 100, 200, 300, 20}),
+                                              "Sexe M", {"Sexe F", 650, 370, 80, 20});
+        check(Case{c.line, lines, 7, {{"father_name", c.father}, {"sex", c.sex}}, {}});
+    }
+}
+
+TEST(MarIdCardBack, HoldsEachFieldToItsOwnTests) {
+    const Case cases[] = {
+        {"a name holding ET DE inside its words",
+         cardtest::replaced(kBack, "et de FATIMA ZAHRA", {"et de FATIMA BENNET DEBBAGH", 100, 235, 300, 20}), 7,
+         {{"mother_name", "FATIMA BENNET DEBBAGH"}}, {}},
+        {"a register of four characters", cardtest::replaced(kBack, "123/1985", {"1234", 230, 370, 100, 20}), 6, {}, {"register_civil"}},
+        {"a register with a letter", cardtest::replaced(kBack, "123/1985", {"N 12/345", 230, 370, 100, 20}), 7,
+         {{"register_civil", "12/345"}}, {}},
+        {"no such day", cardtest::replaced(kBack, "15.03.2030", {"31.02.2030", 545, 110, 110, 20}), 6, {}, {"validity_date_back"}},
+        {"a lower-case number", cardtest::replaced(kBack, "AB123456", {"ab12", 150, 110, 120, 20}), 6, {}, {"cin_id_back"}},
+        {"a partly lower-case number", cardtest::replaced(kBack, "AB123456", {"xY12", 150, 110, 120, 20}), 7, {{"cin_id_back", "XY12"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+TEST(MarIdCardBack, ReadsTheAddressFromItsLabel) {
+    const Case cases[] = {
+        // Taken by its label though barely inside the area, over a line that lies wholly in it.
+        {"a label line meeting the area",
+         cardtest::with(cardtest::without(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM"), {"Adresse 12 RUE DES FLEURS", 100, 362, 450, 60}), 7,
+         {{"address", "12 RUE DES FLEURS"}}, {}},
+        {"too short for a label line",
+         cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {"Adresse 12 RUE", 100, 315, 450, 20}), 7,
+         {{"address", "12 RUE CASABLANCA"}}, {}},
+        {"the label alone",
+         cardtest::without(cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {"Adresse", 100, 315, 150, 20}), "CASABLANCA"), 6,
+         {}, {"address"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+}  // namespace
+}  // namespace orvid
