@@ -1,0 +1,109 @@
+#include "orvid/OrvIdBuilder.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/OrvIdConf.h"
+#include "core/orvIdParams.h"
+#include "orvid/OrvIdScreenFactory.h"
+#include "platform/Console.h"
+
+namespace orvid {
+
+namespace {
+
+constexpr const char* kDocumentProduct = "01";
+constexpr const char* kFaceProduct = "02";
+constexpr const char* kFaceService = "01";
+
+const std::map<int, std::string>& refusalLabels() {
+    static const std::map<int, std::string> labels = {
+        {903, "service id not valid or document type not supported in this service"},
+        {402, "Language is not supported"},
+        {201, "no document photo founded"},
+        {403, "OrvId is not configured"},
+    };
+    return labels;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+OrvIdBuilder& OrvIdBuilder::shared() {
+    static OrvIdBuilder builder;
+    return builder;
+}
+
+OrvIdBuilder::OrvIdBuilder() {
+    const auto factory = OrvIdScreenFactory::installed();
+    if (!factory) {
+        consoleLog("OrvIdBuilder: no screen factory installed, no screen can be handed out");
+        return;
+    }
+    orvIdDA = factory->makeDocAnalysisVC();
+    orvIdFR = factory->makeFaceRecVC();
+}
+
+void OrvIdBuilder::resetForTesting() {
+    OrvIdBuilder& builder = shared();
+    builder = OrvIdBuilder();
+}
+
+void OrvIdBuilder::refuse(int code) const {
+    const auto receiver = delegate.lock();
+    if (!receiver) return;
+    receiver->didBuildWithError(
+        OrvIdError(code, {{"status_code", std::to_string(code)}, {"status_label", refusalLabels().at(code)}}));
+}
+
+std::shared_ptr<OrvIdDocAnalysisVC> OrvIdBuilder::getDocAnalysisInstance(const std::string& with,
+                                                                         const std::string& lang,
+                                                                         const std::string& guide) {
+    const auto services = orvIdParams::shared().getActiveServices(kDocumentProduct);
+    const auto languages = orvIdParams::shared().getActiveLamguages(kDocumentProduct);
+    if (!contains(services, with)) {
+        refuse(903);
+        return nullptr;
+    }
+    if (!contains(languages, lang)) {
+        refuse(402);
+        return nullptr;
+    }
+    if (!OrvIdConf::shared().configDidLoaded()) {
+        refuse(403);
+        return nullptr;
+    }
+    if (orvIdDA) orvIdDA->setParams(with, lang, guide);
+    return orvIdDA;
+}
+
+std::shared_ptr<OrvIdFaceRecVC> OrvIdBuilder::getFaceRecInstance(const FacePhotoMap& with, const std::string& lang,
+                                                                 const std::string& guide) {
+    const auto services = orvIdParams::shared().getActiveServices(kFaceProduct);
+    const auto languages = orvIdParams::shared().getActiveLamguages(kFaceProduct);
+    if (!contains(services, kFaceService)) {
+        refuse(903);
+        return nullptr;
+    }
+    if (!contains(languages, lang)) {
+        refuse(402);
+        return nullptr;
+    }
+    // Only the number of lists counts: a list may be empty.
+    if (with.empty()) {
+        refuse(201);
+        return nullptr;
+    }
+    if (!OrvIdConf::shared().configDidLoaded()) {
+        refuse(403);
+        return nullptr;
+    }
+    if (orvIdFR) orvIdFR->setParams(with, lang, guide);
+    return orvIdFR;
+}
+
+}  // namespace orvid
