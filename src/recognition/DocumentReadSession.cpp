@@ -56,6 +56,14 @@ std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
     return text;
 }
 
+std::vector<std::string> DocumentReadSession::sidesWithoutReader(const std::string& documentType) {
+    std::vector<std::string> missing;
+    const std::string country = OcrContext::countryOf(documentType);
+    for (const std::string& side : OcrContext::sidesOf(documentType))
+        if (ReaderChoice::forSide(country, side).kind == ReaderChoice::Kind::none) missing.push_back(side);
+    return missing;
+}
+
 DocumentReadSession::DocumentReadSession(Options options)
     : options_(std::move(options)),
       warnings_(std::make_shared<WarningCollector>()),

@@ -54,6 +54,9 @@ public:
         std::string failure(std::int64_t quota) const;
     };
 
+    // The sides of a type code that no reader serves: such a side can never be read.
+    static std::vector<std::string> sidesWithoutReader(const std::string& documentType);
+
     explicit DocumentReadSession(Options options);
     ~DocumentReadSession();
     DocumentReadSession(const DocumentReadSession&) = delete;

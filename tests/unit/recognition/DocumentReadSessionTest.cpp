@@ -145,6 +145,35 @@ TEST(DocumentReadSession, ReaderThatNeverAnswersStallsTheSession) {
     EXPECT_EQ(session.reports().back().framesOffered, 1);
 }
 
+// The real zone reader behind the session: a passport read from three frames, one of them with a
+// recognition slip in the surname, settles to the surname the other two agree on.
+TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
+    TemporaryParameterStore store;
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    setTextRecognizerFactory([recognizer] { return recognizer; });
+    struct RestoreRecognizer {
+        ~RestoreRecognizer() { setTextRecognizerFactory(nullptr); }
+    } restore;
+    const std::string line2 = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+    recognizer->add(std::vector<std::string>{"PASSPORT", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
+    recognizer->add(std::vector<std::string>{"P<UTOERIKSSQN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
+    recognizer->add(std::vector<std::string>{"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
+
+    DocumentReadSession::Options options;
+    options.documentType = "03uto";
+    DocumentReadSession session(options);
+    EXPECT_EQ(session.activeChecks(), std::vector<std::string>{});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);
+
+    ASSERT_TRUE(session.finished());
+    const auto fields = session.result()->documentFields();
+    EXPECT_EQ(fields.at("last_name"), "ERIKSSON");
+    EXPECT_EQ(fields.at("first_name"), "ANNA MARIA");
+    EXPECT_EQ(fields.at("document_number"), "L898902C3");
+    EXPECT_EQ(fields.at("birth_date"), "12.08.1974");
+    EXPECT_EQ(session.result()->documentImages().at("03").size(), 3u);
+}
+
 TEST(DocumentReadSession, WarningsOfTheChecksAreCollected) {
     TemporaryParameterStore store;
     store.addCheckText("11", "fra", "1", "Aucun document");

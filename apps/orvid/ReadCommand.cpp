@@ -1,0 +1,290 @@
+// `orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...`:
+// reads a document from still images or videos as the document screen would from its camera,
+// and prints its settled fields as JSON.
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <opencv2/videoio.hpp>
+#include <optional>
+
+#include "Command.h"
+#include "core/OrvIdConfigure.h"
+#include "core/SdkSetting.h"
+#include "core/orvIdParams.h"
+#include "platform/HttpClient.h"
+#include "platform/Image.h"
+#include "platform/ImageCv.h"
+#include "recognition/DocumentReadSession.h"
+
+namespace orvid::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...";
+
+struct ReadOptions {
+    std::string type;
+    std::optional<std::string> language;
+    std::string url;
+    std::string token;
+    std::string imagesDirectory;
+    int step = 1;
+    std::vector<std::string> files;
+};
+
+// The frames of one file: a still image stands for a camera held still and gives the same frame
+// as often as asked; a video gives its frames (every step-th one), once.
+class FrameSource {
+public:
+    static std::unique_ptr<FrameSource> open(const std::string& path, int stillRepeats, int step,
+                                             std::string& error) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(path, ignored)) {
+            error = "cannot read '" + path + "': no such file";
+            return nullptr;
+        }
+        auto source = std::unique_ptr<FrameSource>(new FrameSource());
+        source->path_ = path;
+        source->still_ = Image::fromFile(path);
+        if (!source->still_.empty()) {
+            source->remaining_ = stillRepeats;
+            return source;
+        }
+        source->video_.open(path);
+        if (!source->video_.isOpened()) {
+            error = "cannot read '" + path + "' as an image or a video";
+            return nullptr;
+        }
+        source->step_ = step;
+        return source;
+    }
+
+    std::optional<Image> next() {
+        if (!still_.empty()) {
+            if (remaining_ <= 0) return std::nullopt;
+            --remaining_;
+            return still_;
+        }
+        cv::Mat frame;
+        for (int skipped = 0; skipped < step_; ++skipped) {
+            if (!video_.read(frame) || frame.empty()) return std::nullopt;
+        }
+        return fromMat(frame);
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    FrameSource() = default;
+    std::string path_;
+    Image still_;
+    int remaining_ = 0;
+    cv::VideoCapture video_;
+    int step_ = 1;
+};
+
+std::optional<ReadOptions> parse(const std::vector<std::string>& args) {
+    ReadOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                std::cerr << "orvid read: " << arg << " needs a value\n";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--type") {
+            if (!value(options.type)) return std::nullopt;
+        } else if (arg == "--lang") {
+            if (!value(text)) return std::nullopt;
+            options.language = text;
+        } else if (arg == "--url") {
+            if (!value(options.url)) return std::nullopt;
+        } else if (arg == "--token") {
+            if (!value(options.token)) return std::nullopt;
+        } else if (arg == "--images") {
+            if (!value(options.imagesDirectory)) return std::nullopt;
+        } else if (arg == "--step") {
+            if (!value(text)) return std::nullopt;
+            try {
+                options.step = std::stoi(text);
+            } catch (...) {
+                options.step = 0;
+            }
+            if (options.step < 1) {
+                std::cerr << "orvid read: --step takes a whole number of at least 1\n";
+                return std::nullopt;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::cerr << "orvid read: unknown option '" << arg << "'\n";
+            return std::nullopt;
+        } else {
+            options.files.push_back(arg);
+        }
+    }
+    if (options.type.empty() || options.files.empty()) {
+        std::cerr << kUsage << "\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// Loads the parameters from the service at `url`; false (and a message) when that fails.
+bool configureFrom(const std::string& url) {
+    if (!http::isAllowedUrl(url)) {
+        std::cerr << "orvid read: '" << url << "' is not an http or https address\n";
+        return false;
+    }
+    SdkSetting::shared().paramServerUrl.set(url);
+    auto done = std::make_shared<std::promise<std::pair<bool, std::optional<OrvIdError>>>>();
+    auto answer = done->get_future();
+    OrvIdConfigure::shared().loadAndConfigure(
+        [done](bool success, std::optional<OrvIdError> error) { done->set_value({success, std::move(error)}); });
+    if (answer.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
+        std::cerr << "orvid read: the parameters service at " << url << " did not answer\n";
+        return false;
+    }
+    const auto [success, error] = answer.get();
+    if (success) return true;
+    std::cerr << "orvid read: the configuration could not be loaded from " << url;
+    if (error) {
+        std::cerr << " (error " << error->code;
+        auto label = error->userInfo.find("status_label");
+        if (label != error->userInfo.end() && !label->second.empty()) std::cerr << ": " << label->second;
+        std::cerr << ")";
+    }
+    std::cerr << "\n";
+    return false;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// The session options for the type and language, checked against the stored configuration when
+// there is one; without one, the defaults (three readings per side, no checks).
+std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& options) {
+    const auto missing = DocumentReadSession::sidesWithoutReader(options.type);
+    if (!missing.empty() || OcrContext::sidesOf(options.type).front().empty()) {
+        std::cerr << "orvid read: unknown document type '" << options.type << "'";
+        if (!missing.empty() && !missing.front().empty()) std::cerr << ": no reader for its side " << missing.front();
+        std::cerr << " (for example 0102mar, 0405mar, 03fra, 14mar, 0102civ, 0102deu)\n";
+        return std::nullopt;
+    }
+    DocumentReadSession::Options session;
+    session.documentType = options.type;
+    session.language = options.language.value_or("eng");
+
+    const auto services = orvIdParams::shared().getActiveServices("01");
+    if (services.empty()) {
+        session.activeChecks = std::vector<std::string>{};
+        return session;
+    }
+    if (!contains(services, options.type)) {
+        std::cerr << "orvid read: document type '" << options.type
+                  << "' is not among the configured services of document analysis\n";
+        return std::nullopt;
+    }
+    const auto languages = orvIdParams::shared().getActiveLamguages("01");
+    if (!options.language && !languages.empty() && !contains(languages, session.language))
+        session.language = languages.front();
+    if (!languages.empty() && !contains(languages, session.language)) {
+        std::cerr << "orvid read: language '" << session.language << "' is not configured\n";
+        return std::nullopt;
+    }
+    return session;
+}
+
+void writeSideImages(const DocumentReadSession& session, const std::string& directory) {
+    std::error_code ignored;
+    std::filesystem::create_directories(directory, ignored);
+    for (const auto& [side, images] : session.result()->documentImages()) {
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto path = std::filesystem::path(directory) / (side + "_" + std::to_string(i + 1) + ".jpg");
+            if (!images[i].writeFile(path.string())) std::cerr << "orvid read: could not write " << path << "\n";
+        }
+    }
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+int runRead(const std::vector<std::string>& args) {
+    const auto options = parse(args);
+    if (!options) return 2;
+
+    OrvIdConfigure::shared().setup(options->token);
+    if (!options->url.empty() && !configureFrom(options->url)) return 1;
+    auto sessionSettings = sessionOptions(*options);
+    if (!sessionSettings) return 2;
+
+    // A busy machine can take long over a frame; only a reader that never answers should stop us.
+    sessionSettings->frameTimeout = std::chrono::minutes(10);
+    DocumentReadSession session(*sessionSettings);
+    const std::vector<std::string> sides = session.sides();
+    const int stillRepeats = static_cast<int>(std::min<std::int64_t>(session.quota(), 1000));
+    // One file per side when they match in number; otherwise the files are one stream of frames,
+    // like a camera, and the session turns to the next side when one is complete.
+    const bool filePerSide = options->files.size() == sides.size();
+
+    std::vector<std::string> usedFiles;
+    std::size_t fileIndex = 0;
+    while (!session.finished() && !session.stalled() && fileIndex < options->files.size()) {
+        const std::size_t side = session.currentSideIndex();
+        if (filePerSide && fileIndex < side) {
+            ++fileIndex;  // the side of this file is complete: its remaining frames are not needed
+            continue;
+        }
+        std::string error;
+        auto source = FrameSource::open(options->files[fileIndex], stillRepeats, options->step, error);
+        if (!source) {
+            std::cerr << "orvid read: " << error << "\n";
+            return 1;
+        }
+        usedFiles.push_back(source->path());
+        while (!session.finished() && !session.stalled() && (!filePerSide || session.currentSideIndex() == side)) {
+            auto frame = source->next();
+            if (!frame) break;
+            session.offerFrame(*frame);
+        }
+        if (filePerSide && !session.finished() && session.currentSideIndex() == side) break;
+        ++fileIndex;
+    }
+
+    for (const auto& warning : session.warnings())
+        if (!warning.empty()) std::cerr << "warning: " << warning << "\n";
+
+    if (!session.finished()) {
+        const auto reports = session.reports();
+        const auto& report = reports.back();
+        std::cerr << "orvid read: side " << report.side << " of " << options->type << " was not read from "
+                  << joined(usedFiles.empty() ? options->files : usedFiles) << ": "
+                  << report.failure(session.quota()) << "\n";
+        return 1;
+    }
+
+    if (!options->imagesDirectory.empty()) writeSideImages(session, options->imagesDirectory);
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
+    const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};
+    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
+const CommandRegistration registration(
+    "read", {"read --type CODE [--lang LANG] [--url URL] FILE...  read a document from images or videos, as JSON",
+             runRead});
+
+}  // namespace
+
+}  // namespace orvid::cli

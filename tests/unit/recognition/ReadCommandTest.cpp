@@ -1,0 +1,164 @@
+// `orvid read` as a user runs it: the built program, a Documents directory of its own, the real
+// recognizer on a real card image, and a loopback parameters service when configured.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+#include <sstream>
+
+#include "SandboxServer.h"
+#include "core/orvIdDataFile.h"
+
+namespace orvid {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
+const std::string kCard = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ReadCommand : public ::testing::Test {
+protected:
+    struct Run {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+    };
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvid-read-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+
+    Run read(const std::string& arguments) {
+        const fs::path out = directory_ / "out.txt", err = directory_ / "err.txt";
+        const std::string command = "ORVID_DOCUMENTS_DIR='" + directory_.string() +
+                                    "' OMP_THREAD_LIMIT=1 ORVID_PARAMS_URL= '" + kProgram + "' read " + arguments +
+                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        Run run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = readFile(out);
+        run.err = readFile(err);
+        return run;
+    }
+
+    std::string blankImage(const std::string& name) {
+        const fs::path path = directory_ / name;
+        cv::imwrite(path.string(), cv::Mat(480, 640, CV_8UC3, cv::Scalar(200, 200, 200)));
+        return path.string();
+    }
+
+    fs::path directory_;
+};
+
+TEST_F(ReadCommand, RefusesWhatItCannotRead) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::string blank = blankImage("blank.png");
+    const fs::path notAnImage = directory_ / "notes.txt";
+    std::ofstream(notAnImage) << "not a picture";
+    const std::vector<Case> cases = {
+        {"", 2, "usage: orvid read --type CODE"},
+        {"--type 01fra", 2, "usage: orvid read --type CODE"},
+        {"--type", 2, "--type needs a value"},
+        {"--type 01fra --frobnicate " + blank, 2, "unknown option '--frobnicate'"},
+        {"--type 01fra --step 0 " + blank, 2, "--step takes a whole number of at least 1"},
+        {"--type 0405civ " + blank, 2, "unknown document type '0405civ': no reader for its side 04"},
+        {"--type mar " + blank, 2, "unknown document type 'mar'"},
+        {"--type 01fra '" + (directory_ / "missing.jpg").string() + "'", 1, "no such file"},
+        {"--type 01fra '" + notAnImage.string() + "'", 1, "as an image or a video"},
+        {"--type 01fra --url ftp://example.org/get_parameters " + blank, 1, "is not an http or https address"},
+        {"--type 01fra " + blank, 1,
+         "side 01 of 01fra was not read from " + blank + ": no sign of the document was found in 3 frames"},
+    };
+    for (const Case& c : cases) {
+        const Run run = read(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
+}
+
+TEST_F(ReadCommand, ReadsACardFromAStillImageWithoutConfiguration) {
+    const fs::path images = directory_ / "sides";
+    const Run run = read("--type 01fra --images '" + images.string() + "' '" + kCard + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto output = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(output.is_discarded()) << run.out;
+    EXPECT_EQ(output["documentType"], "01fra");
+    const auto& fields = output["fields"];
+    EXPECT_EQ(fields["document_number"], "940992310285");
+    EXPECT_EQ(fields["last_name"], "BERTHIER");
+    EXPECT_EQ(fields["first_name"], "CORINNE");
+    EXPECT_EQ(fields["birth_date"], "06.12.1965");
+    EXPECT_EQ(fields["sex"], "F");
+    // The side with the holder's photo keeps an image of each of its three read frames.
+    for (const char* name : {"01_1.jpg", "01_2.jpg", "01_3.jpg"}) EXPECT_TRUE(fs::exists(images / name)) << name;
+}
+
+TEST_F(ReadCommand, ReadsTheFramesOfAClipAfterBlankOnes) {
+    const fs::path clip = directory_ / "clip.avi";
+    const cv::Mat card = cv::imread(kCard);
+    ASSERT_FALSE(card.empty());
+    const cv::Mat blank(card.size(), card.type(), cv::Scalar(30, 30, 30));
+    cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, card.size());
+    ASSERT_TRUE(writer.isOpened());
+    for (int i = 0; i < 2; ++i) writer.write(blank);
+    for (int i = 0; i < 4; ++i) writer.write(card);
+    writer.release();
+
+    const Run run = read("--type 01fra '" + clip.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto output = nlohmann::json::parse(run.out, nullptr, false);
+    EXPECT_EQ(output["fields"]["last_name"], "BERTHIER");
+}
+
+TEST_F(ReadCommand, OneFilePerSideSaysWhichSideWasNotRead) {
+    const std::string front = blankImage("front.png"), back = blankImage("back.png");
+    const Run run = read("--type 0102deu " + front + " " + back);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("side 01 of 0102deu was not read from " + front + ":"), std::string::npos) << run.err;
+}
+
+TEST_F(ReadCommand, ConfiguredFromAParametersServiceOverLoopback) {
+    sandbox::SandboxServer server;
+    ASSERT_TRUE(server.start());
+    const std::string url = server.url("/get_parameters");
+
+    const Run run = read("--type 01fra --url " + url + " '" + kCard + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["fields"]["last_name"], "BERTHIER");
+
+    // The stored configuration now names the services: a type it lacks is refused.
+    const Run unknown = read("--type 03deu '" + kCard + "'");
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("not among the configured services"), std::string::npos) << unknown.err;
+
+    const Run badLanguage = read("--type 01fra --lang deu '" + kCard + "'");
+    EXPECT_EQ(badLanguage.exitCode, 2);
+    EXPECT_NE(badLanguage.err.find("language 'deu' is not configured"), std::string::npos) << badLanguage.err;
+}
+
+}  // namespace
+}  // namespace orvid
