@@ -26,25 +26,6 @@ std::string replacingAll(std::string text, std::initializer_list<std::pair<const
 
 }  // namespace
 
-std::optional<std::chrono::year_month_day> parseZoneDate(const std::string& yyyyMMdd) {
-    if (yyyyMMdd.size() != 8) return std::nullopt;
-    for (char c : yyyyMMdd)
-        if (c < '0' || c > '9') return std::nullopt;
-    const int year = std::stoi(yyyyMMdd.substr(0, 4));
-    const int month = std::stoi(yyyyMMdd.substr(4, 2));
-    const int day = std::stoi(yyyyMMdd.substr(6, 2));
-    auto date = CalendarDate::make(year, month, day);
-    if (!date) return std::nullopt;
-    return std::chrono::year_month_day{std::chrono::year{date->year}, std::chrono::month{unsigned(date->month)},
-                                       std::chrono::day{unsigned(date->day)}};
-}
-
-std::string birthCentury(int twoDigitYear) {
-    // The Gregorian year, whatever calendar the user prefers.
-    const int currentTwoDigitYear = CalendarDate::today().year - 2000;
-    return twoDigitYear > currentTwoDigitYear ? "19" : "20";
-}
-
 MRZFieldFormatter::MRZFieldFormatter(bool ocrCorrection) : ocrCorrection(ocrCorrection) {}
 
 MRZField MRZFieldFormatter::field(MRZFieldType type, const std::u32string& line, int start, int length,
@@ -119,12 +100,12 @@ std::optional<std::string> MRZFieldFormatter::sex(const std::string& string) con
 
 std::optional<std::chrono::year_month_day> MRZFieldFormatter::birthdate(const std::string& string) const {
     if (!isSixDigits(string)) return std::nullopt;
-    return parseZoneDate(birthCentury(twoDigitYear(string)) + string);
+    return mrz::parseZoneDate(mrz::birthCentury(twoDigitYear(string)) + string);
 }
 
 std::optional<std::chrono::year_month_day> MRZFieldFormatter::expiryDate(const std::string& string) const {
     if (!isSixDigits(string)) return std::nullopt;
-    return parseZoneDate((twoDigitYear(string) >= 70 ? "19" : "20") + string);
+    return mrz::parseZoneDate((twoDigitYear(string) >= 70 ? "19" : "20") + string);
 }
 
 std::string MRZFieldFormatter::text(const std::string& string) const {
@@ -140,3 +121,26 @@ std::string MRZFieldFormatter::replaceLetters(const std::string& string) const {
 }
 
 }  // namespace orvid
+
+namespace orvid::mrz {
+
+std::optional<std::chrono::year_month_day> parseZoneDate(const std::string& yyyyMMdd) {
+    if (yyyyMMdd.size() != 8) return std::nullopt;
+    for (char c : yyyyMMdd)
+        if (c < '0' || c > '9') return std::nullopt;
+    const int year = std::stoi(yyyyMMdd.substr(0, 4));
+    const int month = std::stoi(yyyyMMdd.substr(4, 2));
+    const int day = std::stoi(yyyyMMdd.substr(6, 2));
+    auto date = CalendarDate::make(year, month, day);
+    if (!date) return std::nullopt;
+    return std::chrono::year_month_day{std::chrono::year{date->year}, std::chrono::month{unsigned(date->month)},
+                                       std::chrono::day{unsigned(date->day)}};
+}
+
+std::string birthCentury(int twoDigitYear) {
+    // The Gregorian year, whatever calendar the user prefers.
+    const int currentTwoDigitYear = CalendarDate::today().year - 2000;
+    return twoDigitYear > currentTwoDigitYear ? "19" : "20";
+}
+
+}  // namespace orvid::mrz

@@ -33,9 +33,13 @@ private:
     std::string replaceLetters(const std::string& string) const;
 };
 
+}  // namespace orvid
+
+namespace orvid::mrz {
+
 // A "yyyyMMdd" text of eight ASCII digits naming a real Gregorian day; nothing otherwise.
 std::optional<std::chrono::year_month_day> parseZoneDate(const std::string& yyyyMMdd);
 // The century of a two-digit birth year: never after the current year.
 std::string birthCentury(int twoDigitYear);
 
-}  // namespace orvid
+}  // namespace orvid::mrz

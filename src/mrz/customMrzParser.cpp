@@ -80,7 +80,7 @@ std::optional<std::chrono::year_month_day> customMrzParser::getDate(const std::u
         digits.push_back(static_cast<char>(c));
     }
     const int twoDigitYear = (digits[0] - '0') * 10 + (digits[1] - '0');
-    return parseZoneDate(birthCentury(twoDigitYear) + digits);
+    return mrz::parseZoneDate(mrz::birthCentury(twoDigitYear) + digits);
 }
 
 std::string customMrzParser::names(const std::u32string& str) const {
