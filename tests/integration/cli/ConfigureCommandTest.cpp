@@ -1,0 +1,151 @@
+// `orvid configure` as a user runs it: a real process, a real database file, a sandbox service.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SandboxServer.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs `orvid configure ARGS` with its Documents directory in `documents`.
+ProcessRun configure(const std::vector<std::string>& args, const std::string& documents) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+        setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
+        unsetenv("ORVID_PARAMS_URL");
+        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    ProcessRun run;
+    // The output is small; reading one pipe to its end before the other cannot block the child.
+    run.out = readAll(out[0]);
+    run.err = readAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ConfigureCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvid-configure-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        documents = pattern;
+        std::string error;
+        ASSERT_TRUE(sandbox.start(&error)) << error;
+    }
+    void TearDown() override {
+        sandbox.stop();
+        std::filesystem::remove_all(documents);
+    }
+    void steer(const json& behaviour) {
+        std::string error;
+        ASSERT_TRUE(sandbox.applyControl({{"get_parameters", behaviour}}, error)) << error;
+    }
+
+    std::string documents;
+    orvid::sandbox::SandboxServer sandbox;
+};
+
+TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
+    const ProcessRun run = configure({"--sandbox", "--json"}, documents);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json summary = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << run.out;
+    EXPECT_TRUE(summary["configured"].get<bool>());
+    EXPECT_EQ(summary["documents"].size(), 14u);
+    EXPECT_EQ(summary["documents"][0]["type"], "0102mar");
+    EXPECT_EQ(summary["documents"][0]["checks"].size(), 5u);
+    EXPECT_EQ(summary["moves"].size(), 5u);
+    EXPECT_EQ(summary["document_languages"], json::array({"fra", "ara", "eng"}));
+    EXPECT_EQ(summary["colours"]["corners_color"], "#CD5C5C");
+    EXPECT_TRUE(std::regex_match(summary["session"].get<std::string>(), std::regex("[0-9]{23}")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(summary["database"].get<std::string>()));
+    EXPECT_EQ(std::filesystem::path(summary["database"].get<std::string>()).parent_path(), documents);
+
+    // The readable form names the same things.
+    const ProcessRun readable = configure({"--sandbox"}, documents);
+    ASSERT_EQ(readable.status, 0) << readable.err;
+    for (const char* expected : {"configured: yes", "0102mar: 11 document detection", "03est:",
+                                 "liveness moves: 01 blink", "session: "})
+        EXPECT_NE(readable.out.find(expected), std::string::npos) << expected << "\n" << readable.out;
+}
+
+TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndLabels) {
+    const std::string url = sandbox.url("/get_parameters");
+    const ProcessRun ok = configure({"--url", url, "--token", "t&timestamp=9", "--json"}, documents);
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(sandbox.received("/get_parameters").at(0).field("token"), "t&timestamp=9");
+    EXPECT_EQ(sandbox.received("/get_parameters").at(0).field("application_id"), "org.orvid.cli");
+
+    struct Case {
+        json behaviour;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired token"}},
+         {"domain OrvId-Conf, code 400", "status_code \"105\"", "status_label \"Expired token\""}},
+        {{{"mode", "text"}}, {"domain OrvId-Conf, code 402"}},
+        {{{"mode", "drop"}}, {"domain OrvId-Conf, code 500"}},
+    };
+    for (const Case& c : cases) {
+        steer(c.behaviour);
+        const ProcessRun run = configure({"--url", url}, documents);
+        EXPECT_EQ(run.status, 1) << c.behaviour;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        for (const auto& text : c.expected) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+    }
+}
+
+TEST_F(ConfigureCommand, RefusesBadArgumentsBeforeAnyRequest) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--url", "ftp://example.org/x"},
+                                                                  {"--url", sandbox.url("/x"), "--sandbox"},
+                                                                  {"--timeout", "0"},
+                                                                  {"--token"},
+                                                                  {"--verbose"}}) {
+        const ProcessRun run = configure(args, documents);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_NE(run.err.find("usage: orvid configure"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(sandbox.received().empty());
+}
+
+}  // namespace
