@@ -1,4 +1,5 @@
 // `orvid ocr IMAGE [--blocks]`: what the text recognizer reads from an image, as JSON.
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,11 @@ int runOcr(const std::vector<std::string>& args) {
     if (path.empty()) {
         std::cerr << "usage: orvid ocr IMAGE [--blocks]\n";
         return 2;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        std::cerr << "orvid ocr: cannot read an image from '" << path << "': no such file\n";
+        return 1;
     }
     const Image image = Image::fromFile(path);
     if (image.empty()) {

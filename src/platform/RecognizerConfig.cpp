@@ -175,6 +175,11 @@ RecognizerConfig::Settings RecognizerConfig::parse(const std::string& text, cons
                 settings.sparseText = *flag;
             else
                 problem(lineNumber, "sparse_text: expected yes or no");
+        } else if (key == "parallel") {
+            if (auto flag = parseFlag(value))
+                settings.parallel = *flag;
+            else
+                problem(lineNumber, "parallel: expected yes or no");
         } else if (key == "wide_gap") {
             auto gap = parseNumber<double>(value);
             if (gap && *gap > 0 && *gap <= 1000)

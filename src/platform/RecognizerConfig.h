@@ -20,6 +20,7 @@ public:
         std::string mrzDataPath;             // folder holding that model
         bool sparseText = true;              // look again for short texts the page layout missed
         double wideGap = 2.0;                // a gap wider than this many line heights parts a line
+        bool parallel = false;               // let Tesseract spread one recognition over threads
         std::string configurationFile;       // the file the settings were read from ("" = built-in)
 
         std::string languageList() const;    // "eng+fra"

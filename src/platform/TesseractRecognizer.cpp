@@ -1,5 +1,6 @@
 #include "platform/TesseractRecognizer.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -108,6 +109,16 @@ bool readsWell(const layout::WordLine& line) {
     return alphanumeric && confidence / static_cast<float>(line.words.size()) >= minSparseConfidence;
 }
 
+// Tesseract's OpenMP workers spin for CPU time: on a busy machine one frame then takes a minute
+// instead of a third of a second, and on an idle one they gain nothing. Unless the settings ask
+// for them, recognitions run on the calling thread alone (this touches that thread only).
+void keepOpenMpOffThisThread() {
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto setMaxActiveLevels =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaxActiveLevels) setMaxActiveLevels(0);
+}
+
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -128,6 +139,7 @@ public:
         std::lock_guard lock(mutex_);
         if (!ready_) return std::nullopt;
         if (image.empty()) return std::vector<RecognizedBlock>{};
+        if (!settings_.parallel) keepOpenMpOffThisThread();
         const cv::Mat grey = greyOf(image);
         zoneImageSet_ = false;
 
@@ -192,27 +204,28 @@ private:
         return found;
     }
 
+    // A zone line comes back whole, never split at its filler runs, and without blanks. The
+    // zone model reads every such line again; the general model held to the zone's characters
+    // reads fillers worse than the unrestricted one, so it only replaces a reading that holds
+    // characters a zone cannot.
     void readAgainIfZone(layout::WordLine& line, const cv::Mat& grey) {
-        const std::string general = joinedWords(line);
-        if (!layout::looksLikeZoneLine(general)) return;
-        std::string text = readZoneLine(line.box, grey);
-        if (text.empty()) return;
-        // The general model held to the zone's characters misses fillers as often as it finds
-        // them: it only replaces a general reading that holds fewer zone characters.
-        if (!zoneHasOwnModel_ && zoneCharacterCount(text) < zoneCharacterCount(general)) return;
+        if (!layout::looksLikeZoneLine(joinedWords(line))) return;
+        std::string text;
+        for (const auto& word : line.words) text += word.text;
+        if (zoneReady() && (zoneHasOwnModel_ || !isZoneText(text))) {
+            if (std::string again = readZoneLine(line.box, grey); !again.empty()) text = std::move(again);
+        }
         line.words = {{std::move(text), line.box, 100}};
     }
 
-    static std::size_t zoneCharacterCount(const std::string& text) {
-        return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-            return c != 0 && std::strchr(layout::zoneCharacters, c) != nullptr;
-        }));
+    static bool isZoneText(const std::string& text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return c != 0 && std::strchr(layout::zoneCharacters, c) != nullptr; });
     }
 
     // A zone line read again on its own, with the zone model (or the general one held to the
     // zone's characters), as one line; an empty text when it cannot be read.
     std::string readZoneLine(const Rect& lineBox, const cv::Mat& grey) {
-        if (!zoneReady()) return {};
         const Rect area = layout::zoneReadingArea(lineBox, grey.cols, grey.rows);
         if (area.isEmpty()) return {};
         if (!zoneImageSet_) {

@@ -23,7 +23,8 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
         "mrz_model = zone_v2\n"
         "mrz_data_path = /opt/zone\n"
         "sparse_text = no\n"
-        "wide_gap = 3.5\n";
+        "wide_gap = 3.5\n"
+        "parallel = yes\n";
     std::vector<std::string> problems;
     const auto settings = RecognizerConfig::parse(text, "/etc/orvid", &problems);
     EXPECT_TRUE(problems.empty());
@@ -35,6 +36,7 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
     EXPECT_EQ(settings.mrzDataPath, "/opt/zone");
     EXPECT_FALSE(settings.sparseText);
     EXPECT_DOUBLE_EQ(settings.wideGap, 3.5);
+    EXPECT_TRUE(settings.parallel);
 }
 
 TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
@@ -49,6 +51,7 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         "page_segmentation = 14",
         "page_segmentation = three",
         "sparse_text = maybe",
+        "parallel = 4",
         "wide_gap = -1",
         "wide_gap = 2x",
         "colour = blue",
@@ -65,6 +68,7 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         EXPECT_EQ(settings.pageSegmentation, defaults.pageSegmentation);
         EXPECT_EQ(settings.sparseText, defaults.sparseText);
         EXPECT_EQ(settings.wideGap, defaults.wideGap);
+        EXPECT_EQ(settings.parallel, defaults.parallel);
     }
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// Renders test pictures with real fonts (Qt, offscreen): a card-like camera frame and plain pages
+// of text, with the box each printed text covers.
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/Rect.h"
+
+namespace orvid::testing {
+
+struct PrintedText {
+    enum class Font { Sans, Zone };  // DejaVu Sans, or OCR-B for machine-readable zones
+    std::string text;
+    Font font = Font::Sans;
+    double pixelSize = 22;
+    double x = 0;
+    double baseline = 0;
+    Rect box;  // filled by the renderer: the glyphs' tight box in the picture
+};
+
+struct Picture {
+    Image image;
+    std::vector<PrintedText> texts;
+
+    const PrintedText& printed(const std::string& text) const;
+};
+
+// Dark text on a light page of the given size.
+Picture renderPage(int width, int height, std::vector<PrintedText> texts);
+
+// A camera frame showing an identity card on a table: title lines, a photo, names, a birth
+// line, a number and an expiry label printed far apart on one row, a short "Sexe M" at the
+// card's right edge and a three-line machine-readable zone in the lower half. Laid out for
+// 1280 pixels across and scaled to the given width.
+Picture renderCardFrame(int width, int height);
+
+// The three zone lines of renderCardFrame.
+const std::vector<std::string>& cardZoneLines();
+
+}  // namespace orvid::testing

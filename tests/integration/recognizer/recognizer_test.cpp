@@ -1,0 +1,292 @@
+// The real recognizer (Tesseract) on pictures rendered with real fonts, through the wrapper the
+// readers use, and through `orvid ocr`.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CardRenderer.h"
+#include "platform/MainQueue.h"
+#include "recognition/orvOcrEngine.h"
+
+namespace orvid {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Picture;
+using testing::PrintedText;
+using namespace std::chrono_literals;
+
+constexpr double boxTolerance = 3;  // pixels
+
+std::string describe(const OrvTextLines& lines) {
+    std::string all;
+    for (const auto& line : lines)
+        all += "\n  \"" + line->value + "\" at (" + std::to_string(static_cast<int>(line->bounds.x)) + ", " +
+               std::to_string(static_cast<int>(line->bounds.y)) + ", " +
+               std::to_string(static_cast<int>(line->bounds.width)) + ", " +
+               std::to_string(static_cast<int>(line->bounds.height)) + ")";
+    return all;
+}
+
+std::vector<OrvTextLinePtr> linesReading(const OrvTextLines& lines, const std::string& text) {
+    std::vector<OrvTextLinePtr> found;
+    for (const auto& line : lines)
+        if (line->value == text) found.push_back(line);
+    return found;
+}
+
+void expectBoxOnText(const Rect& box, const Rect& printed) {
+    EXPECT_NEAR(box.minX(), printed.minX(), boxTolerance);
+    EXPECT_NEAR(box.maxX(), printed.maxX(), boxTolerance);
+    EXPECT_NEAR(box.minY(), printed.minY(), boxTolerance);
+    EXPECT_NEAR(box.maxY(), printed.maxY(), boxTolerance);
+}
+
+bool isZoneText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<") == std::string::npos;
+}
+
+// Recognises through the wrapper's asynchronous path, as the readers do.
+OrvTextLines recognizeOnMainQueue(orvOcrEngine& engine, const Image& image, bool blocks) {
+    struct Delivered {
+        int calls = 0;
+        OrvTextLines lines;
+    };
+    // Shared with the completion, which may outlive this call if the time-out passes.
+    auto delivered = std::make_shared<Delivered>();
+    auto completion = [delivered](OrvTextLines lines) {
+        ++delivered->calls;
+        delivered->lines = std::move(lines);
+    };
+    if (blocks)
+        engine.recognizeBlocks(image, completion);
+    else
+        engine.recognize(image, completion);
+    EXPECT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return delivered->calls > 0; }, 60s));
+    EXPECT_EQ(delivered->calls, 1);
+    return delivered->lines;
+}
+
+class RecognizerOnACardFrame : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    struct Reading {
+        Picture frame;
+        OrvTextLines lines;
+    };
+
+    static orvOcrEngine& engine() {
+        static orvOcrEngine shared;
+        return shared;
+    }
+
+    // One recognition per frame size, shared by the tests of that size.
+    static const Reading& reading() {
+        static std::map<std::pair<int, int>, Reading> readings;
+        const auto size = GetParam();
+        auto it = readings.find(size);
+        if (it == readings.end()) {
+            Picture frame = testing::renderCardFrame(size.first, size.second);
+            OrvTextLines lines = recognizeOnMainQueue(engine(), frame.image, false);
+            it = readings.emplace(size, Reading{std::move(frame), std::move(lines)}).first;
+        }
+        return it->second;
+    }
+};
+
+TEST_P(RecognizerOnACardFrame, TextsPrintedApartOnOneRowAreSeparateLinesWithTheirOwnBoxes) {
+    const auto& [frame, lines] = reading();
+    SCOPED_TRACE(describe(lines));
+    for (const std::string text : {"AB123456", "Valable jusqu'au 01.01.2030"}) {
+        SCOPED_TRACE(text);
+        const auto found = linesReading(lines, text);
+        ASSERT_EQ(found.size(), 1u);
+        expectBoxOnText(found[0]->bounds, frame.printed(text).box);
+    }
+}
+
+TEST_P(RecognizerOnACardFrame, ShortTextAloneAtTheCardsEdgeIsFoundOnce) {
+    const auto& [frame, lines] = reading();
+    SCOPED_TRACE(describe(lines));
+    const auto found = linesReading(lines, "Sexe M");
+    ASSERT_EQ(found.size(), 1u);
+    expectBoxOnText(found[0]->bounds, frame.printed("Sexe M").box);
+}
+
+TEST_P(RecognizerOnACardFrame, AccentedLinesComeBackFolded) {
+    const auto& [frame, lines] = reading();
+    SCOPED_TRACE(describe(lines));
+    ASSERT_EQ(linesReading(lines, "Ne a Fes").size(), 1u);
+    expectBoxOnText(linesReading(lines, "Ne a Fes")[0]->bounds, frame.printed("Né à Fès").box);
+    EXPECT_EQ(linesReading(lines, "Ne le 12.03.1990").size(), 1u);
+    for (const auto& line : lines)
+        for (unsigned char c : line->value) EXPECT_LT(c, 0x80) << line->value;
+}
+
+TEST_P(RecognizerOnACardFrame, EveryPrintedLineIsReadOnceWithItsBoxOnTheText) {
+    const auto& [frame, lines] = reading();
+    SCOPED_TRACE(describe(lines));
+    const std::map<std::string, std::string> folded{{"Né le 12.03.1990", "Ne le 12.03.1990"}, {"Né à Fès", "Ne a Fes"}};
+    for (const auto& printed : frame.texts) {
+        if (printed.font != PrintedText::Font::Sans) continue;
+        const std::string expected = folded.count(printed.text) ? folded.at(printed.text) : printed.text;
+        SCOPED_TRACE(expected);
+        const auto found = linesReading(lines, expected);
+        ASSERT_EQ(found.size(), 1u);
+        expectBoxOnText(found[0]->bounds, printed.box);
+    }
+}
+
+TEST_P(RecognizerOnACardFrame, ZoneLinesComeBackWholeAsZoneCharacters) {
+    const auto& [frame, lines] = reading();
+    SCOPED_TRACE(describe(lines));
+    const bool ownModel = fs::exists(fs::path(ORVID_SOURCE_DIR) / "data/tessdata/mrz.traineddata");
+    for (const auto& zone : testing::cardZoneLines()) {
+        SCOPED_TRACE(zone);
+        const Rect printed = frame.printed(zone).box;
+        std::vector<OrvTextLinePtr> onZone;
+        for (const auto& line : lines)
+            if (line->bounds.intersection(printed)) onZone.push_back(line);
+        // One line, not split at the filler runs, boxed on the printed line.
+        ASSERT_EQ(onZone.size(), 1u);
+        expectBoxOnText(onZone[0]->bounds, printed);
+        const std::string& text = onZone[0]->value;
+        EXPECT_TRUE(isZoneText(text)) << text;
+        EXPECT_EQ(text.substr(0, 5), zone.substr(0, 5));
+        if (ownModel) EXPECT_EQ(text, zone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameSizes, RecognizerOnACardFrame,
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
+    const Picture page = testing::renderPage(
+        800, 300,
+        {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 120, 110, {}},
+         {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 120, 145, {}}});
+    orvOcrEngine engine;
+
+    const OrvTextLines lines = recognizeOnMainQueue(engine, page.image, false);
+    SCOPED_TRACE(describe(lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->value, "PLACE DU MARCHE");
+    EXPECT_EQ(lines[1]->value, "RUE DES FLEURS");
+    expectBoxOnText(lines[0]->bounds, page.printed("PLACE DU MARCHE").box);
+    expectBoxOnText(lines[1]->bounds, page.printed("RUE DES FLEURS").box);
+
+    const OrvTextLines blocks = recognizeOnMainQueue(engine, page.image, true);
+    SCOPED_TRACE(describe(blocks));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->value, "PLACE DU MARCHE RUE DES FLEURS");
+    const Rect first = page.printed("PLACE DU MARCHE").box, second = page.printed("RUE DES FLEURS").box;
+    const Rect both{std::min(first.minX(), second.minX()), first.minY(),
+                    std::max(first.maxX(), second.maxX()) - std::min(first.minX(), second.minX()),
+                    second.maxY() - first.minY()};
+    expectBoxOnText(blocks[0]->bounds, both);
+}
+
+TEST(RecognizerOnAPage, BlankPictureGivesNoLines) {
+    orvOcrEngine engine;
+    const Picture page = testing::renderPage(640, 480, {});
+    EXPECT_TRUE(engine.recognizeNow(page.image).empty());
+    EXPECT_TRUE(engine.recognizeBlocksNow(page.image).empty());
+    EXPECT_TRUE(engine.recognizeNow(Image()).empty());
+}
+
+// `orvid ocr`, run as a user runs it.
+struct CommandRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+CommandRun orvid(const std::string& arguments) {
+    const fs::path dir = fs::temp_directory_path() / ("orvid-ocr-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string command = std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
+                                (dir / "out").string() + " 2>" + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    CommandRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    run.out = slurp(dir / "out");
+    run.err = slurp(dir / "err");
+    return run;
+}
+
+class OrvidOcrCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("orvid-ocr-files-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(OrvidOcrCommand, PrintsTheLinesOrBlocksWithTheirBoxesAsJson) {
+    const Picture page = testing::renderPage(
+        900, 300,
+        {{"Né à Fès", PrintedText::Font::Sans, 26, 60, 80, {}},
+         {"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 60, 200, {}},
+         {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 60, 235, {}}});
+    const fs::path file = dir_ / "page.png";
+    ASSERT_TRUE(page.image.writeFile(file.string()));
+
+    const CommandRun lines = orvid("ocr " + file.string());
+    ASSERT_EQ(lines.exitCode, 0) << lines.err;
+    const auto json = nlohmann::json::parse(lines.out);
+    EXPECT_EQ(json["width"], 900);
+    EXPECT_EQ(json["height"], 300);
+    ASSERT_EQ(json["lines"].size(), 3u) << lines.out;
+    EXPECT_EQ(json["lines"][0]["text"], "Ne a Fes");
+    const Rect printed = page.printed("Né à Fès").box;
+    const auto& box = json["lines"][0]["box"];
+    expectBoxOnText(Rect{box["x"].get<double>(), box["y"].get<double>(), box["width"].get<double>(),
+                         box["height"].get<double>()},
+                    printed);
+
+    const CommandRun blocks = orvid("ocr --blocks " + file.string());
+    ASSERT_EQ(blocks.exitCode, 0) << blocks.err;
+    const auto joined = nlohmann::json::parse(blocks.out);
+    EXPECT_FALSE(joined.contains("lines"));
+    ASSERT_EQ(joined["blocks"].size(), 2u) << blocks.out;
+    EXPECT_EQ(joined["blocks"][1]["text"], "PLACE DU MARCHE RUE DES FLEURS");
+}
+
+TEST_F(OrvidOcrCommand, BadInputIsAClearErrorWithANonZeroExit) {
+    std::ofstream(dir_ / "notes.png") << "not a picture";
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"ocr " + (dir_ / "missing.png").string(), 1, "cannot read an image from"},
+        {"ocr " + (dir_ / "notes.png").string(), 1, "cannot read an image from"},
+        {"ocr", 2, "usage: orvid ocr IMAGE [--blocks]"},
+        {"ocr --lines " + (dir_ / "notes.png").string(), 2, "unknown option '--lines'"},
+        {"ocr a.png b.png", 2, "one image at a time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandRun run = orvid(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace orvid
