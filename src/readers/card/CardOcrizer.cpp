@@ -30,7 +30,7 @@ CardOcrizer::CardOcrizer(AnchorTable anchors, AreaTable areas, std::vector<std::
     : iKeyValue(std::move(anchors)), blackList(std::move(labels)), fieldsInfo(std::move(areas)),
       layout_(std::move(layout)) {}
 
-CardOcrizer::~CardOcrizer() { *alive_ = false; }
+CardOcrizer::~CardOcrizer() = default;
 
 void CardOcrizer::buildModel() {
     IdentityOcrizer::buildModel();

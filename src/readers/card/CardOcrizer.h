@@ -96,6 +96,7 @@ private:
     void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
 
     Layout layout_;
+    // Expires with the reader: a recognition finishing after it reads nothing into it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
