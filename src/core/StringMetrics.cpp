@@ -16,10 +16,12 @@ bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// ASCII text splits into one character per byte, except CR LF which is a single character;
-// anything else goes through grapheme segmentation.
+// ASCII without CR LF: one character per byte, and no two different bytes are equivalent.
+bool isPlainAscii(const std::string& text) { return isAscii(text) && text.find("\r\n") == std::string::npos; }
+
+// Plain ASCII splits into bytes; anything else goes through grapheme segmentation.
 std::vector<std::string> charactersOf(const std::string& text) {
-    if (!isAscii(text) || text.find("\r\n") != std::string::npos) return unicode::graphemes(text);
+    if (!isPlainAscii(text)) return unicode::graphemes(text);
     std::vector<std::string> out;
     out.reserve(text.size());
     for (char c : text) out.emplace_back(1, c);
@@ -66,11 +68,21 @@ struct IdPair {
     int alphabet = 0;
 };
 
-IdPair numbered(const std::vector<std::string>& s, const std::vector<std::string>& t) {
-    CharacterIds ids;
+std::vector<int> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Both texts as character numbers; plain ASCII texts are their own byte values.
+IdPair numbered(const std::string& s, bool sPlainAscii, const std::vector<std::string>& sCharacters,
+                const std::string& t) {
     IdPair pair;
-    pair.s = ids.idsOf(s);
-    pair.t = ids.idsOf(t);
+    if (sPlainAscii && isPlainAscii(t)) {
+        pair.s = bytesOf(s);
+        pair.t = bytesOf(t);
+        pair.alphabet = 128;
+        return pair;
+    }
+    CharacterIds ids;
+    pair.s = ids.idsOf(sPlainAscii ? charactersOf(s) : sCharacters);
+    pair.t = ids.idsOf(charactersOf(t));
     pair.alphabet = ids.count();
     return pair;
 }
@@ -178,26 +190,29 @@ int clampToInt(long long value) {
 
 }  // namespace
 
-StringMetrics::StringMetrics(const std::string& text) : characters_(charactersOf(text)) {}
+StringMetrics::StringMetrics(const std::string& text)
+    : text_(text), plainAscii_(isPlainAscii(text)) {
+    if (!plainAscii_) characters_ = charactersOf(text);
+}
 
 double StringMetrics::distance(const std::string& between) const { return distanceJaroWinkler(between); }
 
 double StringMetrics::distanceJaroWinkler(const std::string& between) const {
-    const IdPair pair = numbered(characters_, charactersOf(between));
+    const IdPair pair = numbered(text_, plainAscii_, characters_, between);
     return jaroWinkler(pair.s, pair.t);
 }
 
 int StringMetrics::distanceLevenshtein(const std::string& between) const {
-    const IdPair pair = numbered(characters_, charactersOf(between));
+    const IdPair pair = numbered(text_, plainAscii_, characters_, between);
     return levenshtein(pair.s, pair.t);
 }
 
 int StringMetrics::distanceDamerauLevenshtein(const std::string& between) const {
-    return damerauLevenshtein(numbered(characters_, charactersOf(between)));
+    return damerauLevenshtein(numbered(text_, plainAscii_, characters_, between));
 }
 
 int StringMetrics::distanceHamming(const std::string& between) const {
-    const IdPair pair = numbered(characters_, charactersOf(between));
+    const IdPair pair = numbered(text_, plainAscii_, characters_, between);
     const std::size_t shorter = std::min(pair.s.size(), pair.t.size());
     const std::size_t longer = std::max(pair.s.size(), pair.t.size());
     std::size_t differing = longer - shorter;
@@ -207,9 +222,7 @@ int StringMetrics::distanceHamming(const std::string& between) const {
 }
 
 int StringMetrics::distanceMostFreqK(const std::string& between, int K, int maxDistance) const {
-    std::string receiver;
-    for (const auto& character : characters_) receiver += character;
-    const int similarity = MostFreqKSimilarity(MostFreqKHashing(receiver, K), MostFreqKHashing(between, K));
+    const int similarity = MostFreqKSimilarity(MostFreqKHashing(text_, K), MostFreqKHashing(between, K));
     return clampToInt(static_cast<long long>(maxDistance) - similarity);
 }
 

@@ -35,7 +35,9 @@ public:
     static int MostFreqKSimilarity(const std::map<std::string, int>& freq1, const std::map<std::string, int>& freq2);
 
 private:
-    std::vector<std::string> characters_;
+    std::string text_;
+    bool plainAscii_ = false;
+    std::vector<std::string> characters_;  // segmented once, unless the text is plain ASCII
 };
 
 }  // namespace orvid

@@ -66,6 +66,8 @@ TEST(StringMetricsTest, CharactersAreUserPerceivedAndCanonicallyCompared) {
     // A base letter with its mark is one character, different from the bare letter.
     EXPECT_EQ(StringMetrics(decomposed).distanceLevenshtein("Jose"), 1);
     EXPECT_EQ(StringMetrics("\u212a").distanceLevenshtein("K"), 0);  // Kelvin sign is canonically K
+    EXPECT_EQ(StringMetrics("OK").distanceLevenshtein("O\u212a"), 0);
+    EXPECT_EQ(StringMetrics("Jose").distance(decomposed), StringMetrics(decomposed).distance("Jose"));
     // A flag and a CR LF pair are single characters.
     EXPECT_EQ(StringMetrics("\U0001F1F2\U0001F1E6").distanceLevenshtein(""), 1);
     EXPECT_EQ(StringMetrics("a\r\nb").distanceLevenshtein("ab"), 1);
