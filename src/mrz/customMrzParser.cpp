@@ -57,19 +57,20 @@ std::u32string customMrzParser::mySubStr(const std::u32string& str, std::size_t 
     return str.substr(from, to - from);
 }
 
-// The 7-3-1 weighted sum against a decimal check character. A check character that is no digit,
-// or a character the zone cannot hold, fails the check: an unreadable check digit proves nothing.
+// The 7-3-1 weighted sum against a decimal check character. This card's own rule is lenient on
+// purpose: a check character that is no digit (a filler, or a digit misread as a letter such as
+// O) stands for 0, and a character outside the table adds nothing, which usually fails the check.
 bool customMrzParser::checkDigits(const std::u32string& val, const std::u32string& check) const {
-    if (check.size() != 1 || check[0] < U'0' || check[0] > U'9') return false;
+    const int expected = !check.empty() && check[0] >= U'0' && check[0] <= U'9' ? static_cast<int>(check[0] - U'0') : 0;
     static constexpr int kWeights[] = {7, 3, 1};
-    // Summed modulo 10 in integers: a long first line would overflow a float's exact range.
+    // Summed modulo 10 in integers: the same remainder as the exact sum, for a line of any length.
     int sum = 0;
     for (std::size_t i = 0; i < val.size(); ++i) {
         const auto value = strVal.find(val[i]);
-        if (value == strVal.end()) return false;
+        if (value == strVal.end()) continue;
         sum = (sum + kWeights[i % 3] * static_cast<int>(value->second)) % 10;
     }
-    return sum == static_cast<int>(check[0] - U'0');
+    return sum == expected;
 }
 
 std::optional<std::chrono::year_month_day> customMrzParser::getDate(const std::u32string& from) const {

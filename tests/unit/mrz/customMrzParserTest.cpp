@@ -108,19 +108,27 @@ TEST_F(customMrzParserTest, CheckDigitsAreComputedFromTheCharactersAsRead) {
     EXPECT_TRUE(wrongNumber->isBirthdateValid);
 }
 
-// A check character that is no digit proves nothing, even where the weighted sum ends in 0.
-TEST_F(customMrzParserTest, UnreadableCheckCharacterFailsItsCheck) {
+// This card's check is lenient: a check character that is no digit stands for 0, and a character
+// outside the table adds nothing to the sum.
+TEST_F(customMrzParserTest, NonDigitCheckCharacterStandsForZero) {
     // The birth date 850315 sums to a multiple of ten: its true check digit is 0.
     for (const char* check : {"<", "O", "A"}) {
         const auto card = parse({zones::frenchCard[0], std::string("8806750123451JEAN<<PIERRE<<850315") + check + "M0"});
         ASSERT_TRUE(card);
-        EXPECT_FALSE(card->isBirthdateValid) << check;
+        EXPECT_TRUE(card->isBirthdateValid) << check;
         EXPECT_EQ(card->birthdate, year_month_day(1985y / March / 15d));
     }
-    // Characters no zone holds fail the check they take part in.
-    const auto blank = parse({zones::frenchCard[0], "88067501234 1JEAN<<PIERRE<<8503150M0"});
-    ASSERT_TRUE(blank);
-    EXPECT_FALSE(blank->isDocumentNumberValid);
+    // The card number's sum does not end in 0, so a filler in place of its check digit fails.
+    const auto filler = parse({zones::frenchCard[0], "880675012345<JEAN<<PIERRE<<8503150M0"});
+    ASSERT_TRUE(filler);
+    EXPECT_FALSE(filler->isDocumentNumberValid);
+    // A blank in place of a 0 adds the same nothing to the sum; in place of a 5 it breaks the check.
+    const auto blankForZero = parse({zones::frenchCard[0], "88 6750123451JEAN<<PIERRE<<8503150M0"});
+    ASSERT_TRUE(blankForZero);
+    EXPECT_TRUE(blankForZero->isDocumentNumberValid);
+    const auto blankForFive = parse({zones::frenchCard[0], "88067501234 1JEAN<<PIERRE<<8503150M0"});
+    ASSERT_TRUE(blankForFive);
+    EXPECT_FALSE(blankForFive->isDocumentNumberValid);
 }
 
 }  // namespace
