@@ -32,7 +32,7 @@ public:
     std::shared_ptr<OrvIdFaceRecVC> getFaceRecInstance(const FacePhotoMap& with, const std::string& lang,
                                                        const std::string& guide);
 
-    // Tests only: the next shared() creates a new builder, with the factory installed then.
+    // Tests only: the builder as a new process would create it, with the factory installed now.
     static void resetForTesting();
 
 private:

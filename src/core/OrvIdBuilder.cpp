@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "core/OrvIdConf.h"
@@ -33,9 +34,15 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 }  // namespace
 
+namespace {
+std::mutex instanceMutex;
+OrvIdBuilder* instance = nullptr;  // lives until the process ends, like its screens
+}  // namespace
+
 OrvIdBuilder& OrvIdBuilder::shared() {
-    static OrvIdBuilder builder;
-    return builder;
+    std::lock_guard lock(instanceMutex);
+    if (!instance) instance = new OrvIdBuilder();
+    return *instance;
 }
 
 OrvIdBuilder::OrvIdBuilder() {
@@ -49,8 +56,9 @@ OrvIdBuilder::OrvIdBuilder() {
 }
 
 void OrvIdBuilder::resetForTesting() {
-    OrvIdBuilder& builder = shared();
-    builder = OrvIdBuilder();
+    std::lock_guard lock(instanceMutex);
+    // Replaced in place, so references taken earlier stay valid.
+    if (instance) *instance = OrvIdBuilder();
 }
 
 void OrvIdBuilder::refuse(int code) const {
