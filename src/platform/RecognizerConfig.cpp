@@ -180,6 +180,17 @@ RecognizerConfig::Settings RecognizerConfig::parse(const std::string& text, cons
                 settings.parallel = *flag;
             else
                 problem(lineNumber, "parallel: expected yes or no");
+        } else if (key == "flatten_lighting") {
+            if (auto flag = parseFlag(value))
+                settings.flattenLighting = *flag;
+            else
+                problem(lineNumber, "flatten_lighting: expected yes or no");
+        } else if (key == "min_confidence") {
+            auto confidence = parseNumber<double>(value);
+            if (confidence && *confidence >= 0 && *confidence <= 100)
+                settings.minConfidence = *confidence;
+            else
+                problem(lineNumber, "min_confidence: expected a number from 0 to 100");
         } else if (key == "wide_gap") {
             auto gap = parseNumber<double>(value);
             if (gap && *gap > 0 && *gap <= 1000)

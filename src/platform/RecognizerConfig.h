@@ -21,6 +21,8 @@ public:
         bool sparseText = true;              // look again for short texts the page layout missed
         double wideGap = 2.0;                // a gap wider than this many line heights parts a line
         bool parallel = false;               // let Tesseract spread one recognition over threads
+        bool flattenLighting = true;         // even out shadows and gradients before reading
+        double minConfidence = 30;           // words read with less (0..100) are dropped
         std::string configurationFile;       // the file the settings were read from ("" = built-in)
 
         std::string languageList() const;    // "eng+fra"

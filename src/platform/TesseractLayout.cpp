@@ -130,6 +130,17 @@ std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, d
     return result;
 }
 
+void dropDoubtfulWords(WordLine& line, float minConfidence) {
+    std::erase_if(line.words, [&](const Word& word) { return word.confidence < minConfidence; });
+    const bool holdsText = std::any_of(line.words.begin(), line.words.end(), [](const Word& word) {
+        return std::any_of(word.text.begin(), word.text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return std::isalnum(byte) || byte >= 0x80;
+        });
+    });
+    if (!holdsText) line.words.clear();
+}
+
 std::vector<Rect> wordBoxes(const std::vector<WordBlock>& blocks) {
     std::vector<Rect> boxes;
     for (const auto& block : blocks)

@@ -33,6 +33,10 @@ std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap
 // horizontally), so texts printed apart do not share a block.
 std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap);
 
+// Removes the words read with less than the given confidence, then every word when none of
+// those left holds a letter or a digit (a lone "|" is the edge of a card, not text).
+void dropDoubtfulWords(WordLine& line, float minConfidence);
+
 // The words' boxes, each held to its line's height.
 std::vector<Rect> wordBoxes(const std::vector<WordBlock>& blocks);
 

@@ -119,6 +119,23 @@ void keepOpenMpOffThisThread() {
     if (setMaxActiveLevels) setMaxActiveLevels(0);
 }
 
+// Divides the picture by an estimate of the paper's brightness (the print closed away at a
+// quarter of the size), so that a card half in shadow thresholds like an evenly lit one. Dark
+// surroundings are not stretched into noise.
+cv::Mat flattenedLighting(const cv::Mat& grey) {
+    if (std::min(grey.rows, grey.cols) < 32) return grey;
+    constexpr double scale = 0.25;
+    cv::Mat small, background, flat;
+    cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
+    const int kernel = std::max(3, static_cast<int>(std::max(31, grey.rows / 12) * scale) | 1);
+    cv::morphologyEx(small, background, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kernel, kernel)));
+    cv::resize(background, background, grey.size(), 0, 0, cv::INTER_LINEAR);
+    background = cv::max(background, 64);
+    cv::divide(grey, background, flat, 255.0);
+    return flat;
+}
+
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -140,7 +157,8 @@ public:
         if (!ready_) return std::nullopt;
         if (image.empty()) return std::vector<RecognizedBlock>{};
         if (!settings_.parallel) keepOpenMpOffThisThread();
-        const cv::Mat grey = greyOf(image);
+        cv::Mat grey = greyOf(image);
+        if (settings_.flattenLighting) grey = flattenedLighting(grey);
         zoneImageSet_ = false;
 
         general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
@@ -148,7 +166,8 @@ public:
         if (general_.Recognize(nullptr) != 0) return std::nullopt;
         std::vector<layout::WordBlock> blocks = readWords(general_);
         for (auto& block : blocks)
-            for (auto& line : block.lines) readAgainIfZone(line, grey);
+            for (auto& line : block.lines)
+                if (!readAgainIfZone(line, grey)) layout::dropDoubtfulWords(line, float(settings_.minConfidence));
 
         if (settings_.sparseText) {
             for (auto& line : findMissedLines(grey, layout::wordBoxes(blocks))) {
@@ -208,14 +227,15 @@ private:
     // zone model reads every such line again; the general model held to the zone's characters
     // reads fillers worse than the unrestricted one, so it only replaces a reading that holds
     // characters a zone cannot.
-    void readAgainIfZone(layout::WordLine& line, const cv::Mat& grey) {
-        if (!layout::looksLikeZoneLine(joinedWords(line))) return;
+    bool readAgainIfZone(layout::WordLine& line, const cv::Mat& grey) {
+        if (!layout::looksLikeZoneLine(joinedWords(line))) return false;
         std::string text;
         for (const auto& word : line.words) text += word.text;
         if (zoneReady() && (zoneHasOwnModel_ || !isZoneText(text))) {
             if (std::string again = readZoneLine(line.box, grey); !again.empty()) text = std::move(again);
         }
         line.words = {{std::move(text), line.box, 100}};
+        return true;
     }
 
     static bool isZoneText(const std::string& text) {

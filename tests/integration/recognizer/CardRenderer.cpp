@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 
 namespace orvid::testing {
@@ -78,6 +80,21 @@ Picture renderPage(int width, int height, std::vector<PrintedText> texts) {
     draw(painter, texts);
     painter.end();
     return {toImage(picture), std::move(texts)};
+}
+
+Image inShadow(const Image& picture) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0, 6);
+    const int width = picture.width(), height = picture.height(), channels = picture.channels();
+    std::vector<std::uint8_t> pixels(picture.data(), picture.data() + picture.byteCount());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const double x = double(column) / width, y = double(row) / height;
+            const double light = 0.3 + 0.7 * std::clamp(1.2 - 1.1 * x - 0.3 * y, 0.0, 1.0);
+            std::uint8_t* pixel = pixels.data() + (static_cast<std::size_t>(row) * width + column) * channels;
+            for (int c = 0; c < channels; ++c) pixel[c] = static_cast<std::uint8_t>(std::clamp(pixel[c] * light + noise(random), 0.0, 255.0));
+        }
+    return Image(width, height, channels, std::move(pixels));
 }
 
 const std::vector<std::string>& cardZoneLines() {

@@ -35,6 +35,10 @@ Picture renderPage(int width, int height, std::vector<PrintedText> texts);
 // 1280 pixels across and scaled to the given width.
 Picture renderCardFrame(int width, int height);
 
+// The picture under a light that fades from its top-left corner to a deep shadow on the right
+// (a third of the light), with a little sensor noise (fixed seed).
+Image inShadow(const Image& picture);
+
 // The three zone lines of renderCardFrame.
 const std::vector<std::string>& cardZoneLines();
 

@@ -12,6 +12,7 @@
 
 #include "CardRenderer.h"
 #include "platform/MainQueue.h"
+#include "platform/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid {
@@ -168,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RecognizerOnACardFrame,
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
 
+TEST(RecognizerOnAShadedCard, TextInTheShadowIsStillRead) {
+    const Picture frame = testing::renderCardFrame(1280, 720);
+    orvOcrEngine engine;
+    const OrvTextLines lines = engine.recognizeNow(testing::inShadow(frame.image));
+    SCOPED_TRACE(describe(lines));
+    // The right of the card gets a third of the light the left gets.
+    for (const std::string text : {"ALAMI", "Valable jusqu'au 01.01.2030", "Sexe M"}) {
+        SCOPED_TRACE(text);
+        const auto found = linesReading(lines, text);
+        ASSERT_EQ(found.size(), 1u);
+        expectBoxOnText(found[0]->bounds, frame.printed(text).box);
+    }
+}
+
 TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
     const Picture page = testing::renderPage(
         800, 300,
@@ -200,6 +215,21 @@ TEST(RecognizerOnAPage, BlankPictureGivesNoLines) {
     EXPECT_TRUE(engine.recognizeNow(page.image).empty());
     EXPECT_TRUE(engine.recognizeBlocksNow(page.image).empty());
     EXPECT_TRUE(engine.recognizeNow(Image()).empty());
+}
+
+TEST(RecognizerWithoutModels, SaysSoOnceAndEveryRecognitionFails) {
+    auto settings = RecognizerConfig::defaults();
+    settings.dataPath = (fs::temp_directory_path() / "orvid-no-models-here").string();
+    ::testing::internal::CaptureStderr();
+    const auto recognizer = makeTesseractRecognizerWith(settings);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot load the models \"eng+fra\" from " + settings.dataPath), std::string::npos) << said;
+
+    const Picture page =
+        testing::renderPage(400, 120, {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 20, 70, {}}});
+    EXPECT_FALSE(recognizer->process(page.image).has_value());
+    orvOcrEngine engine(recognizer);
+    EXPECT_TRUE(recognizeOnMainQueue(engine, page.image, false).empty());
 }
 
 // `orvid ocr`, run as a user runs it.

@@ -24,7 +24,9 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
         "mrz_data_path = /opt/zone\n"
         "sparse_text = no\n"
         "wide_gap = 3.5\n"
-        "parallel = yes\n";
+        "parallel = yes\n"
+        "flatten_lighting = off\n"
+        "min_confidence = 45\n";
     std::vector<std::string> problems;
     const auto settings = RecognizerConfig::parse(text, "/etc/orvid", &problems);
     EXPECT_TRUE(problems.empty());
@@ -37,6 +39,8 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
     EXPECT_FALSE(settings.sparseText);
     EXPECT_DOUBLE_EQ(settings.wideGap, 3.5);
     EXPECT_TRUE(settings.parallel);
+    EXPECT_FALSE(settings.flattenLighting);
+    EXPECT_DOUBLE_EQ(settings.minConfidence, 45);
 }
 
 TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
@@ -52,6 +56,8 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         "page_segmentation = three",
         "sparse_text = maybe",
         "parallel = 4",
+        "flatten_lighting = sometimes",
+        "min_confidence = 101",
         "wide_gap = -1",
         "wide_gap = 2x",
         "colour = blue",
@@ -69,6 +75,8 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         EXPECT_EQ(settings.sparseText, defaults.sparseText);
         EXPECT_EQ(settings.wideGap, defaults.wideGap);
         EXPECT_EQ(settings.parallel, defaults.parallel);
+        EXPECT_EQ(settings.flattenLighting, defaults.flattenLighting);
+        EXPECT_EQ(settings.minConfidence, defaults.minConfidence);
     }
 }
 

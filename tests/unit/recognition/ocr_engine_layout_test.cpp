@@ -106,6 +106,32 @@ TEST(TesseractLayoutZone, ReadingAreaAddsAMarginInsideTheImage) {
     EXPECT_TRUE(zoneReadingArea({2000, 900, 10, 10}, 1280, 720).isEmpty());
 }
 
+TEST(TesseractLayoutDoubt, WordsReadWithLittleConfidenceAndLinesWithoutTextAreDropped) {
+    struct Case {
+        const char* name;
+        std::vector<Word> words;
+        std::vector<std::string> kept;
+    };
+    auto scored = [](std::string text, float confidence) { return Word{std::move(text), {}, confidence}; };
+    const std::vector<Case> cases{
+        {"clear print", {scored("Pere", 93), scored(":", 88), scored("KONE", 95)}, {"Pere", ":", "KONE"}},
+        {"texture read as words", {scored("D", 1), scored("Seen", 17), scored("eer", 15)}, {}},
+        {"one doubtful word", {scored("ALAMI", 92), scored("ee", 12)}, {"ALAMI"}},
+        {"at the limit", {scored("M", 30)}, {"M"}},
+        {"a card's edge", {scored("|", 58)}, {}},
+        {"punctuation with text", {scored("-", 70), scored("12", 80)}, {"-", "12"}},
+        {"accented word", {scored("à", 90)}, {"à"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordLine line{{0, 0, 100, 20}, c.words};
+        dropDoubtfulWords(line, 30);
+        std::vector<std::string> kept;
+        for (const auto& w : line.words) kept.push_back(w.text);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(TesseractLayoutCoverage, ShareOfABoxThatKnownWordsCover) {
     const Rect line{100, 100, 100, 20};
     EXPECT_DOUBLE_EQ(coveredShare(line, {}), 0.0);

@@ -1,0 +1,71 @@
+// The recognizer on a generated card frame: the whole frame as the card readers give it, its
+// lower half as the zone reader crops it, without the second look for short texts, and on a
+// noisy, slightly blurred frame. Reports milliseconds per frame and the lines found.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <opencv2/imgproc.hpp>
+
+#include "CardRenderer.h"
+#include "platform/ImageCv.h"
+#include "platform/RecognizerConfig.h"
+#include "platform/TesseractRecognizer.h"
+#include "recognition/orvOcrEngine.h"
+
+namespace {
+
+using namespace orvid;
+
+enum class Variant { WholeFrame, LowerHalf, WithoutSecondLook, NoisyFrame };
+
+Image frameFor(int width, int height, Variant variant) {
+    Image frame = testing::renderCardFrame(width, height).image;
+    if (variant == Variant::LowerHalf) return frame.crop({0, 0.5 * height, double(width), double(height)});
+    if (variant == Variant::NoisyFrame) {
+        cv::Mat mat = toMat(frame), noise(mat.size(), CV_16SC3);
+        cv::randn(noise, 0, 12);
+        cv::Mat noisy;
+        mat.convertTo(noisy, CV_16SC3);
+        noisy += noise;
+        noisy.convertTo(mat, CV_8UC3);
+        cv::GaussianBlur(mat, mat, cv::Size(3, 3), 0.8);
+        return fromMat(mat);
+    }
+    return frame;
+}
+
+orvOcrEngine& engineFor(Variant variant) {
+    static std::map<bool, std::unique_ptr<orvOcrEngine>> engines;
+    RecognizerConfig::shared().setupRecognizer();
+    auto settings = RecognizerConfig::shared().settings();
+    settings.sparseText = variant != Variant::WithoutSecondLook;
+    auto& engine = engines[settings.sparseText];
+    if (!engine) engine = std::make_unique<orvOcrEngine>(makeTesseractRecognizerWith(settings));
+    return *engine;
+}
+
+void recognizeFrame(benchmark::State& state, int width, int height, Variant variant) {
+    const Image frame = frameFor(width, height, variant);
+    orvOcrEngine& engine = engineFor(variant);
+    engine.recognizeNow(frame);  // loads the models outside the timing
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        lines = engine.recognizeNow(frame).size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(recognizeFrame, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, lower_half_1280x720, 1280, 720, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, no_second_look_1280x720, 1280, 720, Variant::WithoutSecondLook)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, no_second_look_1920x1080, 1920, 1080, Variant::WithoutSecondLook)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
