@@ -138,10 +138,6 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args) {
 
 // Loads the parameters from the service at `url`; false (and a message) when that fails.
 bool configureFrom(const std::string& url) {
-    if (!http::isAllowedUrl(url)) {
-        std::cerr << "orvid read: '" << url << "' is not an http or https address\n";
-        return false;
-    }
     SdkSetting::shared().paramServerUrl.set(url);
     auto done = std::make_shared<std::promise<std::pair<bool, std::optional<OrvIdError>>>>();
     auto answer = done->get_future();
@@ -170,14 +166,28 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 // The session options for the type and language, checked against the stored configuration when
 // there is one; without one, the defaults (three readings per side, no checks).
-std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& options) {
-    const auto missing = DocumentReadSession::sidesWithoutReader(options.type);
-    if (!missing.empty() || OcrContext::sidesOf(options.type).front().empty()) {
-        std::cerr << "orvid read: unknown document type '" << options.type << "'";
-        if (!missing.empty() && !missing.front().empty()) std::cerr << ": no reader for its side " << missing.front();
-        std::cerr << " (for example 0102mar, 0405mar, 03fra, 14mar, 0102civ, 0102deu)\n";
-        return std::nullopt;
+bool isKnownType(const std::string& type) {
+    const auto missing = DocumentReadSession::sidesWithoutReader(type);
+    if (missing.empty() && !OcrContext::sidesOf(type).front().empty()) return true;
+    std::cerr << "orvid read: unknown document type '" << type << "'";
+    if (!missing.empty() && !missing.front().empty()) std::cerr << ": no reader for its side " << missing.front();
+    std::cerr << " (for example 0102mar, 0405mar, 03fra, 14mar, 0102civ, 0102deu)\n";
+    return false;
+}
+
+// Every file opens as an image or a video.
+bool areReadable(const std::vector<std::string>& files) {
+    for (const auto& file : files) {
+        std::string error;
+        if (!FrameSource::open(file, 0, 1, error)) {
+            std::cerr << "orvid read: " << error << "\n";
+            return false;
+        }
     }
+    return true;
+}
+
+std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& options) {
     DocumentReadSession::Options session;
     session.documentType = options.type;
     session.language = options.language.value_or("eng");
@@ -222,6 +232,12 @@ std::string joined(const std::vector<std::string>& names) {
 int runRead(const std::vector<std::string>& args) {
     const auto options = parse(args);
     if (!options) return 2;
+    if (!isKnownType(options->type)) return 2;
+    if (!options->url.empty() && !http::isAllowedUrl(options->url)) {
+        std::cerr << "orvid read: '" << options->url << "' is not an http or https address\n";
+        return 1;
+    }
+    if (!areReadable(options->files)) return 1;
 
     OrvIdConfigure::shared().setup(options->token);
     if (!options->url.empty() && !configureFrom(options->url)) return 1;

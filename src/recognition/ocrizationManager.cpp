@@ -54,6 +54,7 @@ void ocrizationManager::flush() {
         condidatResult_.clear();
         validInfo_ = std::make_shared<FieldsInformation>();
     }
+    ++generation_;
     canI = true;
 }
 
@@ -67,9 +68,12 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
     // The frame is finished by the reader it was given to, even if another was installed meanwhile.
     std::weak_ptr<ocrizationManager> weak = weak_from_this();
     const bool shared = !weak.expired();
-    reader->recognizeImage(image, [this, weak, shared, reader, completion = std::move(completion)](int signsFound) {
+    const std::uint64_t generation = generation_.load();
+    reader->recognizeImage(image, [this, weak, shared, generation, reader,
+                                   completion = std::move(completion)](int signsFound) {
         std::shared_ptr<ocrizationManager> keepAlive = weak.lock();
         if (shared && !keepAlive) return;
+        if (generation != generation_.load()) return;
         bool readable = false, detected = false;
         if (signsFound >= 1) {
             const std::int64_t estimate = reader->inferfieldsInfo();

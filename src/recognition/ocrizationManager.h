@@ -44,7 +44,9 @@ public:
     void flush();
     std::int64_t getOcrizationstatus() const;
     // Reads one frame. While another frame is being read the frame is dropped and the completion
-    // is never called; otherwise it is called exactly once, where the reader completes.
+    // is never called; otherwise it is called once, where the reader completes, unless the
+    // manager was flushed (or given another reader) meanwhile: a frame of a side or scan that has
+    // ended is not reported and does not touch the gate.
     void imageDidReady(const Image& image, FrameCompletion completion);
     void addResult(FieldsInformationPtr docExtraction);
     bool maxAttemptsExceeded() const;
@@ -57,6 +59,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> generation_{0};  // counts flushes
     IdentityOcrizerPtr ocrizerEngine_;
     std::vector<FieldsInformationPtr> condidatResult_;
     FieldsInformationPtr validInfo_;

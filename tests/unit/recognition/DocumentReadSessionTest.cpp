@@ -137,12 +137,16 @@ TEST(DocumentReadSession, ReaderThatNeverAnswersStallsTheSession) {
         reader->holdCompletion = true;
         return reader;
     };
-    DocumentReadSession session(options);
-    EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
-    EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
-    EXPECT_TRUE(session.stalled());
-    EXPECT_EQ(session.reports().back().failure(3), "the reader did not answer in time");
-    EXPECT_EQ(session.reports().back().framesOffered, 1);
+    {
+        DocumentReadSession session(options);
+        EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
+        EXPECT_EQ(session.offerFrame(testing::blankImage()), Outcome::stalled);
+        EXPECT_TRUE(session.stalled());
+        EXPECT_EQ(session.reports().back().failure(3), "the reader did not answer in time");
+        EXPECT_EQ(session.reports().back().framesOffered, 1);
+    }
+    // The answer that comes after the session is gone finds nothing to write to.
+    EXPECT_TRUE(reader->release());
 }
 
 // The real zone reader behind the session: a passport read from three frames, one of them with a

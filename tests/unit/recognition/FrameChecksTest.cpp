@@ -51,7 +51,9 @@ TEST(ocrChecker, FiresOnceTheConditionHeldLongerThanItsThresholdThenRestarts) {
             EXPECT_EQ(check.negativeCounter, 0);
             EXPECT_EQ(check.beginDate, 100);
         }
-        if (i == 3) EXPECT_DOUBLE_EQ(check.negativeCounter, 3.5);
+        if (i == 3) {
+            EXPECT_DOUBLE_EQ(check.negativeCounter, 3.5);
+        }
         EXPECT_EQ(check.checkStatus(), fires[i]) << "frame at " << times[i];
     }
     EXPECT_EQ(check.negativeCounter, 0);

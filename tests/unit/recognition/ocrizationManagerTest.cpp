@@ -124,7 +124,8 @@ TEST(ocrizationManager, InstallingAReaderFlushesThePreviousSide) {
     manager->addResult(reading({{"a", "1"}}));
     manager->inferValidInfo();
     front->holdCompletion = true;
-    manager->imageDidReady(testing::blankImage(), [](bool, bool, FieldsInformationPtr) {});
+    int staleCalls = 0;
+    manager->imageDidReady(testing::blankImage(), [&](bool, bool, FieldsInformationPtr) { ++staleCalls; });
     ASSERT_FALSE(manager->canI);
 
     auto back = std::make_shared<ScriptedReader>(6, true);
@@ -138,6 +139,19 @@ TEST(ocrizationManager, InstallingAReaderFlushesThePreviousSide) {
     EXPECT_TRUE(manager->condidatResult().empty());
     EXPECT_EQ(manager->validInfo()->getFieldsSize(), 0);
     EXPECT_TRUE(manager->canI);  // the gate opens whatever its state
+
+    // The front's frame, finishing late, neither reaches its caller nor opens the gate on the
+    // back's frame now in flight.
+    back->holdCompletion = true;
+    back->frames.push_back({1, 2, {{"cin_id_back", "AB1"}}});
+    int backCalls = 0;
+    manager->imageDidReady(testing::blankImage(), [&](bool, bool, FieldsInformationPtr) { ++backCalls; });
+    ASSERT_TRUE(front->release());
+    EXPECT_EQ(staleCalls, 0);
+    EXPECT_FALSE(manager->canI);
+    ASSERT_TRUE(back->release());
+    EXPECT_EQ(backCalls, 1);
+    EXPECT_TRUE(manager->canI);
 }
 
 TEST(ocrizationManager, QuotaCountsAcceptedReadingsUntilFlushed) {
