@@ -40,7 +40,9 @@ TEST(RequestDataTest, FieldsAsTextWithOnlyTheDelimitersAsBraces) {
         const std::string text = OcrResultRequest::requestData(c.fields);
         EXPECT_EQ(text, c.text);
         // Every non-empty map reads back as the same JSON object, brackets and all.
-        if (!c.fields.empty()) EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json(c.fields)) << text;
+        if (!c.fields.empty()) {
+            EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json(c.fields)) << text;
+        }
     }
 }
 
