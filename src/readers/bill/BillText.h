@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "readers/card/ReducedText.h"
+
+namespace orvid {
+
+// The text of a recognised bill block as keywords are sought in it: upper-cased, its letters,
+// ".", "@", "," and blanks in their order, then a blank, then all its digits run together. A
+// telephone number printed in groups ("05 22 31 20 20") thus reads as one digit run.
+class BillText {
+public:
+    // Built from a block's text as recognised (an already normalised text gives the same words).
+    BillText(const std::string& recognised);  // NOLINT: implicit, texts stand for their normal form
+    BillText(const char* recognised) : BillText(std::string(recognised)) {}
+
+    // Letters part, one blank, digits part.
+    const std::string& text() const { return text_; }
+    std::size_t size() const { return text_.size(); }
+    // Plain substring test on text().
+    bool contains(std::string_view part) const;
+    // A keyword of digits is sought in the digit run (where grouped digits meet); any other
+    // keyword only where it stands as a whole word: "EAU" is found in "L'EAU" but not in
+    // "PLATEAU". Punctuation a keyword starts or ends with ("WWW.", "CONTACT@") is its own edge.
+    bool containsWord(std::string_view keyword) const;
+
+private:
+    card::ReducedText letters_;
+    std::string digits_;
+    std::string text_;
+};
+
+}  // namespace orvid
