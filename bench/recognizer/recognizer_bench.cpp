@@ -1,6 +1,7 @@
 // The recognizer on a generated card frame: the whole frame as the card readers give it, its
-// lower half as the zone reader crops it, without the second look for short texts, and on a
-// noisy, slightly blurred frame. Reports milliseconds per frame and the lines found.
+// lower half as the zone reader crops it, without the second look for short texts, without
+// evening out the lighting, on a card half in shadow, and on a noisy, slightly blurred frame.
+// Reports milliseconds per frame and the lines found.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -16,11 +17,12 @@ namespace {
 
 using namespace orvid;
 
-enum class Variant { WholeFrame, LowerHalf, WithoutSecondLook, NoisyFrame };
+enum class Variant { WholeFrame, LowerHalf, WithoutSecondLook, AsLit, Shaded, ShadedAsLit, NoisyFrame };
 
 Image frameFor(int width, int height, Variant variant) {
     Image frame = testing::renderCardFrame(width, height).image;
     if (variant == Variant::LowerHalf) return frame.crop({0, 0.5 * height, double(width), double(height)});
+    if (variant == Variant::Shaded || variant == Variant::ShadedAsLit) return testing::inShadow(frame);
     if (variant == Variant::NoisyFrame) {
         cv::Mat mat = toMat(frame), noise(mat.size(), CV_16SC3);
         cv::randn(noise, 0, 12);
@@ -35,11 +37,12 @@ Image frameFor(int width, int height, Variant variant) {
 }
 
 orvOcrEngine& engineFor(Variant variant) {
-    static std::map<bool, std::unique_ptr<orvOcrEngine>> engines;
+    static std::map<std::pair<bool, bool>, std::unique_ptr<orvOcrEngine>> engines;
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
     settings.sparseText = variant != Variant::WithoutSecondLook;
-    auto& engine = engines[settings.sparseText];
+    settings.flattenLighting = variant != Variant::AsLit && variant != Variant::ShadedAsLit;
+    auto& engine = engines[{settings.sparseText, settings.flattenLighting}];
     if (!engine) engine = std::make_unique<orvOcrEngine>(makeTesseractRecognizerWith(settings));
     return *engine;
 }
@@ -65,6 +68,10 @@ BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::Low
 BENCHMARK_CAPTURE(recognizeFrame, no_second_look_1280x720, 1280, 720, Variant::WithoutSecondLook)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, no_second_look_1920x1080, 1920, 1080, Variant::WithoutSecondLook)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, as_lit_1280x720, 1280, 720, Variant::AsLit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, shaded_1280x720, 1280, 720, Variant::Shaded)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, shaded_as_lit_1280x720, 1280, 720, Variant::ShadedAsLit)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
 

@@ -143,9 +143,17 @@ cv::Mat greyOf(const Image& image) {
     return mat;
 }
 
+bool zoneModelFileExists(const RecognizerConfig::Settings& settings) {
+    if (settings.mrzModel.empty()) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(settings.mrzDataPath) / (settings.mrzModel + ".traineddata"), error);
+}
+
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    explicit TesseractRecognizer(RecognizerConfig::Settings settings) : settings_(std::move(settings)) {
+    explicit TesseractRecognizer(RecognizerConfig::Settings settings)
+        : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
         ready_ = initialise(general_, settings_.dataPath, settings_.languageList(), {});
         if (!ready_)
             consoleLog("text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
@@ -231,7 +239,7 @@ private:
         if (!layout::looksLikeZoneLine(joinedWords(line))) return false;
         std::string text;
         for (const auto& word : line.words) text += word.text;
-        if (zoneReady() && (zoneHasOwnModel_ || !isZoneText(text))) {
+        if ((zoneModelPresent_ || !isZoneText(text)) && zoneReady()) {
             if (std::string again = readZoneLine(line.box, grey); !again.empty()) text = std::move(again);
         }
         line.words = {{std::move(text), line.box, 100}};
@@ -269,12 +277,12 @@ private:
         // A dictionary only hurts on zone lines: they hold no words.
         std::vector<std::pair<std::string, std::string>> variables{{"load_system_dawg", "0"},
                                                                     {"load_freq_dawg", "0"}};
-        bool loaded = false;
-        std::error_code error;
-        if (!settings_.mrzModel.empty() &&
-            std::filesystem::is_regular_file(
-                std::filesystem::path(settings_.mrzDataPath) / (settings_.mrzModel + ".traineddata"), error))
-            loaded = zoneHasOwnModel_ = initialise(*api, settings_.mrzDataPath, settings_.mrzModel, variables);
+        bool loaded = zoneModelPresent_ && initialise(*api, settings_.mrzDataPath, settings_.mrzModel, variables);
+        if (zoneModelPresent_ && !loaded) {
+            consoleLog("text recognizer: cannot load the zone model \"" + settings_.mrzModel + "\" from " +
+                       settings_.mrzDataPath + "; the general model reads zone lines");
+            zoneModelPresent_ = false;
+        }
         if (!loaded && !settings_.languages.empty()) {
             variables.emplace_back("tessedit_char_whitelist", layout::zoneCharacters);
             loaded = initialise(*api, settings_.dataPath, settings_.languages.front(), variables);
@@ -291,7 +299,7 @@ private:
     bool ready_ = false;
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
     bool zoneTried_ = false;
-    bool zoneHasOwnModel_ = false;
+    bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)
     bool zoneImageSet_ = false;
 };
 

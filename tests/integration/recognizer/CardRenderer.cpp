@@ -24,7 +24,9 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     if (QGuiApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication application(argc, argv);
+    // Never destroyed: Qt's own statics may be gone by the time a static application would be.
+    static auto* application = new QGuiApplication(argc, argv);
+    (void)application;
 }
 
 QString family(const char* file) {
@@ -137,3 +139,6 @@ Picture renderCardFrame(int width, int height) {
 }
 
 }  // namespace orvid::testing
+
+// Under AddressSanitizer: fontconfig keeps its font cache for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

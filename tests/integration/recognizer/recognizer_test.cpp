@@ -159,7 +159,9 @@ TEST_P(RecognizerOnACardFrame, ZoneLinesComeBackWholeAsZoneCharacters) {
         const std::string& text = onZone[0]->value;
         EXPECT_TRUE(isZoneText(text)) << text;
         EXPECT_EQ(text.substr(0, 5), zone.substr(0, 5));
-        if (ownModel) EXPECT_EQ(text, zone);
+        if (ownModel) {
+            EXPECT_EQ(text, zone);
+        }
     }
 }
 
@@ -230,6 +232,33 @@ TEST(RecognizerWithoutModels, SaysSoOnceAndEveryRecognitionFails) {
     EXPECT_FALSE(recognizer->process(page.image).has_value());
     orvOcrEngine engine(recognizer);
     EXPECT_TRUE(recognizeOnMainQueue(engine, page.image, false).empty());
+}
+
+TEST(RecognizerWithABrokenZoneModel, SaysSoAndReadsZoneLinesWithTheGeneralModel) {
+    const fs::path folder = fs::temp_directory_path() / ("orvid-broken-zone-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "mrz.traineddata") << "not a model";
+    auto settings = RecognizerConfig::shared().settings();
+    settings.mrzModel = "mrz";
+    settings.mrzDataPath = folder.string();
+    const Picture frame = testing::renderCardFrame(1280, 720);
+    orvOcrEngine engine(makeTesseractRecognizerWith(settings));
+
+    ::testing::internal::CaptureStderr();
+    const OrvTextLines lines = engine.recognizeNow(frame.image);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    fs::remove_all(folder);
+
+    SCOPED_TRACE(describe(lines));
+    EXPECT_NE(said.find("cannot load the zone model \"mrz\" from " + folder.string()), std::string::npos) << said;
+    for (const auto& zone : testing::cardZoneLines()) {
+        SCOPED_TRACE(zone);
+        std::vector<OrvTextLinePtr> onZone;
+        for (const auto& line : lines)
+            if (line->bounds.intersection(frame.printed(zone).box)) onZone.push_back(line);
+        ASSERT_EQ(onZone.size(), 1u);
+        EXPECT_TRUE(isZoneText(onZone[0]->value)) << onZone[0]->value;
+    }
 }
 
 // `orvid ocr`, run as a user runs it.
