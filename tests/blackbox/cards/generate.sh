@@ -1,0 +1,95 @@
+#!/bin/sh
+# Rebuilds the card sample set from the card layouts of tools/docgen/layouts.
+#   tests/blackbox/cards/generate.sh BUILD_DIR
+# BUILD_DIR must hold the built orvid-docgen (bin/) and card_blackbox_jpeg.
+# Per side: two clean pages (the layout and a variant holder), one page filmed cleanly, and two
+# degraded clips of five frames. Every random choice is seeded, so a run gives the same files.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=$(cd "${1:?usage: generate.sh BUILD_DIR}" && pwd)
+docgen="$build/bin/orvid-docgen"
+jpeg=$(find "$build" -name card_blackbox_jpeg -type f | head -n 1)
+[ -x "$docgen" ] && [ -n "$jpeg" ] || { echo "build orvid_docgen and card_blackbox_jpeg in $build first" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The variant layout: the layout with the holder's values of variants.json.
+variant() {
+    python3 - "$root/tools/docgen/layouts/$1.json" "$here/variants.json" "$1" "$2" <<'PY'
+import json, sys
+layout, variants, side, out = sys.argv[1:5]
+L = json.load(open(layout))
+for change in json.load(open(variants))[side]:
+    for item in L["items"]:
+        if item.get("type") != "text":
+            continue
+        if ("field" in change and item.get("field") == change["field"]) or item.get("text") == change.get("match"):
+            item["text"] = change["text"]
+            if "field" in item:
+                item["value"] = change.get("value", change["text"])
+L["name"] += " (variant)"
+json.dump(L, open(out, "w"), ensure_ascii=False)
+PY
+}
+
+# tidy OUT_DIR SIDE: the records name the files as they are kept, relative to the source tree.
+tidy() {
+    python3 - "$1" "$2" "$root" "$work" <<'PY'
+import json, pathlib, sys
+out, side, root, work = sys.argv[1:5]
+def clean(value):
+    if isinstance(value, dict):
+        return {k: clean(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [clean(v) for v in value]
+    if isinstance(value, str):
+        value = value.replace(work + "/" + side + "-variant.json",
+                              "tools/docgen/layouts/" + side + ".json with tests/blackbox/cards/variants.json")
+        value = value.replace(root + "/", "").replace(work + "/", "")
+        if value.endswith(".png"):
+            value = value[:-4] + ".jpg"
+    return value
+for record in pathlib.Path(out).glob("*.json"):
+    record.write_text(json.dumps(clean(json.loads(record.read_text())), indent=2, ensure_ascii=False) + "\n")
+PY
+}
+
+# page NAME LAYOUT OUT_DIR: a page picture and its expected fields.
+page() {
+    "$docgen" render "$2" -o "$work/$1.png" --expected "$3/$1.json" > /dev/null
+    "$jpeg" 92 "$work/$1.png"
+    mv "$work/$1.jpg" "$3/$1.jpg"
+}
+
+# clip NAME LAYOUT OUT_DIR OPTIONS...: frames of the page filmed, and their expected fields.
+clip() {
+    name=$1 layout=$2 out=$3
+    shift 3
+    rm -rf "$out/$name" "$work/$name"
+    "$docgen" clip --layout "$layout" -o "$work/$name/" --expected "$out/$name.json" "$@" > /dev/null
+    "$jpeg" 80 "$work/$name"/*.png
+    mkdir -p "$out/$name"
+    mv "$work/$name"/*.jpg "$out/$name/"
+}
+
+for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-id-front civ-id-back; do
+    out="$here/$side"
+    rm -rf "$out"
+    mkdir -p "$out"
+    layout="$root/tools/docgen/layouts/$side.json"
+    other="$work/$side-variant.json"
+    variant "$side" "$other"
+    # The Ivorian front's labels are small: it is filmed closer.
+    case $side in civ-id-front) near=0.9 far=0.85 ;; *) near=0.85 far=0.7 ;; esac
+    page clean-page "$layout" "$out"
+    page clean-variant "$other" "$out"
+    clip clean-filmed "$layout" "$out" --frames 1 --seed 3 --fill "$near" --perspective 0.01 --rotation 0.5 \
+        --blur 0.4 --noise 1.5 --light 0.1 --motion 0
+    clip degraded-camera "$layout" "$out" --frames 5 --seed 11 --fill "$near"
+    clip degraded-harsh "$other" "$out" --frames 5 --seed 12 --fill "$far" --perspective 0.08 --rotation 5 \
+        --blur 1.5 --noise 7 --light 0.45 --motion 3
+    tidy "$out" "$side"
+    echo "$side: $(find "$out" -type f | wc -l) files"
+done
