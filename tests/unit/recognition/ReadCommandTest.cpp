@@ -14,6 +14,10 @@
 #include "SandboxServer.h"
 #include "core/orvIdDataFile.h"
 
+// Under ThreadSanitizer this test's own image writing meets the same third-party reports as the
+// program it starts (see third-party.tsan.supp); other builds never call this.
+extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\nrace:libtbb.so\n"; }
+
 namespace orvid {
 namespace {
 
@@ -21,6 +25,8 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
 const std::string kCard = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
+// Used only when the program is built with ThreadSanitizer.
+const std::string kSuppressions = std::string(ORVID_SOURCE_DIR) + "/tests/unit/recognition/third-party.tsan.supp";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -50,8 +56,9 @@ protected:
     Run read(const std::string& arguments) {
         const fs::path out = directory_ / "out.txt", err = directory_ / "err.txt";
         const std::string command = "ORVID_DOCUMENTS_DIR='" + directory_.string() +
-                                    "' OMP_THREAD_LIMIT=1 ORVID_PARAMS_URL= '" + kProgram + "' read " + arguments +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+                                    "' OMP_THREAD_LIMIT=1 ORVID_PARAMS_URL= TSAN_OPTIONS='suppressions=" + kSuppressions +
+                                    "' '" + kProgram + "' read " + arguments + " >'" + out.string() + "' 2>'" +
+                                    err.string() + "'";
         const int status = std::system(command.c_str());
         Run run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
