@@ -1,0 +1,170 @@
+#include "ItemReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "ChildProcess.h"
+#include "ZoneModelChoice.h"
+#include "platform/Image.h"
+#include "recognition/DocumentReadSession.h"
+#include "recognition/OcrContext.h"
+
+namespace orvid::mrzbb {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// The lines a zone could be made of: a reading with at least this many zone characters.
+constexpr std::size_t kZoneLikeLength = 20;
+
+std::string outcomeName(DocumentReadSession::FrameOutcome outcome) {
+    using O = DocumentReadSession::FrameOutcome;
+    switch (outcome) {
+        case O::finished: return "finished";
+        case O::noDocument: return "no zone";
+        case O::detected: return "detected";
+        case O::read: return "read";
+        case O::accepted: return "accepted";
+        case O::stalled: return "stalled";
+    }
+    return "?";
+}
+
+bool isZoneCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '<'; }
+
+std::vector<std::string> zoneLikeLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const auto& line : lines) {
+        const auto count = std::count_if(line.begin(), line.end(), isZoneCharacter);
+        if (static_cast<std::size_t>(count) >= kZoneLikeLength && line.find('<') != std::string::npos)
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+std::string differences(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& read) {
+    std::string text;
+    for (const auto& [key, value] : expected) {
+        auto it = read.find(key);
+        if (it == read.end())
+            text += " " + key + " missing;";
+        else if (it->second != value)
+            text += " " + key + " \"" + it->second + "\" for \"" + value + "\";";
+    }
+    for (const auto& [key, value] : read)
+        if (!expected.count(key)) text += " " + key + " \"" + value + "\" not expected;";
+    return text;
+}
+
+// The clip's frames, made by orvid-docgen into the scratch folder; empty with `error` set on failure.
+std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, std::string& error) {
+    const fs::path folder = settings.workFolder / "frames";
+    fs::remove_all(folder);
+    std::vector<std::string> argv{settings.docgen.string(), "clip", "--image", item.page.string(),
+                                  "-o", folder.string() + "/"};
+    const auto options = item.clip->arguments(item.pageId);
+    argv.insert(argv.end(), options.begin(), options.end());
+    const auto made = runProcess(argv, (settings.workFolder / "docgen.log").string(),
+                                 {{"QT_QPA_PLATFORM", "offscreen"}});
+    if (made.exitCode != 0) {
+        error = "orvid-docgen clip failed (see " + (settings.workFolder / "docgen.log").string() + ")";
+        return {};
+    }
+    std::vector<fs::path> frames;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".png") frames.push_back(entry.path());
+    std::sort(frames.begin(), frames.end());
+    if (frames.empty()) error = "orvid-docgen made no frames";
+    return frames;
+}
+
+}  // namespace
+
+json readItem(const Item& item, const ReadSettings& settings) {
+    json answer{{"item", item.name()}, {"passed", false}, {"framesOffered", 0}, {"processingMs", 0.0},
+                {"settledMs", nullptr}, {"fields", json::object()}, {"frames", json::array()}};
+    auto fail = [&answer](const std::string& verdict, const std::string& problem) {
+        answer["verdict"] = verdict;
+        answer["problem"] = problem;
+        return answer;
+    };
+
+    fs::create_directories(settings.workFolder / "documents");
+    ::setenv("ORVID_DOCUMENTS_DIR", (settings.workFolder / "documents").c_str(), 1);
+    auto recorder = installRecordingRecognizers(settings.recognizer);
+
+    std::vector<fs::path> frames;
+    if (item.clip) {
+        std::string error;
+        frames = filmedFrames(item, settings, error);
+        if (frames.empty()) return fail("error", error);
+    }
+
+    DocumentReadSession::Options options;
+    options.documentType = item.expected.documentType;
+    options.activeChecks = std::vector<std::string>{};  // the zone alone: no frame checks
+    options.frameTimeout = std::chrono::minutes(10);
+    std::shared_ptr<IdentityOcrizer> reader;
+    options.readerFactory = [&reader](const ReaderChoice& choice) {
+        reader = OcrContext::makeReader(choice);
+        return reader;
+    };
+    DocumentReadSession session(options);
+    // A still page stands for a camera held still: offered as often as readings are needed.
+    if (!item.clip) frames.assign(static_cast<std::size_t>(std::max<std::int64_t>(session.quota(), 1)), item.page);
+    answer["framesAvailable"] = frames.size();
+
+    bool zoneReadOnce = false;
+    double processingMs = 0;
+    for (const auto& path : frames) {
+        const Image frame = Image::fromFile(path.string());
+        if (frame.empty()) return fail("error", "cannot read " + path.string());
+        const auto start = std::chrono::steady_clock::now();
+        const auto outcome = session.offerFrame(frame);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        processingMs += ms;
+        answer["framesOffered"] = answer["framesOffered"].get<int>() + 1;
+        const auto readerFields = reader ? reader->fieldsResult->fieldsInformation : std::map<std::string, std::string>{};
+        zoneReadOnce = zoneReadOnce || readerFields == item.expected.fields;
+        answer["frames"].push_back({{"ms", ms}, {"outcome", outcomeName(outcome)},
+                                    {"lines", zoneLikeLines(recorder->lastLines())}});
+        if (outcome == DocumentReadSession::FrameOutcome::stalled) break;
+        if (session.finished()) {
+            answer["settledMs"] = processingMs;
+            break;
+        }
+    }
+    answer["processingMs"] = processingMs;
+    if (!settings.keepFrames) fs::remove_all(settings.workFolder / "frames");
+
+    if (session.stalled()) return fail("stalled", "the reader did not answer in time");
+    if (!item.expected.accepted) {
+        if (session.finished()) {
+            for (const auto& [key, value] : session.result()->documentFields()) answer["fields"][key] = value;
+            return fail("taken", "a zone no side accepts settled the side");
+        }
+        if (!zoneReadOnce) return fail("not read", "the zone was never read exactly, so its refusal shows nothing");
+        answer["passed"] = true;
+        answer["verdict"] = "refused";
+        answer["problem"] = "";
+        return answer;
+    }
+    if (!session.finished()) {
+        const auto reports = session.reports();
+        return fail("not read", reports.empty() ? "no side" : reports.back().failure(session.quota()));
+    }
+    const auto fields = session.result()->documentFields();
+    for (const auto& [key, value] : fields) answer["fields"][key] = value;
+    const std::string wrong = differences(item.expected.fields, fields);
+    if (!wrong.empty()) return fail("wrong", wrong);
+    answer["passed"] = true;
+    answer["verdict"] = "read";
+    answer["problem"] = "";
+    return answer;
+}
+
+}  // namespace orvid::mrzbb

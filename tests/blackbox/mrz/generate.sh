@@ -1,0 +1,45 @@
+#!/bin/sh
+# Rebuilds the clean pages of the zone sample set from the holders of tools/docgen/mrz-holders.json.
+#   tests/blackbox/mrz/generate.sh BUILD_DIR
+# BUILD_DIR must hold the built orvid-docgen (bin/) and mrz_blackbox. Each page gets a folder
+# set/<id>/ with clean.jpg and clean.json (docgen's expected fields, plus the type code the side is
+# read with, whether a side accepts the zone, and the kind of zone). The filmed clips are made from
+# these pages when the driver runs (clips.json).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+build=$(cd "${1:?usage: generate.sh BUILD_DIR}" && pwd)
+docgen="$build/bin/orvid-docgen"
+driver=$(find "$build" -name mrz_blackbox -type f -perm -u+x | head -n 1)
+[ -x "$docgen" ] && [ -n "$driver" ] || { echo "build orvid_docgen and mrz_blackbox in $build first" >&2; exit 1; }
+export QT_QPA_PLATFORM=offscreen
+
+python3 "$root/tools/docgen/mrz-layouts.py" > /dev/null
+rm -rf "$here/set"
+mkdir -p "$here/set"
+python3 - "$root/tools/docgen/mrz-holders.json" > "$here/set/.pages" <<'PY'
+import json, sys
+kinds = {"passport": "TD3", "td2": "TD2", "td1": "TD1", "fra1995": "FRA"}
+for doc in json.load(open(sys.argv[1]))["documents"]:
+    print(doc["id"], doc["type"], "true" if doc["accepted"] else "false", kinds[doc["template"]])
+PY
+while read -r id type accepted kind; do
+    out="$here/set/$id"
+    mkdir -p "$out"
+    "$docgen" render "$root/tools/docgen/layouts/mrz-$id.json" -o "$out/clean.png" --expected "$out/page.json" > /dev/null
+    "$driver" --jpeg 92 "$out/clean.png"
+    rm "$out/clean.png"
+    python3 - "$out/page.json" "$out/clean.json" "$type" "$accepted" "$kind" <<'PY'
+import json, sys
+page, out, doc_type, accepted, kind = sys.argv[1:6]
+expected = json.load(open(page))
+keep = {key: expected[key] for key in ("name", "size", "fields", "mrz") if key in expected}
+keep.update({"image": "clean.jpg", "layout": "tools/docgen/layouts/" + expected["layout"].rsplit("/", 1)[-1],
+             "document_type": doc_type, "accepted": accepted == "true", "kind": kind})
+json.dump(keep, open(out, "w"), ensure_ascii=False, indent=1)
+open(out, "a").write("\n")
+PY
+    rm "$out/page.json"
+    echo "$id: $type $kind $(du -k "$out/clean.jpg" | cut -f1) KB"
+done < "$here/set/.pages"
+rm "$here/set/.pages"
