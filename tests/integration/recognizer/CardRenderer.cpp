@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace orvid::testing {
 
@@ -24,6 +26,14 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     if (QGuiApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder and complains on every run without one.
+        const std::filesystem::path runtime =
+            std::filesystem::temp_directory_path() / ("orvid-test-runtime-" + std::to_string(getuid()));
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     // Never destroyed: Qt's own statics may be gone by the time a static application would be.
     static auto* application = new QGuiApplication(argc, argv);
     (void)application;
