@@ -34,9 +34,9 @@ OrvTextLines toLines(const std::optional<std::vector<RecognizedBlock>>& blocks, 
     return lines;
 }
 
-// Recognitions run one after another on one worker thread; the doc screen hands over one frame
-// at a time, so nothing waits in practice. Made after the main queue, so it is destroyed first at
-// exit: a recognition still running then can still post its completion.
+// Recognitions run one after another on one worker thread; the document screen hands over one
+// frame at a time, so nothing waits in practice. Made after the main queue, so it is destroyed
+// first at exit: a recognition still running then can still post its completion.
 dispatch::SerialQueue& recognitionQueue() {
     dispatch::MainQueue::shared();
     static dispatch::SerialQueue queue("orvid.recognition");
