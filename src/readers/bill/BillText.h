@@ -12,7 +12,7 @@ namespace orvid {
 class BillText {
 public:
     // Built from a block's text as recognised (an already normalised text gives the same words).
-    BillText(const std::string& recognised);  // NOLINT: implicit, texts stand for their normal form
+    BillText(const std::string& recognised);  // implicit: a text stands for its normal form
     BillText(const char* recognised) : BillText(std::string(recognised)) {}
 
     // Letters part, one blank, digits part.
