@@ -6,7 +6,7 @@
 #   tools/mrz-model/train.sh [data|train|finish|all]      (default: all)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
-# data jobs, 4), THREADS (OpenMP threads of lstmtraining, 4), ZONES (training zones, 6000),
+# data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
 # ITERATIONS (120000), OUTPUT (installed model, data/tessdata/mrz.traineddata).
 set -euo pipefail
 
@@ -14,18 +14,23 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="$(cd "$HERE/../.." && pwd)"
 WORK="${WORK:-/tmp/mrz-model-work}"
 JOBS="${JOBS:-4}"
-THREADS="${THREADS:-4}"
-ZONES="${ZONES:-6000}"
+THREADS="${THREADS:-1}"
+ZONES="${ZONES:-5000}"
 ITERATIONS="${ITERATIONS:-120000}"
+EASY_ZONES="${EASY_ZONES:-1500}"
+EASY_ITERATIONS="${EASY_ITERATIONS:-6000}"
+CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}"
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
 FONT_DIR=/usr/share/fonts/opentype/ocr-b
 NET_SPEC='[1,36,0,1 Ct3,3,16 Mp3,3 Lfys48 Lfx96 Lrx96 Lfx192 O1c###]'
 LEARNING_RATE=0.002
 
-# Seeds of the three sets: training, held-out degraded lines, held-out clean lines.
+# Seeds of the sets: training, held-out degraded lines, held-out clean lines, clean training
+# lines for the first phase.
 SEED_TRAIN=1
 SEED_HELDOUT=2
 SEED_CLEAN=3
+SEED_EASY=4
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 
@@ -74,6 +79,11 @@ render_page() {
         clean)
             "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 1 --clean >/dev/null
             ;;
+        easy)
+            "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 1 --clean --multipage >/dev/null
+            tesseract "$dir/lines/$name.tif" "$dir/lines/$name" --psm 13 lstm.train >/dev/null 2>&1
+            rm -f "$dir/lines/$name.tif"
+            ;;
     esac
     rm -f "$dir/render/$name.tif"
 }
@@ -99,8 +109,12 @@ stage_data() {
     make_set train "$SEED_TRAIN" "$ZONES" train
     make_set heldout "$SEED_HELDOUT" 300 heldout
     make_set clean "$SEED_CLEAN" 150 clean
+    make_set easy "$SEED_EASY" "$EASY_ZONES" easy
+    find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy"
     find "$WORK/train/lines" -name '*.lstmf' | sort > "$WORK/list.train"
-    find "$WORK/heldout/lines" -name '*.lstmf' | sort > "$WORK/list.eval"
+    # lstmtraining evaluates in a thread of its own at every new best: keep its list short
+    # (the evaluation tool measures the whole held-out set).
+    find "$WORK/heldout/lines" -name '*.lstmf' | sort | head -n 5 > "$WORK/list.eval"
 
     # Starter model: the 37 zone characters, no dictionary.
     cat "$WORK"/train/pages/*.txt > "$WORK/all-lines.txt"
@@ -112,28 +126,51 @@ stage_data() {
     log "unicharset: $(head -n1 "$WORK/unicharset") entries"
 }
 
-stage_train() {
-    mkdir -p "$WORK/checkpoints"
+# train_until LISTFILE ITERATIONS: runs lstmtraining on the list, from the last checkpoint if any.
+train_until() {
+    local list=$1 iterations=$2
     local spec="${NET_SPEC/c###/c$(head -n1 "$WORK/unicharset")}"
     local resume=()
-    if [ -f "$WORK/checkpoints/mrz_checkpoint" ]; then
-        resume=(--continue_from "$WORK/checkpoints/mrz_checkpoint")
+    if [ -f "$CHECKPOINTS/mrz_checkpoint" ]; then
+        resume=(--continue_from "$CHECKPOINTS/mrz_checkpoint")
     fi
-    log "lstmtraining $spec, $ITERATIONS iterations, $THREADS threads"
-    OMP_THREAD_LIMIT="$THREADS" lstmtraining \
+    log "lstmtraining on $(basename "$list") to $iterations iterations, $THREADS threads"
+    # One thread is fastest on a shared machine: the network's small parallel steps spend more
+    # time synchronising threads than computing (spinning threads even stall one another), so
+    # more threads only pay on otherwise idle cores. Passive waiting keeps extra threads harmless.
+    OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
         --traineddata "$WORK/starter/mrz/mrz.traineddata" \
         --net_spec "$spec" --learning_rate "$LEARNING_RATE" \
         "${resume[@]}" \
-        --model_output "$WORK/checkpoints/mrz" \
-        --train_listfile "$WORK/list.train" --eval_listfile "$WORK/list.eval" \
-        --max_iterations "$ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
-        2>&1 | tee "$WORK/training.log"
+        --model_output "$CHECKPOINTS/mrz" \
+        --train_listfile "$list" --eval_listfile "$WORK/list.eval" \
+        --max_iterations "$iterations" --target_error_rate 0.002 --debug_interval 0 \
+        2>&1 | tee -a "$CHECKPOINTS/training.log"
 }
 
-# The best checkpoint (lowest training error in its name), not the last state.
+# Two phases: clean lines first, where the network quickly learns to align characters, then
+# every line (degraded and clean), which from scratch would sit near 80 % errors for tens of
+# thousands of iterations.
+stage_train() {
+    mkdir -p "$CHECKPOINTS"
+    if [ "$EASY_ITERATIONS" -gt 0 ] && [ ! -d "$CHECKPOINTS/easy" ]; then
+        train_until "$WORK/list.easy" "$EASY_ITERATIONS"
+        # The first phase's best models are best on clean lines only: keep them out of the choice.
+        mkdir -p "$CHECKPOINTS/easy"
+        mv "$CHECKPOINTS"/mrz_[0-9]*.checkpoint "$CHECKPOINTS/easy/" 2>/dev/null || true
+    fi
+    cat "$WORK/list.train" "$WORK/list.easy" > "$WORK/list.all"
+    train_until "$WORK/list.all" "$ITERATIONS"
+}
+
+# The best checkpoint (lowest training error in its name), not the last state. After the clean
+# first phase the trainer only names a new best once the mixed lines beat the clean lines' best
+# error; until then the last state is the one to take.
 best_checkpoint() {
-    ls "$WORK"/checkpoints/mrz_[0-9]*.checkpoint | awk -F/ '{ n = $NF; sub(/^mrz_/, "", n); split(n, p, "_");
-        print p[1], $0 }' | sort -n | head -n1 | cut -d' ' -f2
+    local best
+    best="$(ls "$CHECKPOINTS"/mrz_[0-9]*.checkpoint 2>/dev/null | awk -F/ '{ n = $NF; sub(/^mrz_/, "", n);
+        split(n, p, "_"); print p[1], $0 }' | sort -n | head -n1 | cut -d' ' -f2)"
+    echo "${best:-$CHECKPOINTS/mrz_checkpoint}"
 }
 
 stage_finish() {
@@ -148,6 +185,8 @@ stage_finish() {
 
 case "${1:-all}" in
     data) stage_data ;;
+    easydata) build_linegen; prepare_fonts; make_set easy "$SEED_EASY" "$EASY_ZONES" easy
+              find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy" ;;
     train) stage_train ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
