@@ -157,8 +157,8 @@ def td2(doc):
         text(doc["title"], 0, 54, 19, width=w, align="center", color="#F4F6F8", letter_spacing=2),
     ]
     items += photo(40, 112, 250, 322)
-    items += labelled("Nume / Surname / Name", visual(doc, "surname", z["surname"]), 320, 104, 16, 26)
-    items += labelled("Prenume / Given names", visual(doc, "given_names", z["given_names"]), 320, 164, 16, 26)
+    items += labelled("Surname / Nom", visual(doc, "surname", z["surname"]), 320, 104, 16, 26)
+    items += labelled("Given names / Prénoms", visual(doc, "given_names", z["given_names"]), 320, 164, 16, 26)
     items += labelled("Nationality", visual(doc, "nationality", z.get("nationality", z["issuing_state"])), 320, 224, 16, 24)
     items += labelled("Sex", sex_letter(z), 820, 224, 16, 24)
     items += labelled("Date of birth", dotted(z["birth_date"]), 320, 282, 16, 24)

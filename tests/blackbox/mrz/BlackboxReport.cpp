@@ -121,11 +121,14 @@ void BlackboxReport::printPages(std::ostream& out) const {
 
 void BlackboxReport::printFailures(std::ostream& out) const {
     bool any = false;
+    std::set<std::string> noted;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (results_[i].value("passed", false)) continue;
         if (!any) out << "\nwhy items failed:\n";
         any = true;
         out << "  " << padded(items_[i].name(), 24) << results_[i].value("problem", std::string()) << "\n";
+        if (!items_[i].expected.note.empty() && noted.insert(items_[i].pageId).second)
+            out << "  " << padded("", 24) << "(" << items_[i].expected.note << ")\n";
     }
 }
 

@@ -59,6 +59,7 @@ std::optional<Expectation> loadExpectation(const fs::path& file, std::string& er
     expected.documentType = value.value("document_type", "");
     expected.accepted = value.value("accepted", true);
     expected.kind = value.value("kind", "");
+    expected.note = value.value("note", "");
     if (expected.documentType.empty()) {
         error = file.string() + ": no \"document_type\"";
         return std::nullopt;

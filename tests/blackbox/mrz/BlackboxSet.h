@@ -14,6 +14,7 @@ struct Expectation {
     std::string kind;          // "TD3", "TD2", "TD1" or "FRA"
     std::map<std::string, std::string> fields;
     std::vector<std::string> zoneLines;
+    std::string note;  // why the page cannot pass, when the zone reader cannot read it by design
 };
 
 // How a degraded clip is made from a clean page with orvid-docgen's `clip` command.

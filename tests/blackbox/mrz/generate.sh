@@ -3,7 +3,8 @@
 #   tests/blackbox/mrz/generate.sh BUILD_DIR
 # BUILD_DIR must hold the built orvid-docgen (bin/) and mrz_blackbox. Each page gets a folder
 # set/<id>/ with clean.jpg and clean.json (docgen's expected fields, plus the type code the side is
-# read with, whether a side accepts the zone, and the kind of zone). The filmed clips are made from
+# read with, whether a side accepts the zone, the kind of zone and a note on a page the zone reader
+# cannot read by design). The filmed clips are made from
 # these pages when the driver runs (clips.json).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,21 +22,23 @@ python3 - "$root/tools/docgen/mrz-holders.json" > "$here/set/.pages" <<'PY'
 import json, sys
 kinds = {"passport": "TD3", "td2": "TD2", "td1": "TD1", "fra1995": "FRA"}
 for doc in json.load(open(sys.argv[1]))["documents"]:
-    print(doc["id"], doc["type"], "true" if doc["accepted"] else "false", kinds[doc["template"]])
+    print(doc["id"], doc["type"], "true" if doc["accepted"] else "false", kinds[doc["template"]], doc.get("note", ""))
 PY
-while read -r id type accepted kind; do
+while read -r id type accepted kind note; do
     out="$here/set/$id"
     mkdir -p "$out"
     "$docgen" render "$root/tools/docgen/layouts/mrz-$id.json" -o "$out/clean.png" --expected "$out/page.json" > /dev/null
     "$driver" --jpeg 92 "$out/clean.png"
     rm "$out/clean.png"
-    python3 - "$out/page.json" "$out/clean.json" "$type" "$accepted" "$kind" <<'PY'
+    python3 - "$out/page.json" "$out/clean.json" "$type" "$accepted" "$kind" "$note" <<'PY'
 import json, sys
-page, out, doc_type, accepted, kind = sys.argv[1:6]
+page, out, doc_type, accepted, kind, note = sys.argv[1:7]
 expected = json.load(open(page))
 keep = {key: expected[key] for key in ("name", "size", "fields", "mrz") if key in expected}
 keep.update({"image": "clean.jpg", "layout": "tools/docgen/layouts/" + expected["layout"].rsplit("/", 1)[-1],
              "document_type": doc_type, "accepted": accepted == "true", "kind": kind})
+if note:
+    keep["note"] = note
 json.dump(keep, open(out, "w"), ensure_ascii=False, indent=1)
 open(out, "a").write("\n")
 PY

@@ -106,7 +106,7 @@ std::string joined(const std::vector<std::string>& parts) {
     return text;
 }
 
-TEST(RealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
+TEST(RecognizerOnRealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
     const auto settings = chosenSettings();
     const auto all = specimens();
     ASSERT_EQ(all.size(), 4u) << "lines.json not found or incomplete in " << kSpecimens;
@@ -148,7 +148,7 @@ TEST(RealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
     EXPECT_GE(exact, leastExactLines());
 }
 
-class RealSpecimenRoad : public ::testing::Test {
+class RecognizerReadRoadOnRealSpecimens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static const fs::path documents = fs::temp_directory_path() / ("orvid-mrz-real-" + std::to_string(::getpid()));
@@ -207,7 +207,7 @@ std::string describe(const Fields& fields) {
     return out.str();
 }
 
-TEST_F(RealSpecimenRoad, AcceptedZonesGiveTheirFields) {
+TEST_F(RecognizerReadRoadOnRealSpecimens, AcceptedZonesGiveTheirFields) {
     struct Case {
         const char* file;
         const char* type;
@@ -248,7 +248,7 @@ TEST_F(RealSpecimenRoad, AcceptedZonesGiveTheirFields) {
 // The travel document's zone is typed "I<": the reader parses it (its check digits hold) and
 // writes its fields, but a card side wants "ID" and a residence card side "IR", so the frame
 // shows no document and the side never settles.
-TEST_F(RealSpecimenRoad, AZoneTypedIRefusedByCardSides) {
+TEST_F(RecognizerReadRoadOnRealSpecimens, AZoneTypedIRefusedByCardSides) {
     std::vector<std::string> unshown;
     for (const char* type : {"02uto", "05uto"}) {
         const Reading reading = read("uto-passport-td2.jpg", type, 6);
