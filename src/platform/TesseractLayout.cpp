@@ -196,7 +196,8 @@ bool looksLikeZoneLine(const std::string& text) {
 
 Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight) {
     const Rect box = lineBox.standardized();
-    const double vertical = std::max(2.0, 0.25 * box.height);
+    // Line models read best with half a line of paper above and below the glyphs.
+    const double vertical = std::max(2.0, 0.5 * box.height);
     const double horizontal = std::max(4.0, 0.75 * box.height);
     const Rect widened{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal, box.height + 2 * vertical};
     const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};

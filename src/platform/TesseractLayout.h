@@ -51,7 +51,8 @@ bool looksLikeZoneLine(const std::string& text);
 // The characters of a machine-readable zone.
 inline constexpr const char* zoneCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
 
-// The area to read a zone line from: the line's box with a small margin, inside the image.
+// The area to read one line from on its own: the line's box with a margin of half its height
+// above and below and three quarters at the ends, inside the image.
 Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight);
 
 }  // namespace orvid::tesseract_layout

@@ -101,8 +101,8 @@ TEST(TesseractLayoutZone, ZoneLinesAreToldFromOrdinaryText) {
 }
 
 TEST(TesseractLayoutZone, ReadingAreaAddsAMarginInsideTheImage) {
-    EXPECT_EQ(zoneReadingArea({100, 500, 700, 24}, 1280, 720), (Rect{82, 494, 736, 36}));
-    EXPECT_EQ(zoneReadingArea({2, 700, 1270, 20}, 1280, 720), (Rect{0, 695, 1280, 25}));
+    EXPECT_EQ(zoneReadingArea({100, 500, 700, 24}, 1280, 720), (Rect{82, 488, 736, 48}));
+    EXPECT_EQ(zoneReadingArea({2, 700, 1270, 20}, 1280, 720), (Rect{0, 690, 1280, 30}));
     EXPECT_TRUE(zoneReadingArea({2000, 900, 10, 10}, 1280, 720).isEmpty());
 }
 
