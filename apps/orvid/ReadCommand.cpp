@@ -293,7 +293,7 @@ int runRead(const std::vector<std::string>& args) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
     const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return 0;
 }
 
