@@ -65,7 +65,8 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
     if (!canI.compare_exchange_strong(open, false)) return;
     IdentityOcrizerPtr reader = ocrizerEngine();
     reader->flush();
-    // The frame is finished by the reader it was given to, even if another was installed meanwhile.
+    // The frame is finished by the reader it was given to; a flush meanwhile (which also reopened
+    // the gate) makes it stale, and a stale frame is not reported.
     std::weak_ptr<ocrizationManager> weak = weak_from_this();
     const bool shared = !weak.expired();
     const std::uint64_t generation = generation_.load();
