@@ -1,7 +1,5 @@
 #pragma once
-// The reader classes the OCR context installs, one include each. A reader still missing from the
-// build is served by its stand-in in standins/; when the real reader arrives, delete the stand-in
-// and point its line here at the real header.
+// The reader classes the OCR context installs (OcrContext::makeReader), one include each.
 #include "readers/bill/SOrvBillOcrizer.h"
 #include "readers/civ/SOrvCIIdCardBackOcrizer.h"
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
