@@ -56,8 +56,11 @@ const std::vector<Image>& clip(int width, int height) {
     return frames;
 }
 
+// "own" is the installed zone model, or the one ORVID_MRZ_BLACKBOX_MODEL names (a model file or
+// folder, as for the sample set's driver).
 std::optional<RecognizerConfig::Settings> settingsFor(benchmark::State& state, const std::string& model) {
-    auto settings = mrzbb::settingsForZoneModel(model);
+    auto settings = mrzbb::settingsForZoneModel(model == "own" ? mrzbb::zoneModelFromEnvironment("ORVID_MRZ_BLACKBOX_MODEL")
+                                                               : model);
     if (!settings) {
         state.SkipWithError("unknown zone model");
         return std::nullopt;
@@ -168,6 +171,10 @@ BENCHMARK_CAPTURE(settlePassport, own_1920x1080, 1920, 1080, "own")
     ->UseManualTime()
     ->Iterations(2);
 BENCHMARK_CAPTURE(settlePassport, general_1280x720, 1280, 720, "general")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(settlePassport, general_1920x1080, 1920, 1080, "general")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(2);
