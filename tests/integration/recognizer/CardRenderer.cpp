@@ -152,3 +152,9 @@ Picture renderCardFrame(int width, int height) {
 
 // Under AddressSanitizer: fontconfig keeps its font cache for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// Under ThreadSanitizer: Qt paints on its own thread pool, OpenCV runs on TBB's threads and probes
+// files with GDAL; none of them is built with the sanitizer, so their inner workings read as races.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libtbb.so\ndeadlock:libgdal.so\n";
+}

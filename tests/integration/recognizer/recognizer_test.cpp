@@ -289,7 +289,11 @@ struct CommandRun {
 CommandRun orvid(const std::string& arguments) {
     const fs::path dir = fs::temp_directory_path() / ("orvid-ocr-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string command = std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
+    // The suppressions only matter to a program built with ThreadSanitizer.
+    const std::string suppressions =
+        std::string(ORVID_SOURCE_DIR) + "/tests/integration/recognizer/third-party.tsan.supp";
+    const std::string command = "TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" + suppressions + "\" " +
+                                std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
                                 (dir / "out").string() + " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     CommandRun run;
