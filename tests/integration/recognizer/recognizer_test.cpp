@@ -291,7 +291,7 @@ CommandRun orvid(const std::string& arguments) {
     fs::create_directories(dir);
     // The suppressions only matter to a program built with ThreadSanitizer.
     const std::string suppressions =
-        std::string(ORVID_SOURCE_DIR) + "/tests/integration/recognizer/third-party.tsan.supp";
+        std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
     const std::string command = "TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" + suppressions + "\" " +
                                 std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
                                 (dir / "out").string() + " 2>" + (dir / "err").string();

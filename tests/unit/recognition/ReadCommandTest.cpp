@@ -15,7 +15,7 @@
 #include "core/orvIdDataFile.h"
 
 // Under ThreadSanitizer this test's own image writing meets the same third-party reports as the
-// program it starts (see third-party.tsan.supp); other builds never call this.
+// program it starts (see tests/sanitizers/tsan.supp); other builds never call this.
 extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\nrace:libtbb.so\n"; }
 
 namespace orvid {
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 const std::string kProgram = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
 const std::string kCard = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
 // Used only when the program is built with ThreadSanitizer.
-const std::string kSuppressions = std::string(ORVID_SOURCE_DIR) + "/tests/unit/recognition/third-party.tsan.supp";
+const std::string kSuppressions = std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
