@@ -7,35 +7,23 @@
 // Set ORVID_BLACKBOX_VERBOSE=1 to see, frame by frame, what the reader found.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
+#include "../common/SampleSetDriver.h"
 #include "platform/Image.h"
 #include "platform/MainQueue.h"
-#include "platform/RecognizerConfig.h"
-#include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
 
 namespace orvid {
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+using namespace blackbox;
 
 const fs::path kSetDirectory = fs::path(ORVID_SOURCE_DIR) / "tests" / "blackbox" / "bills";
-
-// A still picture stands for a camera held still: offered as often as the side needs readings.
-constexpr int kStillOffers = 3;
 
 struct Document {
     const char* folder;
@@ -45,109 +33,6 @@ struct Document {
     double filmedFrameRate;
     double degradedFrameRate;
 };
-
-struct Sample {
-    std::string name;
-    std::vector<fs::path> frames;
-    std::map<std::string, std::string> expected;
-    bool degraded = false;
-};
-
-bool verbose() {
-    const char* value = std::getenv("ORVID_BLACKBOX_VERBOSE");
-    return value && *value && std::string(value) != "0";
-}
-
-std::map<std::string, std::string> expectedFields(const fs::path& file) {
-    std::ifstream in(file);
-    const json value = json::parse(in, nullptr, false);
-    std::map<std::string, std::string> fields;
-    if (value.is_object() && value.contains("fields") && value["fields"].is_object())
-        for (const auto& [key, field] : value["fields"].items())
-            if (field.is_string()) fields[key] = field.get<std::string>();
-    return fields;
-}
-
-bool isPicture(const fs::path& path) {
-    const std::string ext = path.extension().string();
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".png";
-}
-
-// Pictures with "<name>.json" beside them, and folders of frames with "<folder>.json" beside them;
-// a name starting with "degraded" marks a degraded clip.
-std::vector<Sample> samplesOf(const fs::path& folder) {
-    std::vector<Sample> samples;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const fs::path path = entry.path();
-        const std::string name = path.filename().string();
-        if (entry.is_regular_file() && isPicture(path)) {
-            const fs::path expected = fs::path(path).replace_extension(".json");
-            if (fs::exists(expected)) samples.push_back({name, {path}, expectedFields(expected), false});
-        } else if (entry.is_directory() && fs::exists(folder / (name + ".json"))) {
-            Sample clip{name, {}, expectedFields(folder / (name + ".json")), name.starts_with("degraded")};
-            for (const auto& frame : fs::directory_iterator(path))
-                if (isPicture(frame.path())) clip.frames.push_back(frame.path());
-            std::sort(clip.frames.begin(), clip.frames.end());
-            samples.push_back(std::move(clip));
-        }
-    }
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.name < b.name; });
-    return samples;
-}
-
-struct Outcome {
-    bool passed = false;
-    int framesOffered = 0;
-    std::string problem;
-};
-
-std::string quoted(const std::map<std::string, std::string>& fields, const std::string& key) {
-    auto it = fields.find(key);
-    return it == fields.end() ? "<none>" : "\"" + it->second + "\"";
-}
-
-Outcome readSample(const Document& document, const Sample& sample) {
-    DocumentReadSession::Options options;
-    options.documentType = document.documentType;
-    options.activeChecks = std::vector<std::string>{};  // the readers alone, no frame checks
-    IdentityOcrizerPtr reader;
-    options.readerFactory = [&reader](const ReaderChoice& choice) {
-        reader = OcrContext::makeReader(choice);
-        return reader;
-    };
-    DocumentReadSession session(options);
-
-    Outcome outcome;
-    std::vector<fs::path> frames = sample.frames;
-    if (frames.size() == 1) frames.assign(kStillOffers, frames.front());
-    for (const auto& path : frames) {
-        const Image frame = Image::fromFile(path.string());
-        if (frame.empty()) return {false, outcome.framesOffered, "cannot read " + path.string()};
-        const auto result = session.offerFrame(frame);
-        ++outcome.framesOffered;
-        if (verbose() && reader) {
-            std::cout << "--- " << sample.name << " / " << path.filename().string() << ": estimation "
-                      << reader->processCheck << "\n";
-            for (const auto& [key, value] : reader->fieldsResult->fieldsInformation)
-                std::cout << "  " << key << " = \"" << value << "\"\n";
-        }
-        if (result == DocumentReadSession::FrameOutcome::stalled) return {false, outcome.framesOffered, "stalled"};
-        if (session.finished()) break;
-    }
-    if (!session.finished()) {
-        const auto reports = session.reports();
-        outcome.problem = reports.empty() ? "not read" : reports.back().failure(session.quota());
-        return outcome;
-    }
-    const auto fields = session.result()->documentFields();
-    std::ostringstream wrong;
-    for (const auto& [key, value] : sample.expected)
-        if (quoted(fields, key) != "\"" + value + "\"")
-            wrong << " " << key << ": " << quoted(fields, key) << " instead of \"" << value << "\";";
-    outcome.problem = wrong.str();
-    outcome.passed = outcome.problem.empty();
-    return outcome;
-}
 
 // Whether a frame's own reading holds the expected fields (for a front: whether it was read).
 bool readsRight(IdentityOcrizer& reader, const Image& frame, const std::map<std::string, std::string>& expected) {
@@ -188,13 +73,7 @@ FrameCount frameReadings(const Document& document, const Sample& sample) {
 
 class BillBlackbox : public ::testing::TestWithParam<Document> {
 protected:
-    static void SetUpTestSuite() {
-        // The session may open the parameter store: keep it out of the user's files.
-        static const fs::path documents = fs::temp_directory_path() / ("orvid-bill-blackbox-" + std::to_string(::getpid()));
-        fs::create_directories(documents);
-        ::setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
-        RecognizerConfig::shared().setupRecognizer();
-    }
+    static void SetUpTestSuite() { prepareSuite("orvid-bill-blackbox-"); }
 };
 
 TEST_P(BillBlackbox, ReadsTheDocument) {
@@ -205,11 +84,9 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
     int settled = 0;
     FrameCount filmed, degraded;
     for (const auto& sample : samples) {
-        const Outcome outcome = readSample(document, sample);
+        const Outcome outcome = readSample(document.documentType, sample, false);
         settled += outcome.passed;
-        std::cout << "  " << document.folder << "/" << sample.name << ": " << (outcome.passed ? "pass" : "FAIL")
-                  << " after " << outcome.framesOffered << (outcome.framesOffered == 1 ? " frame" : " frames")
-                  << (outcome.problem.empty() ? "" : " —" + outcome.problem) << "\n";
+        printOutcome(document.folder, sample, outcome);
         if (sample.frames.size() == 1) {
             EXPECT_TRUE(outcome.passed) << document.folder << "/" << sample.name << ":" << outcome.problem;
             continue;
@@ -235,11 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                                            Document{"deu-id-front", "01deu", 0.75, 0.75},
                                            Document{"bel-id-front", "01bel", 0.75, 0.25},
                                            Document{"esp-id-front", "01esp", 0.75, 0.75}),
-                         [](const auto& info) {
-                             std::string name = info.param.folder;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace
 }  // namespace orvid
