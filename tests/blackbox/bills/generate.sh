@@ -6,15 +6,8 @@
 # filmed degraded (blur, noise, uneven light, tilt), four frames each. Every random choice is
 # seeded, so a run gives the same files.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-build=$(cd "${1:?usage: generate.sh BUILD_DIR}" && pwd)
-docgen="$build/bin/orvid-docgen"
-jpeg=$(find "$build" -name bill_blackbox_jpeg -type f | head -n 1)
-[ -x "$docgen" ] && [ -n "$jpeg" ] || { echo "build orvid_docgen and bill_blackbox_jpeg in $build first" >&2; exit 1; }
-export QT_QPA_PLATFORM=offscreen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+jpeg_tool=bill_blackbox_jpeg
+. "$(dirname "$0")/../common/generate-setup.sh"
 
 # document FOLDER LAYOUT FRAME_SIZE FILL SEED
 document() {

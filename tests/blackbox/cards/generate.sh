@@ -5,15 +5,8 @@
 # Per side: two clean pages (the layout and a variant holder), one page filmed cleanly, and two
 # degraded clips of five frames. Every random choice is seeded, so a run gives the same files.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-build=$(cd "${1:?usage: generate.sh BUILD_DIR}" && pwd)
-docgen="$build/bin/orvid-docgen"
-jpeg=$(find "$build" -name card_blackbox_jpeg -type f | head -n 1)
-[ -x "$docgen" ] && [ -n "$jpeg" ] || { echo "build orvid_docgen and card_blackbox_jpeg in $build first" >&2; exit 1; }
-export QT_QPA_PLATFORM=offscreen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+jpeg_tool=card_blackbox_jpeg
+. "$(dirname "$0")/../common/generate-setup.sh"
 
 # The variant layout: the layout with the holder's values of variants.json.
 variant() {
