@@ -2,10 +2,10 @@
 
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/card/MoroccanCardRules.h"
 
 namespace orvid {
 
-using card::CardCandidate;
 using card::CardFieldRule;
 using card::ReducedText;
 namespace charset = card::charset;
@@ -64,20 +64,9 @@ CardFieldRule motherRule() {
     return rule;
 }
 
-bool isOneSexLetter(const CardCandidate& candidate) {
-    return candidate.test.count('M') + candidate.test.count('F') == 1;
-}
-
 CardFieldRule sexRule() {
-    CardFieldRule rule;
-    rule.key = "sex";
-    rule.testSet = charset::kLetters;
+    CardFieldRule rule = card::rules::moroccan::sex();
     rule.excludedTexts = {"SEXE", "ADRESSE"};
-    rule.extraTest = isOneSexLetter;
-    rule.labelTest = [](const ReducedText& test) {
-        return test.contains("SEXEM") || test.contains("SEXEF") || test.text() == "M" || test.text() == "F";
-    };
-    rule.storedSet = charset::kSex;
     return rule;
 }
 
@@ -91,20 +80,6 @@ CardFieldRule registerRule() {
     return rule;
 }
 
-CardFieldRule addressRule() {
-    CardFieldRule rule;
-    rule.key = "address";
-    rule.testSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321";
-    rule.minLength = 9;
-    rule.labelTest = [](const ReducedText& test) { return test.startsWith("ADRESSE") && test.size() >= 17; };
-    rule.labelNeedsScore = false;
-    rule.storedSet = charset::kAddress;
-    rule.removedLabels = {"ADRESSE"};
-    rule.trimValue = true;
-    rule.joinsNextLine = true;
-    return rule;
-}
-
 struct Rules {
     CardFieldRule cinId = card::rules::cardNumber("cin_id_back");
     CardFieldRule father = fatherRule();
@@ -112,7 +87,7 @@ struct Rules {
     CardFieldRule sex = sexRule();
     CardFieldRule registerCivil = registerRule();
     CardFieldRule validityDate = card::rules::date("validity_date_back");
-    CardFieldRule address = addressRule();
+    CardFieldRule address = card::rules::moroccan::address();
 };
 
 const Rules& rules() {

@@ -2,6 +2,7 @@
 
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/card/MoroccanCardRules.h"
 
 namespace orvid {
 
@@ -48,9 +49,8 @@ CardFieldRule birthPlaceRule() {
 
 struct Rules {
     CardFieldRule cinId = card::rules::cardNumber("cin_id");
-    // "NATIONAL" catches the title's NATIONALE wherever the recogniser cuts it.
-    CardFieldRule firstName = card::rules::name("first_name", {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}, {"NATIONAL"});
-    CardFieldRule lastName = card::rules::name("last_name", {"NELE"}, {});
+    CardFieldRule firstName = card::rules::moroccan::firstName();
+    CardFieldRule lastName = card::rules::moroccan::lastName();
     CardFieldRule birthDate = card::rules::date("birth_date");
     CardFieldRule validityDate = card::rules::date("validity_date");
     CardFieldRule birthPlace = birthPlaceRule();

@@ -2,10 +2,10 @@
 
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/card/MoroccanCardRules.h"
 
 namespace orvid {
 
-using card::CardCandidate;
 using card::CardFieldRule;
 using card::ReducedText;
 namespace charset = card::charset;
@@ -39,35 +39,9 @@ CardFieldRule reasonRule() {
     return rule;
 }
 
-bool holdsOneSexLetter(const CardCandidate& candidate) {
-    return candidate.test.count('M') + candidate.test.count('F') == 1;
-}
-
 CardFieldRule sexRule() {
-    CardFieldRule rule;
-    rule.key = "sex";
-    rule.testSet = charset::kLetters;
+    CardFieldRule rule = card::rules::moroccan::sex();
     rule.blackWords = {"ADRESSE"};
-    rule.extraTest = holdsOneSexLetter;
-    rule.labelTest = [](const ReducedText& test) {
-        return test.contains("SEXEM") || test.contains("SEXEF") || test.text() == "M" || test.text() == "F";
-    };
-    rule.storedSet = charset::kSex;
-    return rule;
-}
-
-CardFieldRule addressRule() {
-    CardFieldRule rule;
-    rule.key = "address";
-    rule.testSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321";
-    rule.minLength = 9;
-    // The label followed by at least ten characters of the address: taken as soon as it meets the area.
-    rule.labelTest = [](const ReducedText& test) { return test.startsWith("ADRESSE") && test.size() >= 17; };
-    rule.labelNeedsScore = false;
-    rule.storedSet = charset::kAddress;
-    rule.removedLabels = {"ADRESSE"};
-    rule.trimValue = true;
-    rule.joinsNextLine = true;
     return rule;
 }
 
@@ -75,7 +49,7 @@ struct Rules {
     CardFieldRule cinId = card::rules::cardNumber("cin_id_back");
     CardFieldRule reason = reasonRule();
     CardFieldRule sex = sexRule();
-    CardFieldRule address = addressRule();
+    CardFieldRule address = card::rules::moroccan::address();
 };
 
 const Rules& rules() {

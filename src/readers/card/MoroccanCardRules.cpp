@@ -1,0 +1,48 @@
+#include "readers/card/MoroccanCardRules.h"
+
+#include "readers/card/CardRules.h"
+#include "readers/card/CharacterSets.h"
+
+namespace orvid::card::rules::moroccan {
+
+CardFieldRule firstName() {
+    return name("first_name", {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}, {"NATIONAL"});
+}
+
+CardFieldRule lastName() { return name("last_name", {"NELE"}, {}); }
+
+namespace {
+
+bool holdsOneSexLetter(const CardCandidate& candidate) {
+    return candidate.test.count('M') + candidate.test.count('F') == 1;
+}
+
+}  // namespace
+
+CardFieldRule sex() {
+    CardFieldRule rule;
+    rule.key = "sex";
+    rule.testSet = charset::kLetters;
+    rule.extraTest = holdsOneSexLetter;
+    rule.labelTest = [](const ReducedText& test) {
+        return test.contains("SEXEM") || test.contains("SEXEF") || test.text() == "M" || test.text() == "F";
+    };
+    rule.storedSet = charset::kSex;
+    return rule;
+}
+
+CardFieldRule address() {
+    CardFieldRule rule;
+    rule.key = "address";
+    rule.testSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321";
+    rule.minLength = 9;
+    rule.labelTest = [](const ReducedText& test) { return test.startsWith("ADRESSE") && test.size() >= 17; };
+    rule.labelNeedsScore = false;
+    rule.storedSet = charset::kAddress;
+    rule.removedLabels = {"ADRESSE"};
+    rule.trimValue = true;
+    rule.joinsNextLine = true;
+    return rule;
+}
+
+}  // namespace orvid::card::rules::moroccan
