@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -34,7 +36,10 @@ inline OrvTextLines place(const std::vector<Line>& lines, Frame frame = {}) {
     return out;
 }
 
-inline OrvTextLines pixels(const std::vector<Line>& lines) { return place(lines, Frame{1, 0, 0}); }
+// Lines given in the frame's own pixels.
+inline constexpr Frame kPixels{1, 0, 0};
+
+inline OrvTextLines pixels(const std::vector<Line>& lines) { return place(lines, kPixels); }
 
 // One frame through a reader as the pipeline drives it; returns the field count (0 when too few
 // anchors were found, as the pipeline then shows no document).
@@ -46,6 +51,32 @@ inline int readFrame(CardOcrizer& reader, const OrvTextLines& lines) {
 
 inline std::map<std::string, std::string> fieldsOf(const CardOcrizer& reader) {
     return reader.fieldsResult->fieldsInformation;
+}
+
+// One frame of a reader's table of cases: the field count it must give, the fields that must read
+// so and those that must stay unread.
+struct Case {
+    const char* name;
+    std::vector<Line> lines;
+    int count;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> absent;
+};
+
+// Reads the case's lines, placed in the frame, through a fresh reader and checks what it found.
+template <class Reader>
+void check(const Case& c, Frame frame = {}) {
+    Reader reader;
+    reader.buildModel();
+    EXPECT_EQ(readFrame(reader, place(c.lines, frame)), c.count) << c.name;
+    const auto fields = fieldsOf(reader);
+    for (const auto& [key, value] : c.expected) {
+        auto it = fields.find(key);
+        EXPECT_TRUE(it != fields.end() && it->second == value)
+            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
+    }
+    for (const auto& key : c.absent)
+        EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
 }
 
 // Copies of a layout with one line replaced, added or dropped.

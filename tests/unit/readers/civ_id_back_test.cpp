@@ -22,27 +22,9 @@ const std::vector<Line> kBack = {
     {"Numéro de série 123456", 14.84, 17.91, 9, 1.0},
 };
 
-struct Case {
-    const char* name;
-    std::vector<Line> lines;
-    int count;
-    std::map<std::string, std::string> expected;
-    std::vector<std::string> absent;
-};
+using cardtest::Case;
 
-void check(const Case& c) {
-    SOrvCIIdCardBackOcrizer reader;
-    reader.buildModel();
-    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines, {30, 300, 300})), c.count) << c.name;
-    const auto fields = cardtest::fieldsOf(reader);
-    for (const auto& [key, value] : c.expected) {
-        auto it = fields.find(key);
-        EXPECT_TRUE(it != fields.end() && it->second == value)
-            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
-    }
-    for (const auto& key : c.absent)
-        EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
-}
+void check(const Case& c) { cardtest::check<SOrvCIIdCardBackOcrizer>(c, {30, 300, 300}); }
 
 TEST(CiIdCardBack, ReadsEveryFieldOfACleanBack) {
     SOrvCIIdCardBackOcrizer reader;

@@ -44,29 +44,12 @@ namespace {
 
 using cardtest::Line;
 
-struct FrontCase {
-    const char* name;
-    std::vector<Line> lines;
-    int count;
-    std::map<std::string, std::string> expected;  // fields that must read so
-    std::vector<std::string> absent;
-};
+using cardtest::Case;
 
-void check(const FrontCase& c) {
-    SOrvMarIdCardFrontOcrizer reader;
-    reader.buildModel();
-    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
-    const auto fields = cardtest::fieldsOf(reader);
-    for (const auto& [key, value] : c.expected) {
-        auto it = fields.find(key);
-        EXPECT_TRUE(it != fields.end() && it->second == value)
-            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
-    }
-    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
-}
+void check(const Case& c) { cardtest::check<SOrvMarIdCardFrontOcrizer>(c); }
 
 TEST(MarIdCardFront, ReadsFromAnyTwoAnchors) {
-    const FrontCase cases[] = {
+    const Case cases[] = {
         {"birth and validity labels only", cardtest::without(cardtest::without(kFront, "ROYAUME DU MAROC"), "CARTE NATIONALE D'IDENTITE"), 6, {{"first_name", "MOHAMED AMINE"}}, {}},
         {"kingdom and title only",
          cardtest::replaced(cardtest::replaced(kFront, "Né le", {"05.11.1987", 6.5, 8.76, 5, 0.69}), "Valable jusqu'au", {"12.09.2035", 8.2, 12.53, 5, 0.89}),
@@ -81,7 +64,7 @@ TEST(MarIdCardFront, ReadsFromAnyTwoAnchors) {
 }
 
 TEST(MarIdCardFront, HoldsEachFieldToItsOwnTests) {
-    const FrontCase cases[] = {
+    const Case cases[] = {
         {"three-letter birth place", cardtest::replaced(kFront, "CASABLANCA", {"FES", 1.2, 11.0, 2, 0.69}), 5, {}, {"birth_place"}},
         {"birth place level with the birth date", cardtest::replaced(kFront, "CASABLANCA", {"CASABLANCA", 1.2, 8.76, 6, 0.69}), 5, {}, {"birth_place"}},
         {"birth place level with the validity date", cardtest::replaced(kFront, "CASABLANCA", {"CASABLANCA", 1.2, 12.53, 6, 0.69}), 5, {}, {"birth_place"}},

@@ -17,26 +17,9 @@ const std::vector<Line> kBack = {
     {"CASABLANCA", -0.40, 6.36, 6, 0.75},
 };
 
-struct Case {
-    const char* name;
-    std::vector<Line> lines;
-    int count;
-    std::map<std::string, std::string> expected;
-    std::vector<std::string> absent;
-};
+using cardtest::Case;
 
-void check(const Case& c) {
-    SOrvMarSejourCardBackOcrizer reader;
-    reader.buildModel();
-    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(c.lines)), c.count) << c.name;
-    const auto fields = cardtest::fieldsOf(reader);
-    for (const auto& [key, value] : c.expected) {
-        auto it = fields.find(key);
-        EXPECT_TRUE(it != fields.end() && it->second == value)
-            << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
-    }
-    for (const auto& key : c.absent) EXPECT_FALSE(fields.count(key)) << c.name << ": " << key;
-}
+void check(const Case& c) { cardtest::check<SOrvMarSejourCardBackOcrizer>(c); }
 
 TEST(MarResidenceCardBack, ReadsEveryFieldOfACleanBack) {
     SOrvMarSejourCardBackOcrizer reader;
