@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/Console.h"
+
 namespace orvid::card {
 
 std::vector<std::string_view> AreaTemplate::split(std::string_view text, std::string_view separator) {
@@ -64,6 +66,13 @@ bool AreaTemplate::isComplete(const CardOcrizer::AreaTable& table, const std::ve
         }
     }
     return true;
+}
+
+CardOcrizer::AreaTable AreaTemplate::readAndCheck(std::string_view text, const std::vector<std::string>& anchorCodes,
+                                                  const std::vector<std::string>& areaNames, std::string_view reader) {
+    auto table = read(text, anchorCodes, areaNames);
+    if (!isComplete(table, anchorCodes, areaNames)) consoleLog(std::string(reader) + ": the area template lacks rows");
+    return table;
 }
 
 }  // namespace orvid::card

@@ -1,6 +1,5 @@
 #include "readers/civ/SOrvCIIdCardBackOcrizer.h"
 
-#include "platform/Console.h"
 #include "readers/card/AreaTemplate.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
@@ -200,9 +199,7 @@ SOrvCIIdCardBackOcrizer::SOrvCIIdCardBackOcrizer()
     estimationThreshold = 5;
     fieldsCount = 6;
     faceNotIn = true;
-    fieldsInfo = card::AreaTemplate::read(kAreaTemplate, anchorCodes(), areaNames());
-    if (!card::AreaTemplate::isComplete(fieldsInfo, anchorCodes(), areaNames()))
-        consoleLog("Ivorian card back: the area template lacks rows");
+    fieldsInfo = card::AreaTemplate::readAndCheck(kAreaTemplate, anchorCodes(), areaNames(), "Ivorian card back");
     getterOrder = {
         {"residence_place", [this] { return getResidencePlace(); }, "", true},
         {"address", [this] { getAddress(); return true; }, "residence_place", false},

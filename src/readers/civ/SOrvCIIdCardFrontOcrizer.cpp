@@ -1,6 +1,5 @@
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
 
-#include "platform/Console.h"
 #include "readers/card/AreaTemplate.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
@@ -297,9 +296,7 @@ SOrvCIIdCardFrontOcrizer::SOrvCIIdCardFrontOcrizer()
     estimationThreshold = 9;
     fieldsCount = 10;
     faceNotIn = false;
-    fieldsInfo = card::AreaTemplate::read(kAreaTemplate, anchorCodes(), areaNames());
-    if (!card::AreaTemplate::isComplete(fieldsInfo, anchorCodes(), areaNames()))
-        consoleLog("Ivorian card front: the area template lacks rows");
+    fieldsInfo = card::AreaTemplate::readAndCheck(kAreaTemplate, anchorCodes(), areaNames(), "Ivorian card front");
     getterOrder = {
         {"cin_id", [this] { return getCinId(); }, "", true},
         {"last_name", [this] { return getLastName(); }, "", true},

@@ -38,6 +38,19 @@ TEST(AreaTemplate, SkipsShortEntriesUnknownAreasAndSurplusModels) {
     EXPECT_FALSE(AreaTemplate::isComplete(AreaTemplate::read("f<e>1,2,3<m><l>", {"A"}, {"f"}), {"A"}, {"f"}));
 }
 
+// A reader whose template lacks rows still gets the table, and says so once on the console.
+TEST(AreaTemplate, ReadAndCheckReportsAnIncompleteTemplate) {
+    const char* complete = "f<e>1,2,3,4<m><l>";
+    const char* lacking = "f<e>1,2,3<m><l>";
+    for (const char* text : {complete, lacking}) {
+        ::testing::internal::CaptureStderr();
+        const auto table = AreaTemplate::readAndCheck(text, {"A"}, {"f"}, "Some card side");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(table, AreaTemplate::read(text, {"A"}, {"f"})) << text;
+        EXPECT_EQ(said, text == complete ? "" : "Some card side: the area template lacks rows\n") << text;
+    }
+}
+
 // The shipped templates: their size, completeness and a few rows from each end.
 TEST(AreaTemplate, IvorianTemplatesHoldEveryRow) {
     using Front = SOrvCIIdCardFrontOcrizer;
