@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "CardTestSupport.h"
 #include "platform/MainQueue.h"
 #include "readers/card/CharacterSets.h"
@@ -46,6 +48,23 @@ CardFieldRule plainRule() {
     rule.minLength = 3;
     rule.storedSet = card::charset::kName;
     return rule;
+}
+
+// A frame read once with one of a test's rules, and the value the field must then hold.
+struct RuleCase {
+    const char* name;
+    const CardFieldRule* rule;
+    std::vector<Line> lines;
+    const char* value;
+};
+
+void expectValues(std::span<const RuleCase> cases) {
+    for (const auto& c : cases) {
+        ProbeReader reader;
+        reader.frame(c.lines);
+        reader.readField(*c.rule);
+        EXPECT_EQ(reader.value(), c.value) << c.name;
+    }
 }
 
 TEST(CardEngine, AcceptsOnlyAShareAboveOneFifthAndKeepsTheEarlierOfEqualLines) {
@@ -131,13 +150,7 @@ TEST(CardEngine, PrefixLinesTakeTheLeadWhateverTheirShare) {
     CardFieldRule full = own;
     full.prefixScoresFull = true;
 
-    struct Case {
-        const char* name;
-        const CardFieldRule* rule;
-        std::vector<Line> lines;
-        const char* value;
-    };
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"own share, outside", &own, {{"LABEL OUTSIDE", 120, 60, 40, 5}}, "<none>"},
         {"own share, outside, after a good line", &own, {{"INSIDE", 10, 25, 20, 5}, {"LABEL OUTSIDE", 120, 60, 40, 5}}, "<none>"},
         {"own share, outside, before a good line", &own, {{"LABEL OUTSIDE", 120, 60, 40, 5}, {"INSIDE", 10, 25, 20, 5}}, "INSIDE"},
@@ -147,12 +160,7 @@ TEST(CardEngine, PrefixLinesTakeTheLeadWhateverTheirShare) {
         {"the later of two prefix lines", &full, {{"LABEL ONE", 10, 25, 40, 5}, {"LABEL TWO", 120, 60, 40, 5}}, "TWO"},
         {"a label alone is no value", &full, {{"LABEL", 10, 25, 40, 5}, {"VALUE", 10, 31, 20, 5}}, "VALUE"},
     };
-    for (const auto& c : cases) {
-        ProbeReader reader;
-        reader.frame(c.lines);
-        reader.readField(*c.rule);
-        EXPECT_EQ(reader.value(), c.value) << c.name;
-    }
+    expectValues(cases);
 }
 
 // A label line is taken at once and ends the search, when it lies well enough in the area.
@@ -164,25 +172,14 @@ TEST(CardEngine, LabelLinesEndTheSearch) {
     CardFieldRule touching = scored;
     touching.labelNeedsScore = false;
 
-    struct Case {
-        const char* name;
-        const CardFieldRule* rule;
-        std::vector<Line> lines;
-        const char* value;
-    };
-    const Case cases[] = {
+    const RuleCase cases[] = {
         {"ends before a better line", &scored, {{"LABEL FIRST", 10, 30, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "FIRST"},
         {"beats an earlier better line", &scored, {{"WHOLLY", 10, 25, 20, 5}, {"LABEL LATE", 10, 30, 20, 20}}, "LATE"},
         {"needs its share", &scored, {{"LABEL LOW", 10, 36, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "WHOLLY"},
         {"or only to meet the area", &touching, {{"LABEL LOW", 10, 39, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "LOW"},
         {"a label alone is no value", &scored, {{"LABEL", 10, 25, 20, 5}, {"AFTER", 10, 31, 20, 5}}, "AFTER"},
     };
-    for (const auto& c : cases) {
-        ProbeReader reader;
-        reader.frame(c.lines);
-        reader.readField(*c.rule);
-        EXPECT_EQ(reader.value(), c.value) << c.name;
-    }
+    expectValues(cases);
 }
 
 // An address over two lines: the second must start just under the first, within the area.
