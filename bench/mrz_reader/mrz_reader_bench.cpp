@@ -34,7 +34,7 @@ namespace {
 using namespace orvid;
 namespace fs = std::filesystem;
 
-const fs::path kPassportPage = fs::path(ORVID_SOURCE_DIR) / "tests/blackbox/mrz/set/td3-deu/clean.jpg";
+const fs::path kPassportPage = fs::path(ORVID_SOURCE_DIR) / "tests/blackbox/mrz/set/td3-esp/clean.jpg";
 constexpr int kClipFrames = 12;
 
 // The passport page filmed as the sample set's clips are (hand-held, blurred, noisy, unevenly lit).
@@ -114,7 +114,7 @@ void settlePassport(benchmark::State& state, int width, int height, const std::s
     // while the user brings the document in, before the first frame is timed here.
     double loadSeconds = 0;
     DocumentReadSession::Options options;
-    options.documentType = "03deu";
+    options.documentType = "03esp";
     options.activeChecks = std::vector<std::string>{};
     options.readerFactory = [&](const ReaderChoice& choice) {
         auto reader = OcrContext::makeReader(choice);

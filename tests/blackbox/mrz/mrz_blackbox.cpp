@@ -215,8 +215,14 @@ int main(int argc, char** argv) {
     std::vector<json> results(items.size());
     std::mutex printing;
     int done = 0;
-    forEachInParallel(static_cast<int>(items.size()), options->jobs, [&](int index) {
-        const Item& item = items[static_cast<std::size_t>(index)];
+    // The clips take longest: they start first, so that no long item is left running alone.
+    std::vector<std::size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].degraded() == (pass == 0)) order.push_back(i);
+    forEachInParallel(static_cast<int>(items.size()), options->jobs, [&](int next) {
+        const std::size_t index = order[static_cast<std::size_t>(next)];
+        const Item& item = items[index];
         const fs::path folder = workFolderOf(*options, item);
         fs::create_directories(folder);
         const fs::path log = folder / "read.log";
@@ -225,9 +231,9 @@ int main(int argc, char** argv) {
                                         "--model", options->model, "--read", item.name()};
         if (options->keepFrames) worker.push_back("--keep-frames");
         const auto run = runProcess(worker, log.string());
-        results[static_cast<std::size_t>(index)] = answerOf(run, item, log);
+        results[index] = answerOf(run, item, log);
         std::lock_guard lock(printing);
-        const json& result = results[static_cast<std::size_t>(index)];
+        const json& result = results[index];
         std::cout << "[" << ++done << "/" << items.size() << "] " << item.name() << ": "
                   << (result.value("passed", false) ? "pass" : "FAIL") << " "
                   << result.value("problem", std::string()) << std::endl;
