@@ -25,26 +25,26 @@ namespace {
 
 constexpr int kMaxSide = 10000;
 
-QColor colour(const Spec& spec, const std::string& key, const std::string& fallback = "") {
-    const std::string text = fallback.empty() ? spec.text(key) : spec.text(key, fallback);
+QColor colour(const LayoutNode& node, const std::string& key, const std::string& fallback = "") {
+    const std::string text = fallback.empty() ? node.text(key) : node.text(key, fallback);
     auto hex = [&](std::size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16); };
     const bool shaped = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
                         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!shaped) spec.fail(key, "must be a colour #RRGGBB or #RRGGBBAA, not \"" + text + "\"");
+    if (!shaped) node.fail(key, "must be a colour #RRGGBB or #RRGGBBAA, not \"" + text + "\"");
     return QColor(hex(1), hex(3), hex(5), text.size() == 9 ? hex(7) : 255);
 }
 
 json box(const QRectF& r) { return json::array({r.x(), r.y(), r.width(), r.height()}); }
 
-double positive(const Spec& spec, const std::string& key, double fallback) {
-    const double value = spec.number(key, fallback);
-    if (value <= 0) spec.fail(key, "must be above 0");
+double positive(const LayoutNode& node, const std::string& key, double fallback) {
+    const double value = node.number(key, fallback);
+    if (value <= 0) node.fail(key, "must be above 0");
     return value;
 }
 
-double fraction(const Spec& spec, const std::string& key, double fallback) {
-    const double value = spec.number(key, fallback);
-    if (value < 0 || value > 1) spec.fail(key, "must lie between 0 and 1");
+double fraction(const LayoutNode& node, const std::string& key, double fallback) {
+    const double value = node.number(key, fallback);
+    if (value < 0 || value > 1) node.fail(key, "must lie between 0 and 1");
     return value;
 }
 
@@ -62,7 +62,7 @@ void addNoise(QImage& image, double amount, std::uint32_t seed) {
     }
 }
 
-void drawGuilloche(QImage& image, const Spec& texture, std::uint32_t seed) {
+void drawGuilloche(QImage& image, const LayoutNode& texture, std::uint32_t seed) {
     Random random(seed);
     const int lines = texture.integer("lines", 24);
     if (lines < 1 || lines > 1000) texture.fail("lines", "must be from 1 to 1000");
@@ -88,7 +88,7 @@ void drawGuilloche(QImage& image, const Spec& texture, std::uint32_t seed) {
     }
 }
 
-void drawGradient(QImage& image, const Spec& texture) {
+void drawGradient(QImage& image, const LayoutNode& texture) {
     const double angle = texture.number("angle", 0) * M_PI / 180.0;
     const QPointF centre(image.width() / 2.0, image.height() / 2.0);
     const double reach = std::hypot(image.width(), image.height()) / 2.0;
@@ -119,7 +119,7 @@ const std::map<std::string, std::string>& Renderer::builtInFonts() {
     return fonts;
 }
 
-std::filesystem::path Renderer::resolve(const std::string& file, const Spec& where, const std::string& key) const {
+std::filesystem::path Renderer::resolve(const std::string& file, const LayoutNode& where, const std::string& key) const {
     namespace fs = std::filesystem;
     std::error_code ignored;
     const fs::path path(file);
@@ -134,7 +134,7 @@ std::filesystem::path Renderer::resolve(const std::string& file, const Spec& whe
     where.fail(key, "names a file that does not exist: " + file);
 }
 
-QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const Spec& where, const std::string& key) {
+QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where, const std::string& key) {
     auto named = fonts_.find(nameOrFile);
     const std::string file = resolve(named != fonts_.end() ? named->second : nameOrFile, where, key).string();
     auto loaded = loaded_.find(file);
@@ -157,7 +157,7 @@ QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const Spec
 }
 
 RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_t> seedOverride) {
-    const Spec root(layout, "layout");
+    const LayoutNode root(layout, "layout");
     root.allowOnly({"name", "description", "size", "seed", "background", "fonts", "items", "fields"});
     const auto size = root.numbers("size", 2);
     if (size[0] < 1 || size[1] < 1 || size[0] > kMaxSide || size[1] > kMaxSide)
@@ -183,11 +183,11 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
         if (background.is_string()) {
             image.fill(colour(root, "background"));
         } else {
-            const Spec spec = root.object("background");
-            spec.allowOnly({"color", "textures"});
-            image.fill(colour(spec, "color", "#FFFFFF"));
+            const LayoutNode node = root.object("background");
+            node.allowOnly({"color", "textures"});
+            image.fill(colour(node, "color", "#FFFFFF"));
             std::uint32_t textureSeed = seed * 7919u;
-            for (const Spec& texture : spec.objects("textures")) {
+            for (const LayoutNode& texture : node.objects("textures")) {
                 ++textureSeed;
                 const std::string kind = texture.text("kind");
                 if (kind == "noise") {
@@ -210,14 +210,14 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 
-    auto textFont = [&](const Spec& item, const std::string& fallbackFont, double& pixelSize) {
+    auto textFont = [&](const LayoutNode& item, const std::string& fallbackFont, double& pixelSize) {
         pixelSize = positive(item, "size", 24);
         QFont font = this->font(item.text("font", fallbackFont), pixelSize, item, "font");
         if (item.has("letter_spacing")) font.setLetterSpacing(QFont::AbsoluteSpacing, item.number("letter_spacing"));
         return font;
     };
 
-    for (const Spec& item : root.objects("items")) {
+    for (const LayoutNode& item : root.objects("items")) {
         const std::string type = item.text("type");
         painter.save();
         if (type == "text") {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Spec.h"
+#include "LayoutNode.h"
 
 namespace orvid::docgen {
 
@@ -35,9 +35,9 @@ public:
     static const std::map<std::string, std::string>& builtInFonts();
 
 private:
-    std::filesystem::path resolve(const std::string& file, const Spec& where, const std::string& key) const;
+    std::filesystem::path resolve(const std::string& file, const LayoutNode& where, const std::string& key) const;
     // A font of the file's family, weight and style, at the given pixel size.
-    QFont font(const std::string& nameOrFile, double pixelSize, const Spec& where, const std::string& key);
+    QFont font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where, const std::string& key);
 
     std::filesystem::path layoutDirectory_;
     std::map<std::string, std::string> fonts_;      // name -> file, for the layout being rendered

@@ -16,9 +16,9 @@ struct LayoutError : std::runtime_error {
 };
 
 // Checked reads of one JSON object of a layout, each naming its path when the value is wrong.
-class Spec {
+class LayoutNode {
 public:
-    Spec(const nlohmann::json& value, std::string path);
+    LayoutNode(const nlohmann::json& value, std::string path);
 
     const std::string& path() const { return path_; }
     bool has(const std::string& key) const;
@@ -34,8 +34,8 @@ public:
     const nlohmann::json& raw(const std::string& key) const;
     std::vector<double> numbers(const std::string& key, std::size_t count) const;
     std::vector<std::string> texts(const std::string& key) const;
-    Spec object(const std::string& key) const;
-    std::vector<Spec> objects(const std::string& key) const;
+    LayoutNode object(const std::string& key) const;
+    std::vector<LayoutNode> objects(const std::string& key) const;
 
     [[noreturn]] void fail(const std::string& key, const std::string& problem) const;
 

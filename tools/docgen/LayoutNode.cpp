@@ -1,4 +1,4 @@
-#include "Spec.h"
+#include "LayoutNode.h"
 
 #include <cmath>
 
@@ -6,68 +6,68 @@ namespace orvid::docgen {
 
 using nlohmann::json;
 
-Spec::Spec(const json& value, std::string path) : value_(value), path_(std::move(path)) {
+LayoutNode::LayoutNode(const json& value, std::string path) : value_(value), path_(std::move(path)) {
     if (!value_.is_object()) throw LayoutError(path_ + " must be a JSON object");
 }
 
-void Spec::fail(const std::string& key, const std::string& problem) const {
+void LayoutNode::fail(const std::string& key, const std::string& problem) const {
     throw LayoutError((key.empty() ? path_ : path_ + "." + key) + " " + problem);
 }
 
-const json* Spec::find(const std::string& key) const {
+const json* LayoutNode::find(const std::string& key) const {
     auto found = value_.find(key);
     return found == value_.end() || found->is_null() ? nullptr : &*found;
 }
 
-bool Spec::has(const std::string& key) const { return find(key) != nullptr; }
+bool LayoutNode::has(const std::string& key) const { return find(key) != nullptr; }
 
-void Spec::allowOnly(std::initializer_list<const char*> keys) const {
+void LayoutNode::allowOnly(std::initializer_list<const char*> keys) const {
     const std::set<std::string> allowed(keys.begin(), keys.end());
     for (const auto& [key, value] : value_.items())
         if (!allowed.count(key)) fail(key, "is not a known key here");
 }
 
-double Spec::number(const std::string& key) const {
+double LayoutNode::number(const std::string& key) const {
     const json* value = find(key);
     if (!value) fail(key, "is missing");
     if (!value->is_number() || !std::isfinite(value->get<double>())) fail(key, "must be a number");
     return value->get<double>();
 }
 
-double Spec::number(const std::string& key, double fallback) const { return has(key) ? number(key) : fallback; }
+double LayoutNode::number(const std::string& key, double fallback) const { return has(key) ? number(key) : fallback; }
 
-int Spec::integer(const std::string& key, int fallback) const {
+int LayoutNode::integer(const std::string& key, int fallback) const {
     const json* value = find(key);
     if (!value) return fallback;
     if (!value->is_number_integer()) fail(key, "must be an integer");
     return value->get<int>();
 }
 
-std::string Spec::text(const std::string& key) const {
+std::string LayoutNode::text(const std::string& key) const {
     const json* value = find(key);
     if (!value) fail(key, "is missing");
     if (!value->is_string()) fail(key, "must be a text");
     return value->get<std::string>();
 }
 
-std::string Spec::text(const std::string& key, const std::string& fallback) const {
+std::string LayoutNode::text(const std::string& key, const std::string& fallback) const {
     return has(key) ? text(key) : fallback;
 }
 
-bool Spec::boolean(const std::string& key, bool fallback) const {
+bool LayoutNode::boolean(const std::string& key, bool fallback) const {
     const json* value = find(key);
     if (!value) return fallback;
     if (!value->is_boolean()) fail(key, "must be true or false");
     return value->get<bool>();
 }
 
-const json& Spec::raw(const std::string& key) const {
+const json& LayoutNode::raw(const std::string& key) const {
     const json* value = find(key);
     if (!value) fail(key, "is missing");
     return *value;
 }
 
-std::vector<double> Spec::numbers(const std::string& key, std::size_t count) const {
+std::vector<double> LayoutNode::numbers(const std::string& key, std::size_t count) const {
     const json& value = raw(key);
     if (!value.is_array() || value.size() != count)
         fail(key, "must be a list of " + std::to_string(count) + " numbers");
@@ -80,7 +80,7 @@ std::vector<double> Spec::numbers(const std::string& key, std::size_t count) con
     return out;
 }
 
-std::vector<std::string> Spec::texts(const std::string& key) const {
+std::vector<std::string> LayoutNode::texts(const std::string& key) const {
     const json& value = raw(key);
     if (!value.is_array()) fail(key, "must be a list of texts");
     std::vector<std::string> out;
@@ -91,14 +91,14 @@ std::vector<std::string> Spec::texts(const std::string& key) const {
     return out;
 }
 
-Spec Spec::object(const std::string& key) const {
+LayoutNode LayoutNode::object(const std::string& key) const {
     const json& value = raw(key);
     if (!value.is_object()) fail(key, "must be a JSON object");
-    return Spec(value, path_ + "." + key);
+    return LayoutNode(value, path_ + "." + key);
 }
 
-std::vector<Spec> Spec::objects(const std::string& key) const {
-    std::vector<Spec> out;
+std::vector<LayoutNode> LayoutNode::objects(const std::string& key) const {
+    std::vector<LayoutNode> out;
     if (!has(key)) return out;
     const json& value = raw(key);
     if (!value.is_array()) fail(key, "must be a list of JSON objects");
