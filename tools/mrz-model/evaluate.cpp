@@ -2,11 +2,13 @@
 // character error rate and milliseconds per line, per model and per set of lines.
 //
 //   mrz_evaluate [--model LABEL:TESSDATA_DIR:LANG[:WHITELIST]]... [--lines LABEL=DIR]...
-//                [--real LINES.json] [--margin 0.3] [--height 0] [--errors] [--limit N]
+//                [--real LINES.json] [--margin 0.25] [--hmargin 0.75] [--height 0] [--binarize]
+//                [--errors] [--limit N]
 //
 // A lines folder holds NAME.png with its text in NAME.gt.txt. A real-lines file lists images and
-// the boxes of their zone lines; each box is cut with `margin` times its height added on every
-// side. `height` rescales every line image to that height first (0: as it is). The text read is
+// the boxes of their zone lines; each box is cut with `margin` times its height added above and
+// below and `hmargin` times its height left and right. `height` rescales every line image to that height first (0: as it is). The text read is
+// `binarize` gives the model Otsu-thresholded lines instead of grey ones. The text read is
 // upper-cased and kept to the 37 zone characters, as the zone reader does before parsing.
 #include <tesseract/baseapi.h>
 
@@ -56,8 +58,10 @@ struct Options {
     std::vector<ModelSpec> models;
     std::vector<std::pair<std::string, std::string>> lineDirs;
     std::string realFile;
-    double margin = 0.3;
+    double margin = 0.25;
+    double hmargin = 0.75;
     int height = 0;
+    bool binarize = false;
     bool showErrors = false;
     size_t limit = 0;
 };
@@ -112,7 +116,7 @@ SampleSet loadLineFolder(const std::string& label, const std::string& dir, size_
 }
 
 // Cuts each hand-drawn line box out of its image, with a margin around it.
-SampleSet loadRealLines(const std::string& file, double margin) {
+SampleSet loadRealLines(const std::string& file, double margin, double hmargin) {
     SampleSet set{"real", {}};
     std::ifstream in(file);
     const auto doc = nlohmann::json::parse(in);
@@ -125,8 +129,8 @@ SampleSet loadRealLines(const std::string& file, double margin) {
         for (const auto& line : image.at("lines")) {
             const auto box = line.at("box");
             const int h = box[3];
-            const int pad = int(margin * h + 0.5);
-            cv::Rect r(int(box[0]) - pad, int(box[1]) - pad, int(box[2]) + 2 * pad, h + 2 * pad);
+            const int pad = int(margin * h + 0.5), side = int(hmargin * h + 0.5);
+            cv::Rect r(int(box[0]) - side, int(box[1]) - pad, int(box[2]) + 2 * side, h + 2 * pad);
             r &= cv::Rect(0, 0, gray.cols, gray.rows);
             set.samples.push_back({name + "#" + std::to_string(++index), gray(r).clone(), line.at("text")});
         }
@@ -155,19 +159,21 @@ private:
     tesseract::TessBaseAPI api_;
 };
 
-cv::Mat prepared(const cv::Mat& gray, int height) {
-    if (height <= 0 || gray.rows == height) return gray;
-    cv::Mat out;
-    const double s = double(height) / gray.rows;
-    cv::resize(gray, out, cv::Size(std::max(1, int(gray.cols * s + 0.5)), height), 0, 0,
-               s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+cv::Mat prepared(const cv::Mat& gray, int height, bool binarize) {
+    cv::Mat out = gray;
+    if (height > 0 && gray.rows != height) {
+        const double s = double(height) / gray.rows;
+        cv::resize(gray, out, cv::Size(std::max(1, int(gray.cols * s + 0.5)), height), 0, 0,
+                   s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    }
+    if (binarize) cv::threshold(out, out, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     return out;
 }
 
 Score evaluate(Reader& reader, const SampleSet& set, const Options& options, const std::string& model) {
     Score score;
     for (const auto& sample : set.samples) {
-        const cv::Mat image = prepared(sample.gray, options.height);
+        const cv::Mat image = prepared(sample.gray, options.height, options.binarize);
         const auto start = std::chrono::steady_clock::now();
         const std::string text = reader.read(image);
         score.milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -222,8 +228,12 @@ Options parseOptions(int argc, char** argv) {
             o.realFile = next();
         } else if (a == "--margin") {
             o.margin = std::stod(next());
+        } else if (a == "--hmargin") {
+            o.hmargin = std::stod(next());
         } else if (a == "--height") {
             o.height = std::stoi(next());
+        } else if (a == "--binarize") {
+            o.binarize = true;
         } else if (a == "--errors") {
             o.showErrors = true;
         } else if (a == "--limit") {
@@ -243,7 +253,7 @@ int main(int argc, char** argv) {
         const Options options = parseOptions(argc, argv);
         std::vector<SampleSet> sets;
         for (const auto& [label, dir] : options.lineDirs) sets.push_back(loadLineFolder(label, dir, options.limit));
-        if (!options.realFile.empty()) sets.push_back(loadRealLines(options.realFile, options.margin));
+        if (!options.realFile.empty()) sets.push_back(loadRealLines(options.realFile, options.margin, options.hmargin));
 
         std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
         std::printf("|---|---|---|---|---|---|\n");

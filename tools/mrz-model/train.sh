@@ -3,7 +3,7 @@
 # scratch with Tesseract's own training tools, on zone lines rendered in OCR-B and degraded
 # like camera pictures. Deterministic data (fixed seeds); see README.md for the figures.
 #
-#   tools/mrz-model/train.sh [data|train|finish|all]      (default: all)
+#   tools/mrz-model/train.sh [data|easydata|train|finish|all]      (default: all)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
@@ -18,7 +18,7 @@ THREADS="${THREADS:-1}"
 ZONES="${ZONES:-5000}"
 ITERATIONS="${ITERATIONS:-120000}"
 EASY_ZONES="${EASY_ZONES:-1500}"
-EASY_ITERATIONS="${EASY_ITERATIONS:-6000}"
+EASY_ITERATIONS="${EASY_ITERATIONS:-0}"
 CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}"
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
 FONT_DIR=/usr/share/fonts/opentype/ocr-b
@@ -109,8 +109,10 @@ stage_data() {
     make_set train "$SEED_TRAIN" "$ZONES" train
     make_set heldout "$SEED_HELDOUT" 300 heldout
     make_set clean "$SEED_CLEAN" 150 clean
-    make_set easy "$SEED_EASY" "$EASY_ZONES" easy
-    find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy"
+    if [ "$EASY_ITERATIONS" -gt 0 ]; then
+        make_set easy "$SEED_EASY" "$EASY_ZONES" easy
+        find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy"
+    fi
     find "$WORK/train/lines" -name '*.lstmf' | sort > "$WORK/list.train"
     # lstmtraining evaluates in a thread of its own at every new best: keep its list short
     # (the evaluation tool measures the whole held-out set).
@@ -148,12 +150,16 @@ train_until() {
         2>&1 | tee -a "$CHECKPOINTS/training.log"
 }
 
-# Two phases: clean lines first, where the network quickly learns to align characters, then
-# every line (degraded and clean), which from scratch would sit near 80 % errors for tens of
-# thousands of iterations.
+# From scratch on the damaged lines (the committed model), or, with EASY_ITERATIONS, first on
+# clean lines, where the network learns to align characters within a few thousand iterations
+# instead of sitting near 80 % errors for twenty thousand, then on damaged and clean lines mixed.
 stage_train() {
     mkdir -p "$CHECKPOINTS"
-    if [ "$EASY_ITERATIONS" -gt 0 ] && [ ! -d "$CHECKPOINTS/easy" ]; then
+    if [ "$EASY_ITERATIONS" -le 0 ]; then
+        train_until "$WORK/list.train" "$ITERATIONS"
+        return
+    fi
+    if [ ! -d "$CHECKPOINTS/easy" ]; then
         train_until "$WORK/list.easy" "$EASY_ITERATIONS"
         # The first phase's best models are best on clean lines only: keep them out of the choice.
         mkdir -p "$CHECKPOINTS/easy"
@@ -186,9 +192,9 @@ stage_finish() {
 case "${1:-all}" in
     data) stage_data ;;
     easydata) build_linegen; prepare_fonts; make_set easy "$SEED_EASY" "$EASY_ZONES" easy
-              find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy" ;;
+              find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy" ;;  # the clean set alone
     train) stage_train ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|train|finish|all]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|easydata|train|finish|all]" >&2; exit 2 ;;
 esac
