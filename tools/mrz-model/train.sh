@@ -7,7 +7,9 @@
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
-# ITERATIONS (120000), OUTPUT (installed model, data/tessdata/mrz.traineddata).
+# ITERATIONS (42000), EASY_ZONES (1500) and EASY_ITERATIONS (0: no clean first phase),
+# CHECKPOINTS (checkpoint folder), CHECKPOINT (one to convert instead of the best), OUTPUT
+# (installed model, data/tessdata/mrz.traineddata).
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +18,7 @@ WORK="${WORK:-/tmp/mrz-model-work}"
 JOBS="${JOBS:-4}"
 THREADS="${THREADS:-1}"
 ZONES="${ZONES:-5000}"
-ITERATIONS="${ITERATIONS:-120000}"
+ITERATIONS="${ITERATIONS:-42000}"
 EASY_ZONES="${EASY_ZONES:-1500}"
 EASY_ITERATIONS="${EASY_ITERATIONS:-0}"
 CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}"
