@@ -44,7 +44,7 @@ struct SampleSet {
     std::vector<Sample> samples;
 };
 
-struct ModelSpec {
+struct ModelChoice {
     std::string label, tessdata, lang, whitelist;
 };
 
@@ -55,7 +55,7 @@ struct Score {
 };
 
 struct Options {
-    std::vector<ModelSpec> models;
+    std::vector<ModelChoice> models;
     std::vector<std::pair<std::string, std::string>> lineDirs;
     std::string realFile;
     double margin = 0.25;
@@ -140,12 +140,12 @@ SampleSet loadRealLines(const std::string& file, double margin, double hmargin) 
 
 class Reader {
 public:
-    explicit Reader(const ModelSpec& spec) {
-        if (api_.Init(spec.tessdata.c_str(), spec.lang.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-            throw std::runtime_error("cannot load " + spec.lang + " from " + spec.tessdata);
+    explicit Reader(const ModelChoice& choice) {
+        if (api_.Init(choice.tessdata.c_str(), choice.lang.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
+            throw std::runtime_error("cannot load " + choice.lang + " from " + choice.tessdata);
         }
         api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        if (!spec.whitelist.empty()) api_.SetVariable("tessedit_char_whitelist", spec.whitelist.c_str());
+        if (!choice.whitelist.empty()) api_.SetVariable("tessedit_char_whitelist", choice.whitelist.c_str());
     }
     ~Reader() { api_.End(); }
 
@@ -190,8 +190,8 @@ Score evaluate(Reader& reader, const SampleSet& set, const Options& options, con
     return score;
 }
 
-ModelSpec parseModel(const std::string& text) {
-    ModelSpec spec;
+ModelChoice parseModel(const std::string& text) {
+    ModelChoice choice;
     std::vector<std::string> parts;
     size_t start = 0;
     for (int i = 0; i < 3; ++i) {
@@ -202,11 +202,11 @@ ModelSpec parseModel(const std::string& text) {
     }
     parts.push_back(text.substr(start));
     if (parts.size() < 3) throw std::runtime_error("model wants LABEL:TESSDATA_DIR:LANG[:WHITELIST]: " + text);
-    spec.label = parts[0];
-    spec.tessdata = parts[1];
-    spec.lang = parts[2];
-    if (parts.size() > 3) spec.whitelist = parts[3];
-    return spec;
+    choice.label = parts[0];
+    choice.tessdata = parts[1];
+    choice.lang = parts[2];
+    if (parts.size() > 3) choice.whitelist = parts[3];
+    return choice;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -257,12 +257,12 @@ int main(int argc, char** argv) {
 
         std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
         std::printf("|---|---|---|---|---|---|\n");
-        for (const auto& spec : options.models) {
-            Reader reader(spec);
+        for (const auto& choice : options.models) {
+            Reader reader(choice);
             for (const auto& set : sets) {
                 if (set.samples.empty()) continue;
-                const Score s = evaluate(reader, set, options, spec.label);
-                std::printf("| %s | %s | %d | %.1f %% | %.2f %% | %.1f |\n", spec.label.c_str(), set.label.c_str(),
+                const Score s = evaluate(reader, set, options, choice.label);
+                std::printf("| %s | %s | %d | %.1f %% | %.2f %% | %.1f |\n", choice.label.c_str(), set.label.c_str(),
                             s.lines, 100.0 * s.exact / s.lines, 100.0 * double(s.errors) / double(s.characters),
                             s.milliseconds / s.lines);
                 std::fflush(stdout);
