@@ -133,7 +133,7 @@ stage_data() {
 # train_until LISTFILE ITERATIONS: runs lstmtraining on the list, from the last checkpoint if any.
 train_until() {
     local list=$1 iterations=$2
-    local spec="${NET_SPEC/c###/c$(head -n1 "$WORK/unicharset")}"
+    local network="${NET_SPEC/c###/c$(head -n1 "$WORK/unicharset")}"
     local resume=()
     if [ -f "$CHECKPOINTS/mrz_checkpoint" ]; then
         resume=(--continue_from "$CHECKPOINTS/mrz_checkpoint")
@@ -144,7 +144,7 @@ train_until() {
     # more threads only pay on otherwise idle cores. Passive waiting keeps extra threads harmless.
     OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
         --traineddata "$WORK/starter/mrz/mrz.traineddata" \
-        --net_spec "$spec" --learning_rate "$LEARNING_RATE" \
+        --net_spec "$network" --learning_rate "$LEARNING_RATE" \
         "${resume[@]}" \
         --model_output "$CHECKPOINTS/mrz" \
         --train_listfile "$list" --eval_listfile "$WORK/list.eval" \
