@@ -98,6 +98,7 @@ void BlackboxReport::print(std::ostream& out, const std::string& heading) const 
     printFailures(out);
     printRates(out);
     printZoneLines(out);
+    printTilts(out);
     printTimes(out);
 }
 
@@ -152,6 +153,33 @@ void BlackboxReport::printZoneLines(std::ostream& out) const {
     for (const auto& [edit, count] : frequent) {
         out << (column++ % 6 == 0 ? "\n  " : "   ") << edit << " ×" << count;
     }
+    out << "\n";
+}
+
+// Perspective and rotation lean the zone's lines: how the clips fare by the page's tilt.
+void BlackboxReport::printTilts(std::ostream& out) const {
+    struct Band {
+        const char* name;
+        double below;
+        Rate rate;
+    };
+    std::vector<Band> bands = {{"under 1°", 1, {}}, {"1° to 2°", 2, {}}, {"2° to 3°", 3, {}}, {"3° and more", 1e9, {}}};
+    bool any = false;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!results_[i].contains("tiltDegrees") || !items_[i].expected.note.empty()) continue;
+        const double tilt = results_[i]["tiltDegrees"].get<double>();
+        for (auto& band : bands)
+            if (tilt < band.below) {
+                ++band.rate.total;
+                band.rate.passed += results_[i].value("passed", false);
+                any = true;
+                break;
+            }
+    }
+    if (!any) return;
+    out << "\nclips by the tilt of the page (pages readable by design):";
+    for (const auto& band : bands)
+        out << "  " << band.name << " " << (band.rate.total ? percent(band.rate) : std::string("-")) << ";";
     out << "\n";
 }
 

@@ -37,6 +37,7 @@ private:
     void printFailures(std::ostream& out) const;
     void printRates(std::ostream& out) const;
     void printZoneLines(std::ostream& out) const;
+    void printTilts(std::ostream& out) const;
     void printTimes(std::ostream& out) const;
 
     std::vector<Item> items_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "ChildProcess.h"
 #include "ZoneModelChoice.h"
@@ -60,6 +62,19 @@ std::string differences(const std::map<std::string, std::string>& expected,
     return text;
 }
 
+// How far the page's bottom edge leans in the clip's first frame, in degrees (docgen writes the
+// page's corners into clip.json); 0 when unknown.
+double tiltOf(const fs::path& clipFile) {
+    std::ifstream in(clipFile);
+    const json clip = json::parse(in, nullptr, false);
+    if (!clip.is_object() || !clip.contains("frames") || clip["frames"].empty()) return 0;
+    const json& corners = clip["frames"][0].value("corners", json::array());
+    if (corners.size() != 4) return 0;
+    const double dx = corners[2][0].get<double>() - corners[3][0].get<double>();
+    const double dy = corners[2][1].get<double>() - corners[3][1].get<double>();
+    return std::abs(std::atan2(dy, dx)) * 180.0 / M_PI;
+}
+
 // The clip's frames, made by orvid-docgen into the scratch folder; empty with `error` set on failure.
 std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, std::string& error) {
     const fs::path folder = settings.workFolder / "frames";
@@ -102,6 +117,7 @@ json readItem(const Item& item, const ReadSettings& settings) {
         std::string error;
         frames = filmedFrames(item, settings, error);
         if (frames.empty()) return fail("error", error);
+        answer["tiltDegrees"] = tiltOf(settings.workFolder / "frames" / "clip.json");
     }
 
     DocumentReadSession::Options options;

@@ -22,7 +22,8 @@ struct ReadSettings {
 //   a zone no side accepts passes when the reader read the expected fields from it on some frame
 //   and the side never settled.
 // The answer: {"item", "passed", "verdict", "problem", "framesOffered", "framesAvailable",
-// "processingMs", "settledMs", "fields", "frames": [{"ms", "outcome", "lines"}]}.
+// "processingMs", "settledMs", "fields", "frames": [{"ms", "outcome", "lines"}]}, and for a clip
+// "tiltDegrees", how far the page leans in it.
 nlohmann::json readItem(const Item& item, const ReadSettings& settings);
 
 }  // namespace orvid::mrzbb
