@@ -38,6 +38,12 @@ struct Rect {
         return Rect{left, top, right - left, bottom - top};
     }
 
+    // The smallest rectangle holding both.
+    Rect united(const Rect& other) const {
+        double left = std::min(minX(), other.minX()), top = std::min(minY(), other.minY());
+        return {left, top, std::max(maxX(), other.maxX()) - left, std::max(maxY(), other.maxY()) - top};
+    }
+
     bool contains(double px, double py) const {
         return px >= minX() && px <= maxX() && py >= minY() && py <= maxY();
     }

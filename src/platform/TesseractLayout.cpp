@@ -11,11 +11,6 @@ namespace {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
-Rect unionOf(const Rect& a, const Rect& b) {
-    const double left = std::min(a.minX(), b.minX()), top = std::min(a.minY(), b.minY());
-    return {left, top, std::max(a.maxX(), b.maxX()) - left, std::max(a.maxY(), b.maxY()) - top};
-}
-
 // Word boxes can reach far above and below the glyphs; the line's box is tight, so a part takes
 // its words' horizontal extent and the line's vertical one where the two agree.
 Rect partBox(const Rect& wordsBox, const Rect& lineBox) {
@@ -40,48 +35,6 @@ double gapBetween(const Rect& previous, const Rect& next) {
     return std::max(next.minX() - previous.maxX(), previous.minX() - next.maxX());
 }
 
-bool overlapHorizontally(const Rect& a, const Rect& b) { return a.minX() < b.maxX() && b.minX() < a.maxX(); }
-
-RecognizedBlock blockOf(std::vector<RecognizedLine> lines) {
-    RecognizedBlock block;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        block.text += (i ? "\n" : "") + lines[i].text;
-        block.box = i ? unionOf(block.box, lines[i].box) : lines[i].box;
-    }
-    block.lines = std::move(lines);
-    return block;
-}
-
-struct Column {
-    std::vector<RecognizedLine> lines;
-    std::size_t lastRow = 0;
-};
-
-std::vector<RecognizedBlock> regroupIntoColumns(const std::vector<std::vector<RecognizedLine>>& rows) {
-    std::vector<Column> columns;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        std::vector<bool> continued(columns.size(), false);
-        for (const auto& part : rows[row]) {
-            std::optional<std::size_t> match;
-            for (std::size_t c = 0; c < columns.size() && !match; ++c) {
-                const bool above = row > 0 && columns[c].lastRow == row - 1 && !continued[c];
-                if (above && overlapHorizontally(columns[c].lines.back().box, part.box)) match = c;
-            }
-            if (match) {
-                continued[*match] = true;
-                columns[*match].lines.push_back(part);
-                columns[*match].lastRow = row;
-            } else {
-                columns.push_back({{part}, row});
-                continued.push_back(true);
-            }
-        }
-    }
-    std::vector<RecognizedBlock> blocks;
-    for (auto& column : columns) blocks.push_back(blockOf(std::move(column.lines)));
-    return blocks;
-}
-
 }  // namespace
 
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap) {
@@ -99,35 +52,12 @@ std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap
             wordsBox = box;
         } else {
             parts.back().text += " " + word.text;
-            wordsBox = unionOf(wordsBox, box);
+            wordsBox = wordsBox.united(box);
         }
         previous = box;
     }
     if (!parts.empty()) parts.back().box = partBox(wordsBox, lineBox);
     return parts;
-}
-
-std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap) {
-    std::vector<RecognizedBlock> result;
-    for (const auto& block : blocks) {
-        std::vector<std::vector<RecognizedLine>> rows;
-        bool split = false;
-        for (const auto& line : block.lines) {
-            auto parts = splitAtWideGaps(line, wideGap);
-            if (parts.empty()) continue;
-            split = split || parts.size() > 1;
-            rows.push_back(std::move(parts));
-        }
-        if (rows.empty()) continue;
-        if (split) {
-            for (auto& column : regroupIntoColumns(rows)) result.push_back(std::move(column));
-            continue;
-        }
-        std::vector<RecognizedLine> lines;
-        for (auto& row : rows) lines.push_back(std::move(row.front()));
-        result.push_back(blockOf(std::move(lines)));
-    }
-    return result;
 }
 
 void dropDoubtfulWords(WordLine& line, float minConfidence) {

@@ -28,11 +28,6 @@ struct WordBlock {
 // wideGap times the line's height. Each part keeps its own box.
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap);
 
-// The blocks with their lines split at wide gaps. In a block where a line was split, the parts
-// are regrouped into columns (a part continues the block of the part above it that it overlaps
-// horizontally), so texts printed apart do not share a block.
-std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap);
-
 // Removes the words read with less than the given confidence, then every word when none of
 // those left holds a letter or a digit (a lone "|" is the edge of a card, not text).
 void dropDoubtfulWords(WordLine& line, float minConfidence);

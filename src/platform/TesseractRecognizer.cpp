@@ -13,6 +13,7 @@
 
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
+#include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 
 namespace orvid {

@@ -2,6 +2,7 @@
 // apart get blocks of their own, zone lines are recognised, second-look lines are new or covered.
 #include <gtest/gtest.h>
 
+#include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 
 namespace orvid::tesseract_layout {
