@@ -1,6 +1,7 @@
 #include "mrz/SOrvMRZReader.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "mrz/MRZReading.h"
 #include "mrz/customMrzParser.h"
@@ -13,6 +14,21 @@ namespace {
 constexpr std::size_t kMinimumLineLength = 29;
 constexpr long kMinimumFillers = 3;
 constexpr double kDocumentTop = 10;
+constexpr long kMinimumDigitsOfAFullLine = 14;
+
+// A zone line whose optional data fills every filler (Belgian cards, many passports' personal
+// numbers) has fewer than three "<". It is still taken when it has a zone line's exact length,
+// was read as nothing but zone characters and carries the digits of the dates and check digits.
+bool isFullZoneLine(const std::string& recognised, const std::string& zoneText) {
+    const std::size_t length = zoneText.size();
+    if (length != 30 && length != 36 && length != 44) return false;
+    std::string upper = recognised;
+    std::erase(upper, ' ');
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != zoneText) return false;
+    return std::count_if(zoneText.begin(), zoneText.end(), [](char c) { return c >= '0' && c <= '9'; }) >=
+           kMinimumDigitsOfAFullLine;
+}
 
 bool holdsIcaoFields(const std::optional<OrvMRZResult>& zone) {
     return zone && zone->isDocumentNumberValid && zone->isBirthdateValid && zone->isExpiryDateValid;
@@ -57,7 +73,8 @@ void SOrvMRZReader::keepCandidateLines(const OrvTextLines& lines) {
     for (const auto& line : lines) {
         std::string text = mrz::zoneCharacters(line->value);
         const long fillers = std::count(text.begin(), text.end(), '<');
-        if (text.size() < kMinimumLineLength || fillers < kMinimumFillers) continue;
+        const bool enoughFillers = text.size() >= kMinimumLineLength && fillers >= kMinimumFillers;
+        if (!enoughFillers && !isFullZoneLine(line->value, text)) continue;
         if (text.size() < static_cast<std::size_t>(std::max(nbrChar, 0))) text.resize(nbrChar, '<');
         valideLines.push_back(std::make_shared<OrvTextLine>(std::move(text), line->bounds));
         Rect inFrame = line->bounds;

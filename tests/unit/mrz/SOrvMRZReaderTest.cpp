@@ -140,6 +140,13 @@ TEST_F(SOrvMRZReaderTest, KeepsLinesLongEnoughWithEnoughFillers) {
         {"accents are dropped by the recognizer: base letters count",
          "\xC3\x89\xC3\x89\xC3\x89" "DEFGHIJKLMNOPQRSTUVWXYZ<<<", true},
         {"letters of other scripts do not count", "\xCE\xA9\xCE\xA9\xCE\xA9" "DEFGHIJKLMNOPQRSTUVWXYZ<<<", false},
+        // Lines whose optional data took every filler.
+        {"full TD1 second line", "8501013M3001018BEL85010112345", false},
+        {"full TD1 second line, 30 characters", "8501013M3001018BEL850101123457", true},
+        {"full TD2 second line", "AB12345675ROU8501013M30010181234567" "4", true},
+        {"full TD3 second line, read with blanks", "L898902C36 UTO7408122F1204159 ZE184226B1234510", true},
+        {"full line with too few digits", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", false},
+        {"exact length but punctuation read", "8501013M3001018BEL8501011234.57", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
