@@ -12,5 +12,7 @@ std::string replace(const std::string& text, const std::string& target, const st
 // The characters at positions first to last, both included; substring(s, n, n - 1) is empty.
 // Positions outside the text give the part that lies inside it.
 std::u32string substring(const std::u32string& text, int first, int last);
+// True when the zone's first line is a visa's (document code "V..."): visas have no final check digit.
+inline bool startsWithVisaCode(const std::u32string& line) { return !line.empty() && line[0] == U'V'; }
 
 }  // namespace orvid::mrz

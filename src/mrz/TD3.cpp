@@ -1,15 +1,13 @@
 #include "mrz/TD3.h"
 
+#include "mrz/MRZString.h"
+
 namespace orvid {
 
 using Type = MRZFieldType;
 
-namespace {
-bool startsWithVisaCode(const std::u32string& line) { return !line.empty() && line[0] == U'V'; }
-}  // namespace
-
 TD3::TD3(const std::vector<std::u32string>& lines, const MRZFieldFormatter& formatter)
-    : isVisa(startsWithVisaCode(lines[0])),
+    : isVisa(mrz::startsWithVisaCode(lines[0])),
       finalCheckDigit(isVisa ? std::nullopt
                              : std::optional<std::string>(formatter.field(Type::hash, lines[1], 43, 1).rawValue)),
       documentType(formatter.field(Type::documentType, lines[0], 0, 2)),
