@@ -1,5 +1,7 @@
 #include "mrz/TD1.h"
 
+#include "mrz/ZoneResult.h"
+
 namespace orvid {
 
 using Type = MRZFieldType;
@@ -37,27 +39,9 @@ bool TD1::allCheckDigitsValid() const {
 }
 
 const OrvMRZResult& TD1::result() const {
-    if (!result_) {
-        const MRZNames holder = names.names().value_or(MRZNames{});
-        result_ = OrvMRZResult{
-            mrz::textOf(documentType),
-            mrz::textOf(countryCode),
-            holder.primary,
-            holder.secondary,
-            mrz::textOf(wholeDocumentNumber()),
-            mrz::textOf(nationality),
-            birthdate.date(),
-            sex.text(),
-            expiryDate.date(),
-            personalData(),
-            mrz::textOf(optionalData2),
-            *wholeDocumentNumber().isValid,
-            *birthdate.isValid,
-            *expiryDate.isValid,
-            std::nullopt,
-            allCheckDigitsValid(),
-        };
-    }
+    if (!result_) result_ = mrz::zoneResult({documentType, countryCode, names, wholeDocumentNumber(), nationality, birthdate, sex,
+                                   expiryDate},
+                                  personalData(), mrz::textOf(optionalData2), std::nullopt, allCheckDigitsValid());
     return *result_;
 }
 

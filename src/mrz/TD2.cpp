@@ -1,6 +1,7 @@
 #include "mrz/TD2.h"
 
 #include "mrz/MRZString.h"
+#include "mrz/ZoneResult.h"
 
 namespace orvid {
 
@@ -42,27 +43,9 @@ bool TD2::allCheckDigitsValid() const {
 }
 
 const OrvMRZResult& TD2::result() const {
-    if (!result_) {
-        const MRZNames holder = names.names().value_or(MRZNames{});
-        result_ = OrvMRZResult{
-            mrz::textOf(documentType),
-            mrz::textOf(countryCode),
-            holder.primary,
-            holder.secondary,
-            mrz::textOf(wholeDocumentNumber()),
-            mrz::textOf(nationality),
-            birthdate.date(),
-            sex.text(),
-            expiryDate.date(),
-            personalData(),
-            std::nullopt,
-            *wholeDocumentNumber().isValid,
-            *birthdate.isValid,
-            *expiryDate.isValid,
-            std::nullopt,
-            allCheckDigitsValid(),
-        };
-    }
+    if (!result_) result_ = mrz::zoneResult({documentType, countryCode, names, wholeDocumentNumber(), nationality, birthdate, sex,
+                                   expiryDate},
+                                  personalData(), std::nullopt, std::nullopt, allCheckDigitsValid());
     return *result_;
 }
 

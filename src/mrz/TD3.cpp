@@ -1,6 +1,7 @@
 #include "mrz/TD3.h"
 
 #include "mrz/MRZString.h"
+#include "mrz/ZoneResult.h"
 
 namespace orvid {
 
@@ -34,27 +35,9 @@ bool TD3::allCheckDigitsValid() const {
 }
 
 const OrvMRZResult& TD3::result() const {
-    if (!result_) {
-        const MRZNames holder = names.names().value_or(MRZNames{});
-        result_ = OrvMRZResult{
-            mrz::textOf(documentType),
-            mrz::textOf(countryCode),
-            holder.primary,
-            holder.secondary,
-            mrz::textOf(documentNumber),
-            mrz::textOf(nationality),
-            birthdate.date(),
-            sex.text(),
-            expiryDate.date(),
-            mrz::textOf(personalNumber),
-            std::nullopt,
-            *documentNumber.isValid,
-            *birthdate.isValid,
-            *expiryDate.isValid,
-            personalNumber.isValid,
-            allCheckDigitsValid(),
-        };
-    }
+    if (!result_) result_ = mrz::zoneResult({documentType, countryCode, names, documentNumber, nationality, birthdate, sex, expiryDate},
+                                  mrz::textOf(personalNumber), std::nullopt, personalNumber.isValid,
+                                  allCheckDigitsValid());
     return *result_;
 }
 
