@@ -3,7 +3,10 @@
 // line box file. Deterministic for a seed.
 //
 //   mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N
-//               [--copies 2] [--clean] [--partial 0.12] [--multipage]
+//               [--copies 2] [--clean | --filmed] [--partial 0.12] [--multipage]
+//
+// --filmed damages the lines like zone lines cut from filmed pages: tilt up to 3 degrees, strong
+// perspective, more small and blurred lines, uneven light, always JPEG.
 //
 // Each line image becomes prefix_LL_C.png with .gt.txt and .box beside it, or, with
 // --multipage, one page of prefix.tif described by prefix.box and prefix.gt.txt.
@@ -38,8 +41,46 @@ struct Options {
     unsigned seed = 1;
     int copies = 2;
     bool clean = false;
+    bool filmed = false;
     bool multipage = false;  // one TIFF page per line image, for a single training-data pass
     double partial = 0.12;
+};
+
+// How hard the camera treats a line; the defaults are those of the main training set.
+struct Damage {
+    double maxTiltDegrees = 1.5;
+    double perspectiveChance = 0.4;
+    double perspectiveX = 0.08, perspectiveY = 0.05;  // corner movement in capital heights
+    double smallChance = 0.3;                         // capitals 12-20 px instead of 18-45 px
+    double largeMax = 45;
+    double softFocusChance = 0.2;
+    double blurChance = 0.7, blurMax = 0.07;  // Gaussian sigma in capital heights
+    double motionChance = 0.3;
+    double lightChance = 0.6, lightMax = 0.4;
+    double jpegChance = 0.65;
+    int jpegMin = 20, jpegMax = 95;
+    bool filmed = false;
+
+    static Damage filmedPage() {
+        Damage d;
+        d.maxTiltDegrees = 3.0;
+        d.perspectiveChance = 0.8;
+        d.perspectiveX = 0.12;
+        d.perspectiveY = 0.08;
+        d.smallChance = 0.5;
+        d.largeMax = 32;
+        d.softFocusChance = 0.4;
+        d.blurChance = 0.85;
+        d.blurMax = 0.09;
+        d.motionChance = 0.45;
+        d.lightChance = 0.9;
+        d.lightMax = 0.7;
+        d.jpegChance = 1.0;
+        d.jpegMin = 30;
+        d.jpegMax = 85;
+        d.filmed = true;
+        return d;
+    }
 };
 
 class Random {
@@ -125,7 +166,7 @@ cv::Mat paddedRegion(const cv::Mat& page, const cv::Rect& region) {
 // Cut [first, last) of the line out of the page, scaled so the capitals are capTarget pixels
 // high, slightly rotated, sheared and in perspective, with random margins.
 cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t last, double capTarget,
-                bool camera, Random& rng) {
+                bool camera, const Damage& damage, Random& rng) {
     const cv::Rect span = spanOf(line.chars, first, last);
     const double cap = capHeight(line);
     const double s = capTarget / cap;
@@ -145,7 +186,8 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
     const double srcX0 = x0 - (first > 0 ? 0.0 : left * cap);
     const double srcX1 = x1 + (last < line.chars.size() ? 0.0 : right * cap);
     // A tilted line's box encloses the whole tilt: widen the vertical margins to match.
-    const double angle = camera ? rng.uniform(-1.5, 1.5) * CV_PI / 180.0 : 0.0;
+    const double angle =
+        camera ? rng.uniform(-damage.maxTiltDegrees, damage.maxTiltDegrees) * CV_PI / 180.0 : 0.0;
     const double tilt = std::abs(std::tan(angle)) * (srcX1 - srcX0) / 2.0;
     const double srcY0 = yTop - top * cap - tilt, srcY1 = yBottom + bottom * cap + tilt;
 
@@ -170,9 +212,9 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
             const double sx = dx + shear * dy;
             p = {float(centre.x + sx * std::cos(angle) - dy * std::sin(angle)),
                  float(centre.y + sx * std::sin(angle) + dy * std::cos(angle))};
-            if (rng.chance(0.4)) {  // perspective: corners move a little on their own
-                p.x += float(rng.normal(0.08 * capTarget));
-                p.y += float(rng.normal(0.05 * capTarget));
+            if (rng.chance(damage.perspectiveChance)) {  // perspective: corners move a little on their own
+                p.x += float(rng.normal(damage.perspectiveX * capTarget));
+                p.y += float(rng.normal(damage.perspectiveY * capTarget));
             }
         }
     }
@@ -206,27 +248,40 @@ void motionBlur(cv::Mat& image, double length, double angle) {
     cv::filter2D(image, image, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
 }
 
-cv::Mat degrade(const cv::Mat& line8, double capTarget, Random& rng) {
+// A shadow or a lamp's spot: brightness falling off from a point near the line.
+void spotLight(cv::Mat& out, Random& rng) {
+    const cv::Size size = out.size();
+    const double cx = rng.uniform(-0.3, 1.3) * size.width, cy = rng.uniform(-2.0, 3.0) * size.height;
+    const double radius = rng.uniform(0.3, 1.2) * size.width, depth = rng.uniform(-0.45, 0.3);
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            const double d = std::hypot(x - cx, y - cy) / radius;
+            out.at<float>(y, x) *= float(1.0 + depth * std::exp(-d * d));
+        }
+    }
+}
+
+cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Random& rng) {
     cv::Mat img;
     line8.convertTo(img, CV_32F, 1.0 / 255.0);  // 1 = paper, 0 = ink
     const cv::Size size = img.size();
 
-    if (rng.chance(0.2)) {  // soft focus of a cheap camera: lose and regain resolution
+    if (rng.chance(damage.softFocusChance)) {  // soft focus of a cheap camera: lose and regain resolution
         const double f = rng.uniform(0.45, 0.8);
         cv::Mat small;
         cv::resize(img, small, cv::Size(), f, f, cv::INTER_AREA);
         cv::resize(small, img, size, 0, 0, cv::INTER_LINEAR);
     }
-    const double sigma = rng.chance(0.7) ? rng.uniform(0.0, 0.07) * capTarget : 0.0;
+    const double sigma = rng.chance(damage.blurChance) ? rng.uniform(0.0, damage.blurMax) * capTarget : 0.0;
     if (sigma > 0.25) cv::GaussianBlur(img, img, cv::Size(), sigma);
-    if (rng.chance(0.3)) motionBlur(img, rng.uniform(1.5, std::max(2.0, 0.22 * capTarget)), rng.uniform(0, CV_PI));
+    if (rng.chance(damage.motionChance)) motionBlur(img, rng.uniform(1.5, std::max(2.0, 0.22 * capTarget)), rng.uniform(0, CV_PI));
 
     // Ink and paper levels, uneven light and texture.
     const double ink = rng.chance(0.3) ? rng.uniform(0, 25) : rng.uniform(0, 120);
     const double paper = std::min(255.0, ink + rng.uniform(55, 230));
     cv::Mat out = ink + (paper - ink) * img;
-    if (rng.chance(0.6)) {
-        const double g = rng.uniform(-0.4, 0.4), phi = rng.uniform(0, 2 * CV_PI);
+    if (rng.chance(damage.lightChance)) {
+        const double g = rng.uniform(-damage.lightMax, damage.lightMax), phi = rng.uniform(0, 2 * CV_PI);
         cv::Mat light(size, CV_32F);
         for (int y = 0; y < size.height; ++y) {
             for (int x = 0; x < size.width; ++x) {
@@ -236,6 +291,7 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, Random& rng) {
         }
         out = out.mul(light);
     }
+    if (damage.filmed && rng.chance(0.5)) spotLight(out, rng);
     if (rng.chance(0.5)) out += smoothNoise(size, rng.uniform(3, 25), rng) * rng.uniform(2, 18);
     if (rng.chance(0.15)) {  // faint security print behind the characters
         const double period = rng.uniform(4, 20), amp = rng.uniform(4, 25), tilt = rng.uniform(-1, 1);
@@ -259,9 +315,9 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, Random& rng) {
     out.convertTo(result, CV_8U);
     if (rng.chance(0.05)) {
         cv::threshold(result, result, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
-    } else if (rng.chance(0.65)) {
+    } else if (rng.chance(damage.jpegChance)) {
         std::vector<uchar> jpeg;
-        cv::imencode(".jpg", result, jpeg, {cv::IMWRITE_JPEG_QUALITY, rng.integer(20, 95)});
+        cv::imencode(".jpg", result, jpeg, {cv::IMWRITE_JPEG_QUALITY, rng.integer(damage.jpegMin, damage.jpegMax)});
         result = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
     }
     return result;
@@ -286,10 +342,11 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--copies") o.copies = std::stoi(next());
         else if (a == "--partial") o.partial = std::stod(next());
         else if (a == "--clean") o.clean = true;
+        else if (a == "--filmed") o.filmed = true;
         else if (a == "--multipage") o.multipage = true;
         else return false;
     }
-    return !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
+    return !(o.clean && o.filmed) && !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
 }
 
 }  // namespace
@@ -298,7 +355,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N"
-                     " [--copies 2] [--partial 0.12] [--clean] [--multipage]\n";
+                     " [--copies 2] [--partial 0.12] [--clean | --filmed] [--multipage]\n";
         return 2;
     }
     cv::setNumThreads(1);  // many pages run side by side; one thread each is fastest
@@ -310,6 +367,7 @@ int main(int argc, char** argv) {
     const auto expected = readLines(options.textFile);
     const auto lines = readPageLines(options.boxFile, page.rows);
     Random rng(options.seed);
+    const Damage damage = options.filmed ? Damage::filmedPage() : Damage{};
     int written = 0, skipped = 0;
     std::vector<cv::Mat> pageImages;
     std::ostringstream pageBoxes, pageTexts;
@@ -328,9 +386,10 @@ int main(int argc, char** argv) {
                 last = first + size_t(length);
             }
             const double capTarget = options.clean ? rng.uniform(20, 40)
-                                                   : (rng.chance(0.3) ? rng.uniform(12, 20) : rng.uniform(18, 45));
-            cv::Mat cut = cutLine(page, line, first, last, capTarget, !options.clean, rng);
-            cv::Mat image = options.clean ? cut : degrade(cut, capTarget, rng);
+                                                   : (rng.chance(damage.smallChance) ? rng.uniform(12, 20)
+                                                                                     : rng.uniform(18, damage.largeMax));
+            cv::Mat cut = cutLine(page, line, first, last, capTarget, !options.clean, damage, rng);
+            cv::Mat image = options.clean ? cut : degrade(cut, capTarget, damage, rng);
             const std::string text = line.text.substr(first, last - first);
             if (options.multipage) {
                 writeLineBox(pageBoxes, text, image.size(), int(pageImages.size()));

@@ -4,12 +4,16 @@
 # like camera pictures. Deterministic data (fixed seeds); see README.md for the figures.
 #
 #   tools/mrz-model/train.sh [data|easydata|train|finish|all]      (default: all)
+#   tools/mrz-model/train.sh [harddata|retrain|finish]             (second round, see README.md)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
 # ITERATIONS (42000), EASY_ZONES (1500) and EASY_ITERATIONS (0: no clean first phase),
 # CHECKPOINTS (checkpoint folder), CHECKPOINT (one to convert instead of the best), OUTPUT
 # (installed model, data/tessdata/mrz.traineddata).
+# Second round: CONFUSABLE_ZONES (2000), FILMED_ZONES (2000), BASE_CHECKPOINT (the checkpoint it
+# continues from, default the best of the first round), RETRAIN_ITERATIONS (24000); it keeps its
+# checkpoints in $WORK/checkpoints-hard unless CHECKPOINTS says otherwise.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +25,10 @@ ZONES="${ZONES:-5000}"
 ITERATIONS="${ITERATIONS:-42000}"
 EASY_ZONES="${EASY_ZONES:-1500}"
 EASY_ITERATIONS="${EASY_ITERATIONS:-0}"
-CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}"
+case "${1:-all}" in
+    retrain) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-hard}" ;;
+    *) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}" ;;
+esac
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
 FONT_DIR=/usr/share/fonts/opentype/ocr-b
 NET_SPEC='[1,36,0,1 Ct3,3,16 Mp3,3 Lfys48 Lfx96 Lrx96 Lfx192 O1c###]'
@@ -33,6 +40,13 @@ SEED_TRAIN=1
 SEED_HELDOUT=2
 SEED_CLEAN=3
 SEED_EASY=4
+# Second round: confusable zone texts, lines damaged like filmed pages, held-out filmed lines.
+SEED_CONFUSABLE=5
+SEED_FILMED=6
+SEED_HELDOUT_FILMED=7
+CONFUSABLE_ZONES="${CONFUSABLE_ZONES:-2000}"
+FILMED_ZONES="${FILMED_ZONES:-2000}"
+RETRAIN_ITERATIONS="${RETRAIN_ITERATIONS:-24000}"
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 
@@ -51,10 +65,11 @@ prepare_fonts() {
     done
 }
 
-# render_page SET NAME FACE PTSIZE DPI SPACING LEADING SEED MODE
+# render_page SET NAME FACE PTSIZE DPI SPACING LEADING SEED MODE [DAMAGE]
 # MODE: train (multipage TIFF -> one .lstmf), heldout (PNG lines + .lstmf each), clean (PNG lines)
+# DAMAGE: "filmed" damages the lines like zone lines cut from filmed pages.
 render_page() {
-    local set=$1 name=$2 face=$3 ptsize=$4 dpi=$5 spacing=$6 leading=$7 seed=$8 mode=$9
+    local set=$1 name=$2 face=$3 ptsize=$4 dpi=$5 spacing=$6 leading=$7 seed=$8 mode=$9 damage=${10:-}
     local dir="$WORK/$set" fc
     fc="$(mktemp -d "$WORK/fc.XXXXXX")"
     text2image --text "$dir/pages/$name.txt" --outputbase "$dir/render/$name" --font "OCR B" \
@@ -64,6 +79,7 @@ render_page() {
     rm -rf "$fc"
     local args=(--page "$dir/render/$name.tif" --box "$dir/render/$name.box" --text "$dir/pages/$name.txt"
                 --seed "$seed")
+    if [ "$damage" = filmed ]; then args+=(--filmed); fi
     case "$mode" in
         train)
             "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 2 --multipage >/dev/null
@@ -93,13 +109,16 @@ export -f render_page
 export WORK
 export OMP_THREAD_LIMIT=1  # the data jobs run side by side
 
+# make_set SET SEED ZONES MODE [DAMAGE [ZONEGEN OPTIONS...]]
 make_set() {
-    local set=$1 seed=$2 zones=$3 mode=$4
-    log "set $set: $zones zones (seed $seed, $mode)"
+    local set=$1 seed=$2 zones=$3 mode=$4 damage=${5:-plain}
+    local texts=("${@:6}")
+    log "set $set: $zones zones (seed $seed, $mode, $damage ${texts[*]})"
     rm -rf "$WORK/$set"
     mkdir -p "$WORK/$set/render" "$WORK/$set/lines"
-    python3 "$HERE/zonegen.py" --seed "$seed" --zones "$zones" --out "$WORK/$set"
-    awk -v set="$set" -v mode="$mode" -F '\t' '{ print set, $1, $2, $3, $4, $5, $6, $7, mode }' \
+    python3 "$HERE/zonegen.py" --seed "$seed" --zones "$zones" --out "$WORK/$set" "${texts[@]}"
+    awk -v set="$set" -v mode="$mode" -v damage="$damage" -F '\t' \
+        '{ print set, $1, $2, $3, $4, $5, $6, $7, mode, damage }' \
         "$WORK/$set/pages.tsv" | xargs -P "$JOBS" -L 1 bash -c 'render_page "$@"' _
     log "set $set: $(find "$WORK/$set/lines" -name '*.lstmf' | wc -l) lstmf, $(find "$WORK/$set/lines" -name '*.png' | wc -l) png"
 }
@@ -171,6 +190,39 @@ stage_train() {
     train_until "$WORK/list.all" "$ITERATIONS"
 }
 
+# Second round, aimed at what the first model gets wrong: zone texts full of O/0, D/0, B/8 and
+# names rich in O, D, B, Q (normal damage), and zone lines damaged like lines cut from filmed
+# pages (tilt up to 3 degrees, strong perspective, small and blurred lines, uneven light, JPEG).
+# A held-out set of filmed confusable lines measures both.
+stage_harddata() {
+    mkdir -p "$WORK"
+    build_linegen
+    prepare_fonts
+    make_set confusable "$SEED_CONFUSABLE" "$CONFUSABLE_ZONES" train plain --confusable
+    make_set filmed "$SEED_FILMED" "$FILMED_ZONES" train filmed
+    make_set heldout-filmed "$SEED_HELDOUT_FILMED" 150 heldout filmed --confusable
+    find "$WORK/confusable/lines" "$WORK/filmed/lines" -name '*.lstmf' | sort > "$WORK/list.hard"
+}
+
+# Continues the first round's best checkpoint (same network; its learning rate) on the new
+# lines mixed with all of the first round's, damaged and clean, so that clean lines stay read.
+stage_retrain() {
+    local base="${BASE_CHECKPOINT:-$(CHECKPOINTS="$WORK/checkpoints" best_checkpoint)}"
+    mkdir -p "$CHECKPOINTS"
+    cat "$WORK/list.hard" "$WORK/list.train" "$WORK/list.easy" > "$WORK/list.retrain"
+    if [ ! -f "$CHECKPOINTS/mrz_checkpoint" ]; then
+        log "continuing from $base"
+        OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
+            --traineddata "$WORK/starter/mrz/mrz.traineddata" --continue_from "$base" \
+            --model_output "$CHECKPOINTS/mrz" \
+            --train_listfile "$WORK/list.retrain" --eval_listfile "$WORK/list.eval" \
+            --max_iterations "$RETRAIN_ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
+            2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
+    else
+        train_until "$WORK/list.retrain" "$RETRAIN_ITERATIONS"
+    fi
+}
+
 # The best checkpoint (lowest training error in its name), not the last state. After the clean
 # first phase the trainer only names a new best once the mixed lines beat the clean lines' best
 # error; until then the last state is the one to take.
@@ -196,7 +248,9 @@ case "${1:-all}" in
     easydata) build_linegen; prepare_fonts; make_set easy "$SEED_EASY" "$EASY_ZONES" easy
               find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy" ;;  # the clean set alone
     train) stage_train ;;
+    harddata) stage_harddata ;;
+    retrain) stage_retrain ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|easydata|train|finish|all]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain]" >&2; exit 2 ;;
 esac

@@ -123,9 +123,17 @@ def check_digit(text):
     return str(total % 10)
 
 
+# Characters the model mixes up: in fields where letters and digits may both stand only the
+# glyph tells them apart.
+CONFUSABLE = "O0D0B8Q0OD8B"
+NAME_LETTERS_CONFUSABLE = "ODBQ"
+
+
 class ZoneMaker:
-    def __init__(self, rng):
+    def __init__(self, rng, confusable=False):
         self.rng = rng
+        # More O/0, D/0, B/8 in numbers and optional data, and names rich in O, D, B, Q.
+        self.confusable = confusable
 
     # --- fields ---------------------------------------------------------------------------
     def country(self):
@@ -137,6 +145,8 @@ class ZoneMaker:
         n = self.rng.randint(low, high)
         if self.rng.random() < 0.15:
             return "".join(self.rng.choice(LETTERS) for _ in range(n))
+        if self.confusable and self.rng.random() < 0.6:
+            vowels, consonants = "AEIOUYOOO", "BCDFGHJKLMNPQRSTVWXZBBDDDQQ"
         out = []
         use_vowel = self.rng.random() < 0.5
         while len(out) < n:
@@ -145,6 +155,8 @@ class ZoneMaker:
         return "".join(out)
 
     def surname(self):
+        if self.confusable and self.rng.random() < 0.5:
+            return self.confusable_name(SURNAMES, 3, 14)
         r = self.rng.random()
         if r < 0.65:
             name = self.rng.choice(SURNAMES)
@@ -157,10 +169,20 @@ class ZoneMaker:
             name = self.rng.choice(["VAN<", "DE<", "DA<", "DI<", "EL<", "AL<", "MAC<", "O<", "BEN<"]) + name
         return name
 
+    def confusable_name(self, names, low, high):
+        """A listed name holding O, D, B or Q, or a made-up one full of them."""
+        if self.rng.random() < 0.6:
+            rich = [n for n in names if any(c in NAME_LETTERS_CONFUSABLE for c in n)]
+            return self.rng.choice(rich)
+        return self.random_name(low, high)
+
     def given_names(self):
         count = self.rng.choices([0, 1, 2, 3, 4], weights=[4, 50, 30, 12, 4])[0]
         names = []
         for _ in range(count):
+            if self.confusable and self.rng.random() < 0.5:
+                names.append(self.confusable_name(GIVEN, 2, 10))
+                continue
             names.append(self.rng.choice(GIVEN) if self.rng.random() < 0.75 else self.random_name(2, 10))
         return "<".join(names)
 
@@ -178,7 +200,15 @@ class ZoneMaker:
         d = self.rng.randint(1, 28 if m == 2 else 30)
         return f"{y % 100:02d}{m:02d}{d:02d}"
 
+    def confusable_run(self, n):
+        return "".join(self.rng.choice(CONFUSABLE + LETTERS + DIGITS) if self.rng.random() < 0.3
+                       else self.rng.choice(CONFUSABLE) for _ in range(n))
+
     def document_number(self, width=9):
+        if self.confusable and self.rng.random() < 0.7:
+            if self.rng.random() < 0.85:
+                return self.confusable_run(width)
+            return self.confusable_run(self.rng.randint(5, width - 1)).ljust(width, "<")
         style = self.rng.random()
         if style < 0.35:
             body = "".join(self.rng.choice(DIGITS) for _ in range(width))
@@ -193,6 +223,8 @@ class ZoneMaker:
         return body
 
     def optional(self, width):
+        if self.confusable and self.rng.random() < 0.6:
+            return self.confusable_run(self.rng.randint(1, width)).ljust(width, "<")
         r = self.rng.random()
         if r < 0.45:
             return "<" * width
@@ -283,6 +315,8 @@ class ZoneMaker:
         """Lines that follow no layout: random characters, or text broken by long filler runs."""
         width = self.rng.choice([30, 36, 44, 44])
         r = self.rng.random()
+        if self.confusable and r < 0.3:
+            return [self.confusable_run(width)]
         if r < 0.5:
             weights = [1.0] * 36 + [self.rng.uniform(0.5, 8.0)]
             chars = self.rng.choices(ALPHABET, weights=weights, k=width)
@@ -318,10 +352,12 @@ def main():
     parser.add_argument("--zones", type=int, required=True, help="number of zones (documents)")
     parser.add_argument("--zones-per-page", type=int, default=8)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--confusable", action="store_true",
+                        help="numbers, optional data and names full of O/0, D/0, B/8, Q")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
-    maker = ZoneMaker(rng)
+    maker = ZoneMaker(rng, args.confusable)
     pages_dir = os.path.join(args.out, "pages")
     os.makedirs(pages_dir, exist_ok=True)
     manifest = open(os.path.join(args.out, "pages.tsv"), "w")
