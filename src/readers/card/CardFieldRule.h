@@ -60,7 +60,11 @@ struct CardFieldRule {
     // where they stand as whole words, then trimmed when `trimValue`. Dates are stored "dd.MM.yyyy".
     std::string storedSet;
     std::vector<std::string> removedLabels;
+    // A first word within two letters of a one-word label ("AQRESSE" for "ADRESSE") goes too.
+    bool removesMisreadLeadingLabel = false;
     bool trimValue = false;
+    // Last, where the field's form is known: confusable characters written as that form needs.
+    std::function<std::string(const std::string&)> normalise;
 
     // A second line right below the first (an address running over two lines) is joined to it.
     bool joinsNextLine = false;

@@ -1,5 +1,7 @@
 #include "readers/card/CardOcrizer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -22,6 +24,38 @@ constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 Rect bandBelow(const Rect& box) {
     const Rect b = box.standardized();
     return {b.x, b.y + 1.1 * b.height, 0.8 * b.width, 0.5 * b.height};
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A label read with a letter or two wrong is still the label, when it is the value's first word,
+// is long enough not to be taken for a short word of the value, and something follows it.
+std::string withoutMisreadLeadingLabel(const std::string& value, const std::vector<std::string>& labels, bool trim) {
+    const std::size_t start = value.find_first_not_of(' ');
+    if (start == std::string::npos) return value;
+    const std::size_t end = value.find(' ', start);
+    if (end == std::string::npos) return value;
+    const std::string_view first = std::string_view(value).substr(start, end - start);
+    for (const auto& label : labels) {
+        if (label.size() < 6 || label.find(' ') != std::string::npos) continue;
+        if (editDistance(first, label) > 2) continue;
+        const std::string rest = value.substr(end);
+        return trim ? card::trimmed(rest) : rest;
+    }
+    return value;
 }
 
 }  // namespace
@@ -142,7 +176,9 @@ std::optional<std::string> CardOcrizer::storedValue(const CardFieldRule& rule, c
         ReducedText kept = ReducedText::of(line.value, true, rule.storedSet);
         for (const auto& label : rule.removedLabels) kept = kept.withoutWholeWord(label);
         value = rule.trimValue ? card::trimmed(kept.text()) : kept.text();
+        if (rule.removesMisreadLeadingLabel) value = withoutMisreadLeadingLabel(value, rule.removedLabels, rule.trimValue);
     }
+    if (rule.normalise) value = rule.normalise(value);
     // A line holding nothing but the field's label gives no value: it is not the field.
     if (card::trimmed(value).empty()) return std::nullopt;
     return value;
@@ -211,24 +247,58 @@ bool CardOcrizer::readField(const CardFieldRule& rule) {
 }
 
 void CardOcrizer::joinNextLine(const CardFieldRule& rule, const Rect& area, const Rect& firstBox) {
+    auto next = continuationInBand(rule, area, firstBox);
+    if (!next) next = continuationOfTiltedLine(rule, area, firstBox);
+    if (!next) return;
+    const std::string first = fieldsResult->getFieldInfoByKey(rule.key).value_or("");
+    const std::string second = ReducedText::of(next->line->value, true, rule.storedSet).text();
+    store(rule.key, Pick{next->line, next->index, next->score, first + " " + second, false});
+}
+
+bool CardOcrizer::mayContinue(const CardFieldRule& rule, const OrvTextLine& line) const {
+    const std::string test = ReducedText::of(line.value, !rule.testAsRead, rule.testSet).text();
+    return test != "ETATCIVIL" && test != "TATCIVIL" && test.size() >= 3;
+}
+
+std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardFieldRule& rule, const Rect& area,
+                                                                 const Rect& firstBox) {
     const Rect band = bandBelow(firstBox);
-    std::optional<std::size_t> bestIndex;
+    std::optional<Pick> best;
     float bestScore = 0;
     for (std::size_t i = 0; i < valideLines.size(); ++i) {
         const OrvTextLine& line = *valideLines[i];
         if (!line.bounds.standardized().intersection(area)) continue;
         const float score = shareOf(line.bounds, band);
-        const ReducedText test = ReducedText::of(line.value, !rule.testAsRead, rule.testSet);
-        if (score > bestScore && test.text() != "ETATCIVIL" && test.text() != "TATCIVIL" && test.size() >= 3) {
+        if (score > bestScore && mayContinue(rule, line)) {
             bestScore = score;
-            bestIndex = i;
+            best = Pick{valideLines[i], i, score, {}, false};
         }
     }
-    if (!bestIndex || !(bestScore > kAcceptAbove)) return;
-    const OrvTextLinePtr next = valideLines[*bestIndex];
-    const std::string first = fieldsResult->getFieldInfoByKey(rule.key).value_or("");
-    const std::string second = ReducedText::of(next->value, true, rule.storedSet).text();
-    store(rule.key, Pick{next, *bestIndex, bestScore, first + " " + second, false});
+    if (!best || !(bestScore > kAcceptAbove)) return std::nullopt;
+    return best;
+}
+
+// On a tilted frame the first line's box is taller than its text, so the band placed from its
+// height misses the next line. There the next line is told by its own height: it starts lower
+// than the first line's top by half its height, its middle lies below the first line's middle,
+// it starts before the first line's box ends by more than its height, and it begins near the first
+// line's left edge. The nearest such line is taken.
+std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const CardFieldRule& rule, const Rect& area,
+                                                                       const Rect& firstBox) {
+    const Rect first = firstBox.standardized();
+    std::optional<Pick> best;
+    for (std::size_t i = 0; i < valideLines.size(); ++i) {
+        const OrvTextLine& line = *valideLines[i];
+        const Rect box = line.bounds.standardized();
+        if (!box.intersection(area) || !(box.height > 0) || box.height > first.height) continue;
+        const bool lower = box.minY() > first.minY() + 0.5 * box.height && box.midY() > first.midY();
+        const bool adjoining = box.minY() < first.maxY() + 0.6 * box.height;
+        const bool underTheStart = std::abs(box.minX() - first.minX()) < 2.0 * box.height &&
+                                   box.minX() < first.minX() + 0.8 * first.width;
+        if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line)) continue;
+        if (!best || box.minY() < best->line->bounds.standardized().minY()) best = Pick{valideLines[i], i, 1.0f, {}, false};
+    }
+    return best;
 }
 
 }  // namespace orvid

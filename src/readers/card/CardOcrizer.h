@@ -94,6 +94,9 @@ private:
     bool passesOrdinaryTests(const card::CardFieldRule& rule, const card::CardCandidate& candidate);
     bool holdsBlackWord(const card::CardFieldRule& rule, const card::ReducedText& test) const;
     void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
+    bool mayContinue(const card::CardFieldRule& rule, const OrvTextLine& line) const;
+    std::optional<Pick> continuationInBand(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
+    std::optional<Pick> continuationOfTiltedLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
 
     Layout layout_;
     // Expires with the reader: a recognition finishing after it reads nothing into it.

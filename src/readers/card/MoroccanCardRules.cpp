@@ -40,6 +40,7 @@ CardFieldRule address() {
     rule.labelNeedsScore = false;
     rule.storedSet = charset::kAddress;
     rule.removedLabels = {"ADRESSE"};
+    rule.removesMisreadLeadingLabel = true;
     rule.trimValue = true;
     rule.joinsNextLine = true;
     return rule;

@@ -1,8 +1,11 @@
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
 
+#include <algorithm>
+
 #include "readers/card/AreaTemplate.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/card/Confusables.h"
 
 namespace orvid {
 
@@ -183,6 +186,40 @@ std::vector<std::string> labelWordsWithout(const std::string& word) {
     return words;
 }
 
+// A word before the number that is mostly letters: its label, read too badly to be removed.
+bool isLabelRemnant(const std::string& word) {
+    const std::size_t digits = card::confusables::digitCount(word);
+    return word.size() >= 5 && digits * 2 < word.size();
+}
+
+// The number is "CI" and ten digits. The recognizer reads its I as a 1 ("C1001...") and mixes up
+// letters and digits that look alike; a reading of the number's length is written in its form.
+// Other readings are kept as read.
+std::string ivorianNumber(const std::string& value) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < value.size();) {
+        const std::size_t end = std::min(value.find(' ', at), value.size());
+        if (end > at) words.push_back(value.substr(at, end - at));
+        at = end + 1;
+    }
+    std::size_t first = 0;
+    while (first + 1 < words.size() && isLabelRemnant(words[first])) ++first;
+    std::string number;
+    for (std::size_t i = first; i < words.size(); ++i) number += (number.empty() ? "" : " ") + words[i];
+    const bool ivorianForm = number.size() == 12 && number[0] == 'C' &&
+                             (number[1] == 'I' || number[1] == '1' || number[1] == 'L');
+    std::string digits;
+    if (ivorianForm && card::confusables::readAsDigits(std::string_view(number).substr(2), digits))
+        return "CI" + digits;
+    return number;
+}
+
+// A line without the number's label must hold digits: a card title read in pieces ("ARTE
+// ATIONALE D") is no number.
+bool holdsNumberDigits(const CardCandidate& candidate) {
+    return card::confusables::digitCount(candidate.test.text()) >= 6;
+}
+
 CardFieldRule numberRule() {
     CardFieldRule rule;
     rule.key = "cin_id";
@@ -194,6 +231,8 @@ CardFieldRule numberRule() {
     rule.storedSet = charset::kDigitsLettersBlank;
     rule.removedLabels = {"IMMATRICULATION"};
     rule.trimValue = true;
+    rule.extraTest = holdsNumberDigits;
+    rule.normalise = ivorianNumber;
     return rule;
 }
 
