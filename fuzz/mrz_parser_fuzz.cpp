@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mrz/MRZString.h"
 #include "mrz/Utf8.h"
 #include "mrz/customMrzParser.h"
 #include "orvid/OrvMRZParser.h"
@@ -17,17 +18,6 @@ using orvid::OrvMRZResult;
 
 void require(bool condition) {
     if (!condition) __builtin_trap();
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-        lines.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-    lines.push_back(text.substr(from));
-    return lines;
 }
 
 bool isUtf8(const std::string& text) { return orvid::mrz::decodeUtf8(text).has_value(); }
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string> lines = splitLines(text);
+    const std::vector<std::string> lines = orvid::mrz::splitAtNewlines(text);
 
     for (bool correction : {true, false}) {
         const orvid::OrvMRZParser parser(correction);

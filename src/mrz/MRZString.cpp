@@ -32,4 +32,15 @@ std::u32string substring(const std::u32string& text, int first, int last) {
     return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+std::vector<std::string> splitAtNewlines(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        pieces.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
 }  // namespace orvid::mrz

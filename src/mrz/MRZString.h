@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace orvid::mrz {
 
@@ -12,6 +13,8 @@ std::string replace(const std::string& text, const std::string& target, const st
 // The characters at positions first to last, both included; substring(s, n, n - 1) is empty.
 // Positions outside the text give the part that lies inside it.
 std::u32string substring(const std::u32string& text, int first, int last);
+// The pieces of a text between its newlines ("" gives one empty piece).
+std::vector<std::string> splitAtNewlines(const std::string& text);
 // True when the zone's first line is a visa's (document code "V..."): visas have no final check digit.
 inline bool startsWithVisaCode(const std::u32string& line) { return !line.empty() && line[0] == U'V'; }
 

@@ -1,6 +1,7 @@
 #include "orvid/OrvMRZParser.h"
 
 #include "mrz/MRZFieldFormatter.h"
+#include "mrz/MRZString.h"
 #include "mrz/TD1.h"
 #include "mrz/TD2.h"
 #include "mrz/TD3.h"
@@ -19,17 +20,6 @@ std::optional<std::vector<std::u32string>> decodeLines(const std::vector<std::st
         decoded.push_back(std::move(*characters));
     }
     return decoded;
-}
-
-std::vector<std::string> splitAtNewlines(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-        pieces.push_back(text.substr(from, at - from));
-        from = at + 1;
-    }
-    pieces.push_back(text.substr(from));
-    return pieces;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ std::optional<OrvMRZResult> OrvMRZParser::parse(std::initializer_list<std::strin
 }
 
 std::optional<OrvMRZResult> OrvMRZParser::parse(const std::string& mrzString) const {
-    return parse(splitAtNewlines(mrzString));
+    return parse(mrz::splitAtNewlines(mrzString));
 }
 
 OrvMRZParser::MRZFormat OrvMRZParser::mrzFormat(const std::vector<std::u32string>& lines) {
