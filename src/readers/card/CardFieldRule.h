@@ -41,6 +41,10 @@ struct CardFieldRule {
     std::vector<std::string> prefixes;
     bool prefixScoresFull = false;
 
+    // Label words printed beside the value: a line that begins with one and holds more (the
+    // recognizer merged the label with its value) is read without it.
+    std::vector<std::string> leadingLabels;
+
     // Words that refuse a line when its test text holds them as whole words; fragments refuse it
     // wherever they stand. Both are written as the test text would spell them.
     std::vector<std::string> blackWords;

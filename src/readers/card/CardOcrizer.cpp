@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kLettersDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kLettersUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr float kAcceptAbove = 0.2f;
 constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 
@@ -184,11 +185,27 @@ std::optional<std::string> CardOcrizer::storedValue(const CardFieldRule& rule, c
     return value;
 }
 
+OrvTextLine CardOcrizer::withoutLeadingLabel(const CardFieldRule& rule, const OrvTextLine& line) {
+    const std::string& text = line.value;
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return line;
+    const std::size_t end = text.find_first_of(" \t", start);
+    if (end == std::string::npos) return line;
+    const std::string first = ReducedText::of(text.substr(start, end - start), true, kLettersUpper).text();
+    const std::string rest = card::trimmed(text.substr(end));
+    if (rest.empty()) return line;
+    for (const auto& label : rule.leadingLabels)
+        if (first == label) return OrvTextLine(rest, line.bounds);
+    return line;
+}
+
 std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule, const Rect& area) {
     std::optional<Pick> best;
     float bestScore = 0;
     for (std::size_t i = 0; i < valideLines.size(); ++i) {
-        const OrvTextLinePtr& line = valideLines[i];
+        const OrvTextLinePtr& recognised = valideLines[i];
+        const OrvTextLine read = withoutLeadingLabel(rule, *recognised);
+        const OrvTextLine* line = &read;
         const ReducedText test = ReducedText::of(line->value, !rule.testAsRead, rule.testSet);
         bool prefixed = false;
         for (const auto& prefix : rule.prefixes) prefixed = prefixed || test.startsWith(prefix);
@@ -199,7 +216,7 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule
 
         if (inside && rule.labelTest && rule.labelTest(test) && (!rule.labelNeedsScore || score > kAcceptAbove)) {
             if (auto value = storedValue(rule, *line)) {
-                best = Pick{line, i, 1.0f, std::move(*value), true};
+                best = Pick{recognised, i, 1.0f, std::move(*value), true};
                 bestScore = 1.0f;
                 break;
             }
@@ -208,7 +225,7 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule
         if (prefixed) {
             if (auto value = storedValue(rule, *line)) {
                 bestScore = rule.prefixScoresFull ? 1.0f : score;
-                best = Pick{line, i, bestScore, std::move(*value), false};
+                best = Pick{recognised, i, bestScore, std::move(*value), false};
             }
             continue;
         }
@@ -216,7 +233,7 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule
         if (!passesOrdinaryTests(rule, CardCandidate{*this, *line, test, score})) continue;
         if (auto value = storedValue(rule, *line)) {
             bestScore = score;
-            best = Pick{line, i, score, std::move(*value), false};
+            best = Pick{recognised, i, score, std::move(*value), false};
         }
     }
     if (!best || !(bestScore > kAcceptAbove)) return std::nullopt;

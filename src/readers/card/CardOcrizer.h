@@ -91,6 +91,8 @@ protected:
     std::optional<std::string> storedValue(const card::CardFieldRule& rule, const OrvTextLine& line);
 
 private:
+    // The line as the rule reads it: without a label word that the recognizer merged into it.
+    static OrvTextLine withoutLeadingLabel(const card::CardFieldRule& rule, const OrvTextLine& line);
     bool passesOrdinaryTests(const card::CardFieldRule& rule, const card::CardCandidate& candidate);
     bool holdsBlackWord(const card::CardFieldRule& rule, const card::ReducedText& test) const;
     void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);

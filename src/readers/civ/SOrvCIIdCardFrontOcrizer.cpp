@@ -236,9 +236,18 @@ CardFieldRule numberRule() {
     return rule;
 }
 
-CardFieldRule nameRule(const char* key) {
-    CardFieldRule rule = card::rules::name(key, labelWords());
+// Pieces of the card's title lines, which a tilted or blurred frame breaks where no whole label
+// word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE").
+const std::vector<std::string>& titleFragments() {
+    static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "IDENTIT", "IMMATRIC"};
+    return fragments;
+}
+
+// A name may be read on one line with its label, printed beside it ("Nom KONE").
+CardFieldRule nameRule(const char* key, std::vector<std::string> label) {
+    CardFieldRule rule = card::rules::name(key, labelWords(), titleFragments());
     rule.checkBlackList = true;
+    rule.leadingLabels = std::move(label);
     return rule;
 }
 
@@ -297,8 +306,8 @@ CardFieldRule deliveryPlaceRule() {
 
 struct Rules {
     CardFieldRule cinId = numberRule();
-    CardFieldRule lastName = nameRule("last_name");
-    CardFieldRule firstName = nameRule("first_name");
+    CardFieldRule lastName = nameRule("last_name", {"NOM"});
+    CardFieldRule firstName = nameRule("first_name", {"PRENOMS", "PRENOM"});
     CardFieldRule sexe = sexRule();
     CardFieldRule height = heightRule();
     CardFieldRule birthDate = card::rules::date("birth_date", 6, 9);

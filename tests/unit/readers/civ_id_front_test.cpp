@@ -76,10 +76,38 @@ TEST(CiIdCardFront, ReadsTheNumberAfterItsLabel) {
     for (const auto& c : cases) check(c);
 }
 
+// The number is "CI" and ten digits; the recognizer reads the I as a one and mixes up letters and
+// digits that look alike.
+TEST(CiIdCardFront, WritesTheNumberInItsForm) {
+    const auto number = [](const char* text, double width = 11) {
+        return cardtest::replaced(kFront, "IMMATRICULATION CI0012345678", {text, 3.64, 2.08, width, 0.70});
+    };
+    const Case cases[] = {
+        {"I read as a one", number("IMMATRICULATION C10012345678"), 10, {{"cin_id", "CI0012345678"}}, {}},
+        {"zeros read as O", number("IMMATRICULATION CIOO12345678"), 10, {{"cin_id", "CI0012345678"}}, {}},
+        {"a label read wrongly", number("IMMATRICULAT1ON C10012345678"), 10, {{"cin_id", "CI0012345678"}}, {}},
+        {"another length is kept as read", number("IMMATRICULATION C1012345678"), 10, {{"cin_id", "C1012345678"}}, {}},
+        {"letters that stand for no digit are kept", number("IMMATRICULATION C1001234567X"), 10, {{"cin_id", "C1001234567X"}}, {}},
+        // Without its number line, the card's title read in pieces lies in the number's area.
+        {"a title in pieces is no number",
+         cardtest::replaced(cardtest::without(kFront, "IMMATRICULATION CI0012345678"), "CARTE NATIONALE D'IDENTITE",
+                            {"ARTE ATIONALE D", 4.21, 1.41, 10, 1.2}),
+         9, {}, {"cin_id"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(CiIdCardFront, ReadsNamesAndSexAboveTheirLabels) {
     const Case cases[] = {
         {"hyphen and blank kept", cardtest::replaced(kFront, "AWA MARIE", {"KONE-TRAORE AWA", 2.2, 4.7, 5, 0.5}), 10,
          {{"first_name", "KONE-TRAORE AWA"}}, {}},
+        {"the surname on its label's line",
+         cardtest::without(cardtest::replaced(kFront, "KONE", {"Nom KONE", 3.69, 3.2, 4, 0.6}), "Nom"), 10, {{"last_name", "KONE"}}, {}},
+        {"the first names on their label's line",
+         cardtest::without(cardtest::replaced(kFront, "AWA MARIE", {"Prénoms AWA MARIE", 3.72, 4.9, 7, 0.6}), "Prénoms"), 10,
+         {{"first_name", "AWA MARIE"}}, {}},
+        {"a piece of the title above the surname",
+         cardtest::with(kFront, {"TE DIVOIRE", 2.2, 2.9, 3, 0.5}), 10, {{"last_name", "KONE"}}, {}},
         {"a surname holding NOM", cardtest::replaced(kFront, "KONE", {"NOMEL", 2.2, 3.0, 2.5, 0.5}), 10, {{"last_name", "NOMEL"}}, {}},
         // The surname is read first: without one it takes the first names' line.
         {"two letters are no name", cardtest::replaced(kFront, "KONE", {"KO", 2.2, 3.0, 1, 0.5}), 9, {{"last_name", "AWA MARIE"}},

@@ -71,6 +71,30 @@ TEST(MarResidenceCardBack, ReadsTheAddressOnOneOrTwoLines) {
     for (const auto& c : cases) check(c);
 }
 
+// A frame filmed a few degrees off level, in its own pixels: the first address line's box is twice
+// as tall as its text, and its label was read with two letters wrong.
+const std::vector<Line> kTiltedBack = {
+    {"E123456X", 274, 90, 190, 27},
+    {"Motif de sejour : TRAVAIL", 245, 186, 333, 28},
+    {"aqresss 12 RUE IBN BATOUTA", 229, 336, 433, 46},
+    {"CASABLANCA", 250, 360, 196, 22},
+    {"Sexe M", 885, 91, 94, 21},
+};
+
+TEST(MarResidenceCardBack, ReadsTheAddressOfATiltedFrame) {
+    const Case cases[] = {
+        {"both lines, the misread label gone", kTiltedBack, 4, {{"address", "12 RUE IBN BATOUTA CASABLANCA"}}, {}},
+        {"a line below the address but away from its start",
+         cardtest::replaced(kTiltedBack, "CASABLANCA", {"CASABLANCA", 560, 372, 196, 22}), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
+        {"a line two lines lower", cardtest::replaced(kTiltedBack, "CASABLANCA", {"CASABLANCA", 250, 440, 196, 22}), 4,
+         {{"address", "12 RUE IBN BATOUTA"}}, {}},
+        {"a first word far from the label stays",
+         cardtest::replaced(kTiltedBack, "aqresss 12 RUE IBN BATOUTA", {"AVENUE IBN BATOUTA", 229, 336, 433, 46}), 4,
+         {{"address", "AVENUE IBN BATOUTA CASABLANCA"}}, {}},
+    };
+    for (const auto& c : cases) cardtest::check<SOrvMarSejourCardBackOcrizer>(c, cardtest::kPixels);
+}
+
 TEST(MarResidenceCardBack, OneLabelIsNoCard) {
     SOrvMarSejourCardBackOcrizer reader;
     reader.buildModel();
