@@ -5,11 +5,16 @@
 
 namespace orvid::card::rules::moroccan {
 
-CardFieldRule firstName() {
-    return name("first_name", {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}, {"NATIONAL"});
-}
+namespace {
 
-CardFieldRule lastName() { return name("last_name", {"NELE"}, {}); }
+// The title's words and the birth label: on a tilted frame the merged areas reach the title.
+std::vector<std::string> titleAndBirthLabel() { return {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}; }
+
+}  // namespace
+
+CardFieldRule firstName() { return name("first_name", titleAndBirthLabel(), {"NATIONAL"}); }
+
+CardFieldRule lastName() { return name("last_name", titleAndBirthLabel(), {"NATIONAL"}); }
 
 namespace {
 

@@ -8,7 +8,8 @@ namespace orvid::card::rules::moroccan {
 // The first name, refusing the title's words. "NATIONAL" catches the title's NATIONALE wherever
 // the recogniser cuts it.
 CardFieldRule firstName();
-// The last name, refusing the birth label below it.
+// The last name, refusing the birth label below it and, like the first name, the title: the
+// areas of a tilted frame reach up to it.
 CardFieldRule lastName();
 // One sex letter, alone or after its label. What else is refused stays with each back.
 CardFieldRule sex();

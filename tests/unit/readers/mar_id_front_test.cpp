@@ -72,10 +72,11 @@ TEST(MarIdCardFront, HoldsEachFieldToItsOwnTests) {
         {"lower-case letters do not count toward the number", cardtest::replaced(kFront, "BE123456", {"ab12", 21, 12.7, 5, 1.0}), 5, {}, {"cin_id"}},
         {"but are stored in capitals", cardtest::replaced(kFront, "BE123456", {"xY12345", 21, 12.7, 5, 1.0}), 6, {{"cin_id", "XY12345"}}, {}},
         {"names keep blanks and hyphens only", cardtest::replaced(kFront, "ALAMI", {"EL-ALAMI BEN'NANI 2", 0.5, 7.0, 6, 0.8}), 6, {{"last_name", "EL-ALAMI BENNANI "}}, {}},
-        // Of the header words the last name refuses only the birth label.
-        {"the title is never the first name",
-         cardtest::without(cardtest::replaced(kFront, "MOHAMED AMINE", {"CARTE NATIONALE", 0.5, 4.3, 7, 0.8}), "ALAMI"), 5,
-         {{"last_name", "CARTE NATIONALE"}}, {"first_name"}},
+        {"the title is no name",
+         cardtest::without(cardtest::replaced(kFront, "MOHAMED AMINE", {"CARTE NATIONALE", 0.5, 4.3, 7, 0.8}), "ALAMI"), 4,
+         {}, {"first_name", "last_name"}},
+        {"nor is it when read in pieces",
+         cardtest::replaced(kFront, "ALAMI", {"ROYAUME D DU ALAROC", 0.5, 7.0, 6, 0.8}), 5, {}, {"last_name"}},
         {"a name holding the label's letters is read", cardtest::replaced(kFront, "MOHAMED AMINE", {"ANNELEEN", 0.5, 4.3, 7, 0.8}), 6, {{"first_name", "ANNELEEN"}}, {}},
         {"the first name's line is not the last name's", cardtest::without(kFront, "ALAMI"), 5, {{"first_name", "MOHAMED AMINE"}}, {"last_name"}},
     };
