@@ -59,6 +59,36 @@ std::string withoutMisreadLeadingLabel(const std::string& value, const std::vect
     return value;
 }
 
+// Labels this long are still found with one letter read wrong, missing or added ("lieu de
+// narssance", "valabe jusqu"): a camera frame rarely gives every letter of every label, and a
+// word of that length one letter away from a label is no other text of the card.
+constexpr std::size_t kLongLabel = 8;
+
+// Whether `label` occurs in `text` with at most one letter changed, dropped or added.
+bool holdsWithinOneEdit(std::string_view text, std::string_view label) {
+    // Edit distance of the label against the best-matching piece of the text (the piece may start
+    // anywhere): column by column over the text.
+    std::vector<std::size_t> column(label.size() + 1);
+    for (std::size_t i = 0; i <= label.size(); ++i) column[i] = i;
+    if (column[label.size()] <= 1) return true;
+    for (char c : text) {
+        std::size_t diagonal = column[0];
+        column[0] = 0;
+        for (std::size_t i = 1; i <= label.size(); ++i) {
+            const std::size_t left = column[i];
+            column[i] = std::min({column[i] + 1, column[i - 1] + 1, diagonal + (label[i - 1] == c ? 0 : 1)});
+            diagonal = left;
+        }
+        if (column[label.size()] <= 1) return true;
+    }
+    return false;
+}
+
+bool holdsLabel(const std::string& letters, const std::string& label) {
+    if (letters.find(label) != std::string::npos) return true;
+    return label.size() >= kLongLabel && holdsWithinOneEdit(letters, label);
+}
+
 }  // namespace
 
 CardOcrizer::CardOcrizer(AnchorTable anchors, AreaTable areas, std::vector<std::string> labels, Layout layout)
@@ -108,7 +138,7 @@ int CardOcrizer::findAnchors(const OrvTextLines& lines) {
             valideLines.push_back(line);
         const std::string letters = ReducedText::lowerKept(line->value, kLetters);
         for (const auto& [code, label] : iKeyValue) {
-            if (letters.find(label) == std::string::npos) continue;
+            if (!holdsLabel(letters, label)) continue;
             iKeysRect[code] = line->bounds;
             for (const auto& [area, rows] : fieldsInfo) {
                 auto row = rows.find(code);

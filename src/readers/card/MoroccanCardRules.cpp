@@ -9,12 +9,14 @@ namespace {
 
 // The title's words and the birth label: on a tilted frame the merged areas reach the title.
 std::vector<std::string> titleAndBirthLabel() { return {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}; }
+// Pieces of the title wherever the recognizer cuts it: "NATIONALE", "D'IDENTITE" read as one word.
+std::vector<std::string> titlePieces() { return {"NATIONAL", "IDENTIT"}; }
 
 }  // namespace
 
-CardFieldRule firstName() { return name("first_name", titleAndBirthLabel(), {"NATIONAL"}); }
+CardFieldRule firstName() { return name("first_name", titleAndBirthLabel(), titlePieces()); }
 
-CardFieldRule lastName() { return name("last_name", titleAndBirthLabel(), {"NATIONAL"}); }
+CardFieldRule lastName() { return name("last_name", titleAndBirthLabel(), titlePieces()); }
 
 namespace {
 

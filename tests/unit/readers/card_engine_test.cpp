@@ -237,6 +237,29 @@ TEST(CardEngine, AnchorsAreSoughtInEveryLineAndWidenEveryArea) {
     EXPECT_EQ(reader.segmenter.fieldsInfferedArea.at("field"), (RandomFieldAreaSegmenter::Area{0, 20, 300, 340}));
 }
 
+// Long labels are found with one letter read wrong, dropped or added; short ones only as printed.
+TEST(CardEngine, FindsALongLabelReadWithOneLetterWrong) {
+    struct Case {
+        const char* text;
+        bool anchor;
+    };
+    const Case cases[] = {
+        {"Valable jusqu'au 07.02.2031", true},
+        {"Valabe jusqu 07.02.2031", true},     // dropped
+        {"Velable jusqu'au 07.02.2031", true},  // changed
+        {"Vallable jusqu'au", true},            // added
+        {"Velabe jusqu'au 07.02.2031", false},  // two letters off
+        {"Valable", false},
+        {"Na le 05.11.1987", false},  // a short label is found only as printed
+    };
+    for (const auto& c : cases) {
+        SOrvMarIdCardFrontOcrizer reader;
+        reader.buildModel();
+        reader.flush();
+        EXPECT_EQ(reader.findAnchors(cardtest::place({{c.text, 0, 0, 12, 1}})), c.anchor ? 1 : 0) << c.text;
+    }
+}
+
 TEST(CardEngine, NeedsEnoughAnchorsBeforeReadingAnyField) {
     SOrvMarIdCardFrontOcrizer reader;
     reader.buildModel();
