@@ -1,75 +1,208 @@
 #include "platform/TesseractBlocks.h"
 
-#include <optional>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace orvid::tesseract_layout {
 
 namespace {
 
-bool overlapHorizontally(const Rect& a, const Rect& b) { return a.minX() < b.maxX() && b.minX() < a.maxX(); }
+// Two lines of one paragraph: heights within this ratio of each other.
+constexpr double maxHeightRatio = 1.5;
+// The next line of a paragraph lies at least this many line heights lower, and at most this
+// many: single-spaced capitals sit about 1.6 heights apart, a heading over its text further.
+constexpr double minLineStep = 0.6;
+constexpr double maxLineStep = 2.4;
+// The lines of one paragraph are evenly spaced: a step this much wider (or narrower) than the
+// block's own belongs to another text.
+constexpr double maxStepRatio = 1.3;
+// Left edges within this many line heights are aligned.
+constexpr double alignedEdges = 1.5;
+// Lines overlap horizontally when the common part is this share of the narrower one.
+constexpr double minOverlapShare = 0.5;
+// Added to an overlapping pair's distance (in line heights) so that aligned pairs go first.
+constexpr double unalignedPenalty = 1.0;
+// A tilt steeper than this (rise over run) is a misread, not the page.
+constexpr double maxSlope = 0.25;
 
-RecognizedBlock blockOf(std::vector<RecognizedLine> lines) {
-    RecognizedBlock block;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        block.text += (i ? "\n" : "") + lines[i].text;
-        block.box = i ? block.box.united(lines[i].box) : lines[i].box;
-    }
-    block.lines = std::move(lines);
-    return block;
-}
-
-struct Column {
-    std::vector<RecognizedLine> lines;
-    std::size_t lastRow = 0;
+struct Piece {
+    RecognizedLine line;
+    std::size_t order = 0;  // position in the layout's reading order
+    double height = 0;      // the glyphs' height, without what the tilt adds to the box
 };
 
-std::vector<RecognizedBlock> regroupIntoColumns(const std::vector<std::vector<RecognizedLine>>& rows) {
-    std::vector<Column> columns;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        std::vector<bool> continued(columns.size(), false);
-        for (const auto& part : rows[row]) {
-            std::optional<std::size_t> match;
-            for (std::size_t c = 0; c < columns.size() && !match; ++c) {
-                const bool above = row > 0 && columns[c].lastRow == row - 1 && !continued[c];
-                if (above && overlapHorizontally(columns[c].lines.back().box, part.box)) match = c;
-            }
-            if (match) {
-                continued[*match] = true;
-                columns[*match].lines.push_back(part);
-                columns[*match].lastRow = row;
-            } else {
-                columns.push_back({{part}, row});
-                continued.push_back(true);
+double centreY(const Rect& box) { return box.midY(); }
+
+// The page's tilt: the median slope through the first and last words of the lines long enough
+// to tell it.
+double pageSlope(const std::vector<WordBlock>& blocks) {
+    std::vector<double> slopes;
+    for (const auto& block : blocks) {
+        for (const auto& line : block.lines) {
+            if (line.words.size() < 2) continue;
+            const Rect first = line.words.front().box.standardized();
+            const Rect last = line.words.back().box.standardized();
+            const double run = last.midX() - first.midX();
+            if (run <= 2 * std::max(first.height, last.height)) continue;
+            slopes.push_back((centreY(last) - centreY(first)) / run);
+        }
+    }
+    if (slopes.empty()) return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+    return std::clamp(slopes[slopes.size() / 2], -maxSlope, maxSlope);
+}
+
+std::vector<Piece> piecesOf(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
+    std::vector<Piece> pieces;
+    for (const auto& block : blocks) {
+        for (const auto& line : block.lines) {
+            for (auto& part : splitAtWideGaps(line, wideGap)) {
+                const Rect box = part.box.standardized();
+                const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);
+                pieces.push_back({std::move(part), pieces.size(), height});
             }
         }
     }
-    std::vector<RecognizedBlock> blocks;
-    for (auto& column : columns) blocks.push_back(blockOf(std::move(column.lines)));
-    return blocks;
+    return pieces;
+}
+
+// How far below the upper piece the lower one lies, measured across the tilted lines.
+double stepBetween(const Piece& upper, const Piece& lower, double slope) {
+    const Rect a = upper.line.box.standardized(), b = lower.line.box.standardized();
+    return (centreY(b) - centreY(a)) - slope * (b.midX() - a.midX());
+}
+
+bool leftAligned(const Rect& a, const Rect& b, double height) {
+    return std::abs(a.minX() - b.minX()) <= alignedEdges * height;
+}
+
+bool overlapMostly(const Rect& a, const Rect& b) {
+    const double common = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    return common > 0 && common >= minOverlapShare * std::min(a.width, b.width);
+}
+
+bool overlapHorizontally(const Rect& a, const Rect& b) { return a.minX() < b.maxX() && b.minX() < a.maxX(); }
+
+struct Link {
+    std::size_t upper = 0, lower = 0;
+    double step = 0;       // in pixels
+    double relative = 0;   // in line heights
+};
+
+// Whether some other piece lies between the two, under the one and over the other.
+bool separated(const std::vector<Piece>& pieces, const Link& link, double slope) {
+    const Piece& upper = pieces[link.upper];
+    const Piece& lower = pieces[link.lower];
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i == link.upper || i == link.lower) continue;
+        const Rect box = pieces[i].line.box.standardized();
+        if (!overlapHorizontally(box, upper.line.box.standardized()) &&
+            !overlapHorizontally(box, lower.line.box.standardized()))
+            continue;
+        const double margin = 0.3 * std::min(upper.height, pieces[i].height);
+        if (stepBetween(upper, pieces[i], slope) > margin && stepBetween(pieces[i], lower, slope) > margin) return true;
+    }
+    return false;
+}
+
+std::vector<Link> candidateLinks(const std::vector<Piece>& pieces, double slope) {
+    std::vector<Link> links;
+    for (std::size_t u = 0; u < pieces.size(); ++u) {
+        for (std::size_t l = 0; l < pieces.size(); ++l) {
+            if (u == l) continue;
+            const Piece& upper = pieces[u];
+            const Piece& lower = pieces[l];
+            const double small = std::min(upper.height, lower.height), large = std::max(upper.height, lower.height);
+            if (small <= 0 || large > maxHeightRatio * small) continue;
+            const double height = (upper.height + lower.height) / 2;
+            const double step = stepBetween(upper, lower, slope);
+            if (step < minLineStep * height || step > maxLineStep * height) continue;
+            const Rect a = upper.line.box.standardized(), b = lower.line.box.standardized();
+            const bool aligned = leftAligned(a, b, height);
+            if (!aligned && !overlapMostly(a, b)) continue;
+            // Lines that start at one edge are tried before lines that merely overlap.
+            Link link{u, l, step, step / height + (aligned ? 0 : unalignedPenalty)};
+            if (!separated(pieces, link, slope)) links.push_back(link);
+        }
+    }
+    std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.relative < b.relative; });
+    return links;
+}
+
+// Vertical chains of pieces, each one block.
+class Chains {
+public:
+    explicit Chains(std::size_t count) : next_(count, none), previous_(count, none), head_(count), step_(count, 0) {
+        std::iota(head_.begin(), head_.end(), std::size_t{0});
+    }
+
+    // Joins the chain ending in the link's upper piece to the one starting with its lower piece,
+    // when the step between them matches both chains' own.
+    void tryJoin(const Link& link) {
+        if (next_[link.upper] != none || previous_[link.lower] != none) return;
+        const std::size_t top = head_[link.upper], bottom = link.lower;
+        if (top == head_[bottom]) return;
+        if (!evenlySpaced(step_[top], link.step) || !evenlySpaced(step_[bottom], link.step)) return;
+        next_[link.upper] = link.lower;
+        previous_[link.lower] = link.upper;
+        const double joined = std::min({nonZero(step_[top]), nonZero(step_[bottom]), link.step});
+        for (std::size_t i = bottom; i != none; i = next_[i]) head_[i] = top;
+        step_[top] = joined;
+    }
+
+    std::vector<std::vector<std::size_t>> members() const {
+        std::vector<std::vector<std::size_t>> chains;
+        for (std::size_t i = 0; i < next_.size(); ++i) {
+            if (previous_[i] != none) continue;
+            chains.emplace_back();
+            for (std::size_t j = i; j != none; j = next_[j]) chains.back().push_back(j);
+        }
+        return chains;
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    static double nonZero(double step) { return step > 0 ? step : std::numeric_limits<double>::max(); }
+    static bool evenlySpaced(double chainStep, double step) {
+        if (chainStep <= 0) return true;  // a single line has no spacing of its own yet
+        return std::max(chainStep, step) <= maxStepRatio * std::min(chainStep, step);
+    }
+
+    std::vector<std::size_t> next_, previous_, head_;
+    std::vector<double> step_;  // per chain head: the smallest step inside the chain, 0 for one line
+};
+
+RecognizedBlock blockOf(const std::vector<Piece>& pieces, const std::vector<std::size_t>& chain) {
+    RecognizedBlock block;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const RecognizedLine& line = pieces[chain[i]].line;
+        block.text += (i ? "\n" : "") + line.text;
+        block.box = i ? block.box.united(line.box) : line.box;
+        block.lines.push_back(line);
+    }
+    return block;
 }
 
 }  // namespace
 
 std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap) {
+    const double slope = pageSlope(blocks);
+    const std::vector<Piece> pieces = piecesOf(blocks, wideGap, slope);
+    Chains chains(pieces.size());
+    for (const Link& link : candidateLinks(pieces, slope)) chains.tryJoin(link);
+
+    auto members = chains.members();
+    auto firstInLayout = [&](const std::vector<std::size_t>& chain) {
+        std::size_t first = pieces.size();
+        for (std::size_t i : chain) first = std::min(first, pieces[i].order);
+        return first;
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&](const auto& a, const auto& b) { return firstInLayout(a) < firstInLayout(b); });
     std::vector<RecognizedBlock> result;
-    for (const auto& block : blocks) {
-        std::vector<std::vector<RecognizedLine>> rows;
-        bool split = false;
-        for (const auto& line : block.lines) {
-            auto parts = splitAtWideGaps(line, wideGap);
-            if (parts.empty()) continue;
-            split = split || parts.size() > 1;
-            rows.push_back(std::move(parts));
-        }
-        if (rows.empty()) continue;
-        if (split) {
-            for (auto& column : regroupIntoColumns(rows)) result.push_back(std::move(column));
-            continue;
-        }
-        std::vector<RecognizedLine> lines;
-        for (auto& row : rows) lines.push_back(std::move(row.front()));
-        result.push_back(blockOf(std::move(lines)));
-    }
+    for (const auto& chain : members) result.push_back(blockOf(pieces, chain));
     return result;
 }
 

@@ -3,12 +3,17 @@
 
 #include "platform/TesseractLayout.h"
 
-// Groups the lines of Tesseract's layout into text blocks as a phone's recognizer gives them.
+// Groups the lines of Tesseract's layout into text blocks as a phone's recognizer gives them:
+// paragraphs of adjacent lines of one text.
 namespace orvid::tesseract_layout {
 
-// The blocks with their lines split at wide gaps. In a block where a line was split, the parts
-// are regrouped into columns (a part continues the block of the part above it that it overlaps
-// horizontally), so texts printed apart do not share a block.
+// Lines are first split at wide gaps; then a line continues the block of the line right above
+// it when the two are of about the same height, lie at the block's usual line spacing (and
+// never further apart than about two line heights) and start at the same left edge or overlap
+// horizontally. Texts printed apart (columns, a label far from its value, a heading over a
+// paragraph) keep blocks of their own. The page's tilt, read from the lines' words, is taken
+// out of the vertical distances. Blocks come in the order of their first line in the layout;
+// a block's lines go from top to bottom.
 std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap);
 
 }  // namespace orvid::tesseract_layout

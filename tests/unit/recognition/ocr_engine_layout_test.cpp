@@ -1,8 +1,7 @@
-// How Tesseract's layout becomes a phone recognizer's lines: wide gaps part lines, parts printed
-// apart get blocks of their own, zone lines are recognised, second-look lines are new or covered.
+// How Tesseract's layout becomes a phone recognizer's lines: wide gaps part lines, zone lines are
+// recognised, second-look lines are new or covered. (Block grouping: text_blocks_test.cpp.)
 #include <gtest/gtest.h>
 
-#include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 
 namespace orvid::tesseract_layout {
@@ -50,33 +49,6 @@ TEST(TesseractLayoutSplit, EachPartKeepsItsWordsWidthAndTheLinesHeight) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].box, (Rect{420, 402, 123, 22}));
     EXPECT_EQ(parts[1].box, (Rect{820, 402, 178, 22}));
-}
-
-TEST(TesseractLayoutBlocks, UnsplitBlocksStayAsTheLayoutGaveThem) {
-    const WordBlock paragraph{{lineOf({word("PLACE", 10, 60, 10), word("DU", 75, 20, 10)}, {10, 10, 85, 20}),
-                               lineOf({word("RUE", 10, 40, 36)}, {10, 36, 40, 20})}};
-    const WordBlock empty{{lineOf({word(" ", 10, 60)}, {10, 100, 60, 20})}};
-    const auto blocks = buildBlocks({paragraph, empty}, 2.0);
-    ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].text, "PLACE DU\nRUE");
-    EXPECT_EQ(blocks[0].box, (Rect{10, 10, 85, 46}));
-    ASSERT_EQ(blocks[0].lines.size(), 2u);
-    EXPECT_EQ(blocks[0].lines[1].text, "RUE");
-}
-
-TEST(TesseractLayoutBlocks, PartsPrintedApartAreRegroupedIntoColumns) {
-    // Two columns that the layout took for one block of two lines, then a third row whose only
-    // text sits under the right column.
-    const WordBlock twoColumns{{
-        lineOf({word("Nom", 10, 40, 10), word("Date", 400, 50, 10)}, {10, 10, 440, 20}),
-        lineOf({word("ALAMI", 12, 60, 40), word("01.01.2030", 402, 100, 40)}, {12, 40, 490, 20}),
-        lineOf({word("Casablanca", 405, 100, 70)}, {405, 70, 100, 20}),
-    }};
-    const auto blocks = buildBlocks({twoColumns}, 2.0);
-    ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[0].text, "Nom\nALAMI");
-    EXPECT_EQ(blocks[1].text, "Date\n01.01.2030\nCasablanca");
-    EXPECT_EQ(blocks[1].box, (Rect{400, 10, 105, 80}));
 }
 
 TEST(TesseractLayoutZone, ZoneLinesAreToldFromOrdinaryText) {
