@@ -38,6 +38,29 @@ std::map<std::string, BillAnalyzerPtr> billerAnalysers() {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool looksLikeCapitalI(char c) { return c == 'l' || c == '|' || c == '!'; }
+
+// In a word printed in capitals the recognizer often reads the capital I as "l", "|" or "!"
+// ("HASSAN Il", "ALAM!"); there it can only be an I. Words with other small letters are left.
+std::string withCapitalIsRestored(std::string text) {
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        bool capitals = false, small = false;
+        for (std::size_t i = start; i < end; ++i) {
+            capitals = capitals || isUpper(text[i]);
+            small = small || (isLower(text[i]) && text[i] != 'l');
+        }
+        if (capitals && !small)
+            for (std::size_t i = start; i < end; ++i)
+                if (looksLikeCapitalI(text[i])) text[i] = 'I';
+        start = end + 1;
+    }
+    return text;
+}
+
 }  // namespace
 
 SOrvBillOcrizer::SOrvBillOcrizer() : iKeyValue(billerWords()), factures(billerAnalysers()) {
@@ -115,7 +138,7 @@ bool SOrvBillOcrizer::getAddress() {
     if (analyser == factures.end() || !analyser->second) return false;
     const OrvTextLinePtr line = analyser->second->didAddressFound(valideLines);
     if (!line || unicode::graphemeCount(line->value) < kMinimumAddressLength) return false;
-    const std::string address = card::ReducedText::of(line->value, true, kAddressSet).text();
+    const std::string address = card::ReducedText::of(withCapitalIsRestored(line->value), true, kAddressSet).text();
     // A block of punctuation alone keeps nothing: that is no address.
     if (isBlank(address)) return false;
     fieldsResult->addFieldInfo("address", address);

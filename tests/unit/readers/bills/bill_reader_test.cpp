@@ -144,6 +144,9 @@ TEST(BillReader, StoredAddressKeepsCapitalsDigitsAndAddressPunctuation) {
         {"Résidence «Les Fleurs» / Appt #4, Bd d'Anfa (Casa) / contact: x_y@mail.ma",
          "RESIDENCE LES FLEURS APPT 4, BD DANFA (CASA) CONTACT XY@MAIL.MA"},
         {"12 R", "12 R"},
+        // A capital I read as "l", "|" or "!" in a word of capitals; words in small letters keep theirs.
+        {"MME BENNANI SAIDA / 7 AV HASSAN Il APT 3 / 10000 RABAT", "MME BENNANI SAIDA 7 AV HASSAN II APT 3 10000 RABAT"},
+        {"M. MOHAMED ALAM! / RES. AL| / Villa Lamia, allee 2!", "M. MOHAMED ALAMI RES. ALI VILLA LAMIA, ALLEE 2"},
         {"N°3", nullptr},         // three characters
         {"- - - - - -", nullptr},  // long enough, but nothing of it is kept
     };
