@@ -53,4 +53,10 @@ CardFieldRule address() {
     return rule;
 }
 
+FrontRules::FrontRules()
+    : cinId(cardNumber("cin_id")), firstName(moroccan::firstName()), lastName(moroccan::lastName()),
+      birthDate(date("birth_date")) {}
+
+CardOcrizer::Layout frontLayout() { return {.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}; }
+
 }  // namespace orvid::card::rules::moroccan

@@ -1,5 +1,8 @@
 #pragma once
+#include <vector>
+
 #include "readers/card/CardFieldRule.h"
+#include "readers/card/CardOcrizer.h"
 
 // Rules that the Moroccan identity and residence cards share: both fronts print the names under
 // the same title, both backs the same sex and address lines.
@@ -16,5 +19,32 @@ CardFieldRule sex();
 // The address after its label, joined with the next line; the label followed by at least ten
 // characters of the address is taken as soon as it meets the area.
 CardFieldRule address();
+
+// The fields both fronts read alike, and how they read them: the number, the names, the birth date.
+struct FrontRules {
+    CardFieldRule cinId;
+    CardFieldRule firstName;
+    CardFieldRule lastName;
+    CardFieldRule birthDate;
+    FrontRules();
+};
+
+// Both fronts keep lines of three characters or more and read once two anchors are found; the
+// card's outline is "img".
+CardOcrizer::Layout frontLayout();
+
+// The getters of a front in their calling order: the four shared fields, each on its own, then
+// the front's own chain of steps.
+template <class Front>
+std::vector<CardOcrizer::GetterStep> frontSteps(Front& front, std::vector<CardOcrizer::GetterStep> chain) {
+    std::vector<CardOcrizer::GetterStep> steps = {
+        {"cin_id", [&front] { return front.getCinId(); }, "", true},
+        {"first_name", [&front] { return front.getFirstName(); }, "", true},
+        {"last_name", [&front] { return front.getLastName(); }, "", true},
+        {"birth_date", [&front] { return front.getBirthDate(); }, "", true},
+    };
+    for (auto& step : chain) steps.push_back(std::move(step));
+    return steps;
+}
 
 }  // namespace orvid::card::rules::moroccan

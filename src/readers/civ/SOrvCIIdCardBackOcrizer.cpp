@@ -1,8 +1,8 @@
 #include "readers/civ/SOrvCIIdCardBackOcrizer.h"
 
-#include "readers/card/AreaTemplate.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/civ/IvorianCardSide.h"
 
 namespace orvid {
 
@@ -194,12 +194,18 @@ const std::vector<std::string>& SOrvCIIdCardBackOcrizer::areaNames() {
 
 std::string_view SOrvCIIdCardBackOcrizer::areaTemplate() { return kAreaTemplate; }
 
-SOrvCIIdCardBackOcrizer::SOrvCIIdCardBackOcrizer()
-    : CardOcrizer(anchors(), {}, labels(), Layout{.minLineLength = 3, .anchorsNeeded = 3, .outlineKey = "docImage"}) {
-    estimationThreshold = 5;
-    fieldsCount = 6;
-    faceNotIn = true;
-    fieldsInfo = card::AreaTemplate::readAndCheck(kAreaTemplate, anchorCodes(), areaNames(), "Ivorian card back");
+namespace {
+
+// The set-up both sides share, with this side's values.
+civ::IvorianCardSide back() {
+    return {"Ivorian card back", 3, 5, 6, true, kAreaTemplate, SOrvCIIdCardBackOcrizer::anchorCodes(),
+            SOrvCIIdCardBackOcrizer::areaNames()};
+}
+
+}  // namespace
+
+SOrvCIIdCardBackOcrizer::SOrvCIIdCardBackOcrizer() : CardOcrizer(anchors(), {}, labels(), back().layout()) {
+    back().setUp(*this);
     getterOrder = {
         {"residence_place", [this] { return getResidencePlace(); }, "", true},
         {"address", [this] { getAddress(); return true; }, "residence_place", false},

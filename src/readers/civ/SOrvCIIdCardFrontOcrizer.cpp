@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "readers/card/AreaTemplate.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
 #include "readers/card/Confusables.h"
+#include "readers/civ/IvorianCardSide.h"
 
 namespace orvid {
 
@@ -339,12 +339,18 @@ const std::vector<std::string>& SOrvCIIdCardFrontOcrizer::areaNames() {
 
 std::string_view SOrvCIIdCardFrontOcrizer::areaTemplate() { return kAreaTemplate; }
 
-SOrvCIIdCardFrontOcrizer::SOrvCIIdCardFrontOcrizer()
-    : CardOcrizer(anchors(), {}, labels(), Layout{.minLineLength = 1, .anchorsNeeded = 3, .outlineKey = "docImage"}) {
-    estimationThreshold = 9;
-    fieldsCount = 10;
-    faceNotIn = false;
-    fieldsInfo = card::AreaTemplate::readAndCheck(kAreaTemplate, anchorCodes(), areaNames(), "Ivorian card front");
+namespace {
+
+// The set-up both sides share, with this side's values.
+civ::IvorianCardSide front() {
+    return {"Ivorian card front", 1, 9, 10, false, kAreaTemplate, SOrvCIIdCardFrontOcrizer::anchorCodes(),
+            SOrvCIIdCardFrontOcrizer::areaNames()};
+}
+
+}  // namespace
+
+SOrvCIIdCardFrontOcrizer::SOrvCIIdCardFrontOcrizer() : CardOcrizer(anchors(), {}, labels(), front().layout()) {
+    front().setUp(*this);
     getterOrder = {
         {"cin_id", [this] { return getCinId(); }, "", true},
         {"last_name", [this] { return getLastName(); }, "", true},

@@ -47,11 +47,7 @@ CardFieldRule birthPlaceRule() {
     return rule;
 }
 
-struct Rules {
-    CardFieldRule cinId = card::rules::cardNumber("cin_id");
-    CardFieldRule firstName = card::rules::moroccan::firstName();
-    CardFieldRule lastName = card::rules::moroccan::lastName();
-    CardFieldRule birthDate = card::rules::date("birth_date");
+struct Rules : card::rules::moroccan::FrontRules {
     CardFieldRule validityDate = card::rules::date("validity_date");
     CardFieldRule birthPlace = birthPlaceRule();
 };
@@ -64,18 +60,15 @@ const Rules& rules() {
 }  // namespace
 
 SOrvMarIdCardFrontOcrizer::SOrvMarIdCardFrontOcrizer()
-    : CardOcrizer(anchors(), areas(), {}, Layout{.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}) {
+    : CardOcrizer(anchors(), areas(), {}, card::rules::moroccan::frontLayout()) {
     estimationThreshold = 5;
     fieldsCount = 8;
     faceNotIn = false;
-    getterOrder = {
-        {"cin_id", [this] { return getCinId(); }, "", true},
-        {"first_name", [this] { return getFirstName(); }, "", true},
-        {"last_name", [this] { return getLastName(); }, "", true},
-        {"birth_date", [this] { return getBirthDate(); }, "", true},
-        {"validity_date", [this] { return getValidityDate(); }, "birth_date", true},
-        {"birth_place", [this] { return getBirthPlace(); }, "validity_date", true},
-    };
+    getterOrder = card::rules::moroccan::frontSteps(
+        *this, {
+                   {"validity_date", [this] { return getValidityDate(); }, "birth_date", true},
+                   {"birth_place", [this] { return getBirthPlace(); }, "validity_date", true},
+               });
 }
 
 bool SOrvMarIdCardFrontOcrizer::getCinId() { return readField(rules().cinId); }

@@ -42,11 +42,7 @@ CardFieldRule nationalityRule() {
     return rule;
 }
 
-struct Rules {
-    CardFieldRule cinId = card::rules::cardNumber("cin_id");
-    CardFieldRule firstName = card::rules::moroccan::firstName();
-    CardFieldRule lastName = card::rules::moroccan::lastName();
-    CardFieldRule birthDate = card::rules::date("birth_date");
+struct Rules : card::rules::moroccan::FrontRules {
     CardFieldRule validityStartDate = card::rules::date("validity_start_date");
     CardFieldRule validityDate = card::rules::date("validity_date");
     CardFieldRule nationality = nationalityRule();
@@ -60,19 +56,16 @@ const Rules& rules() {
 }  // namespace
 
 SOrvMarSejourCardFrontOcrizer::SOrvMarSejourCardFrontOcrizer()
-    : CardOcrizer(anchors(), areas(), {}, Layout{.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}) {
+    : CardOcrizer(anchors(), areas(), {}, card::rules::moroccan::frontLayout()) {
     estimationThreshold = 6;
     fieldsCount = 8;
     faceNotIn = false;
-    getterOrder = {
-        {"cin_id", [this] { return getCinId(); }, "", true},
-        {"first_name", [this] { return getFirstName(); }, "", true},
-        {"last_name", [this] { return getLastName(); }, "", true},
-        {"birth_date", [this] { return getBirthDate(); }, "", true},
-        {"validity_start_date", [this] { return getDebutValidityDate(); }, "birth_date", true},
-        {"validity_date", [this] { return getValidityDate(); }, "validity_start_date", true},
-        {"nationality", [this] { return getNationality(); }, "validity_date", true},
-    };
+    getterOrder = card::rules::moroccan::frontSteps(
+        *this, {
+                   {"validity_start_date", [this] { return getDebutValidityDate(); }, "birth_date", true},
+                   {"validity_date", [this] { return getValidityDate(); }, "validity_start_date", true},
+                   {"nationality", [this] { return getNationality(); }, "validity_date", true},
+               });
 }
 
 bool SOrvMarSejourCardFrontOcrizer::getCinId() { return readField(rules().cinId); }
