@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace orvid::tesseract_layout {
 
@@ -24,6 +25,12 @@ constexpr double alignedEdges = 1.5;
 constexpr double minOverlapShare = 0.5;
 // Added to an overlapping pair's distance (in line heights) so that aligned pairs go first.
 constexpr double unalignedPenalty = 1.0;
+// A line cut on a tilted row goes on less than this many word heights further right, and at
+// most this many word heights higher or lower than the slope says.
+constexpr double maxCutGap = 1.0;
+constexpr double maxCutRise = 0.35;
+// Words of the two parts of a cut line closer than this many heights are one word.
+constexpr double maxJoinedWordGap = 0.2;
 // A tilt steeper than this (rise over run) is a misread, not the page.
 constexpr double maxSlope = 0.25;
 
@@ -54,10 +61,97 @@ double pageSlope(const std::vector<WordBlock>& blocks) {
     return std::clamp(slopes[slopes.size() / 2], -maxSlope, maxSlope);
 }
 
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+const Word* firstWord(const WordLine& line) {
+    for (const auto& word : line.words)
+        if (!isBlank(word.text)) return &word;
+    return nullptr;
+}
+
+const Word* lastWord(const WordLine& line) {
+    for (auto it = line.words.rbegin(); it != line.words.rend(); ++it)
+        if (!isBlank(it->text)) return &*it;
+    return nullptr;
+}
+
+// Whether the right line goes on where the left one stops, on the same tilted row: the layout
+// cuts a tilted line where it climbs into the next row of pixels. Returns the gap between them.
+std::optional<double> continuesOnTheRow(const WordLine& left, const WordLine& right, double slope) {
+    const Word* end = lastWord(left);
+    const Word* start = firstWord(right);
+    if (!end || !start || &left == &right) return std::nullopt;
+    const Rect a = end->box.standardized(), b = start->box.standardized();
+    const double height = std::min(a.height, b.height);
+    if (height <= 0) return std::nullopt;
+    const double gap = b.minX() - a.maxX();
+    if (gap > maxCutGap * height || b.midX() <= a.midX()) return std::nullopt;
+    const double rise = b.midY() - a.midY() - slope * (b.midX() - a.midX());
+    if (std::abs(rise) > maxCutRise * height) return std::nullopt;
+    return gap;
+}
+
+// The right line's words after the left one's. A word read twice where the two overlap is kept
+// once (the one mostly covered by the other goes); words the cut parted are one word again.
+void appendCutLine(WordLine& left, const WordLine& right) {
+    std::vector<Word> words;
+    for (const auto& word : right.words)
+        if (!isBlank(word.text)) words.push_back(word);
+    if (words.empty()) return;
+    while (!left.words.empty() && isBlank(left.words.back().text)) left.words.pop_back();
+    Word& end = left.words.back();
+    const Rect a = end.box.standardized(), b = words.front().box.standardized();
+    const double common = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double gap = b.minX() - a.maxX();
+    if (common > 0 && common >= 0.5 * std::min(a.width, b.width)) {
+        if (a.width < b.width) left.words.pop_back();
+        else words.erase(words.begin());
+    } else if (gap <= maxJoinedWordGap * std::min(a.height, b.height)) {
+        end.text += words.front().text;
+        end.box = a.united(b);
+        words.erase(words.begin());
+    }
+    left.words.insert(left.words.end(), words.begin(), words.end());
+    left.box = left.box.standardized().united(right.box.standardized());
+}
+
+// The layout's lines, each line cut on a tilted row joined again into one.
+std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double slope) {
+    std::vector<WordLine> lines;
+    for (const auto& block : blocks)
+        for (const auto& line : block.lines)
+            if (firstWord(line)) lines.push_back(line);
+    std::vector<bool> taken(lines.size(), false);
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (taken[l]) continue;
+        for (bool joined = true; joined;) {
+            joined = false;
+            std::optional<std::size_t> best;
+            double bestGap = 0;
+            for (std::size_t r = 0; r < lines.size(); ++r) {
+                if (r == l || taken[r]) continue;
+                const auto gap = continuesOnTheRow(lines[l], lines[r], slope);
+                if (gap && (!best || std::abs(*gap) < std::abs(bestGap))) {
+                    best = r;
+                    bestGap = *gap;
+                }
+            }
+            if (best) {
+                appendCutLine(lines[l], lines[*best]);
+                taken[*best] = joined = true;
+            }
+        }
+    }
+    std::vector<WordLine> kept;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!taken[i]) kept.push_back(std::move(lines[i]));
+    return kept;
+}
+
 std::vector<Piece> piecesOf(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
     std::vector<Piece> pieces;
-    for (const auto& block : blocks) {
-        for (const auto& line : block.lines) {
+    {
+        for (const auto& line : rejoinedLines(blocks, slope)) {
             for (auto& part : splitAtWideGaps(line, wideGap)) {
                 const Rect box = part.box.standardized();
                 const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);

@@ -48,6 +48,14 @@ std::vector<WordBlock> layoutOf(const std::vector<Printed>& page, double slope =
     return blocks;
 }
 
+// Where a text printed after the given one starts, the given number of heights further right.
+double after(const Printed& printed, double gapInHeights) {
+    std::istringstream words(printed.text);
+    double width = -0.4 * printed.height;
+    for (std::string text; words >> text;) width += (0.6 * double(text.size()) + 0.4) * printed.height;
+    return printed.x + width + gapInHeights * printed.height;
+}
+
 std::vector<std::string> blockTexts(const std::vector<RecognizedBlock>& blocks) {
     std::vector<std::string> texts;
     for (const auto& block : blocks) texts.push_back(block.text);
@@ -106,6 +114,43 @@ TEST(TextBlocks, ParagraphsAreGroupedWhateverBlocksTheLayoutMade) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(blockTexts(buildBlocks(layoutOf(c.page, c.slope), 2.0)), c.blocks);
+    }
+}
+
+TEST(TextBlocks, ALineTheLayoutCutOnATiltedRowIsWholeAgain) {
+    // The address's last line, cut by the layout where the tilted row climbs: the two parts apart
+    // by a blank, touching inside a word, or both holding the glyph at the cut.
+    const Printed name{"M. MOHAMED ALAMI", 600, 300, 20, 0};
+    const Printed street{"12 RUE DES FLEURS", 600, 332, 20, 0};
+    const Printed town{"20000", 600, 364, 20, 1};
+    const Printed townCut{"2", 600, 364, 20, 1};
+    const Printed glyphAtCut{"20000 (", 600, 364, 20, 1};
+    struct Case {
+        const char* name;
+        Printed left, right;
+        std::string lastLine;  // "": the right part stays apart
+    };
+    const std::vector<Case> cases{
+        {"apart by a blank", town, {"CASABLANCA", after(town, 0.4), 364, 20, 2}, "20000 CASABLANCA"},
+        {"touching inside a word", townCut, {"0000 CASABLANCA", after(townCut, 0.05), 364, 20, 2},
+         "20000 CASABLANCA"},
+        {"the glyph at the cut read twice", glyphAtCut, {"CASABLANCA", after(glyphAtCut, -0.6), 364, 20, 2},
+         "20000 CASABLANCA"},
+        {"a text further right", town, {"Client", after(town, 1.5), 364, 20, 2}, ""},
+        {"a text on the next row", town, {"CASABLANCA", after(town, 0.4), 396, 20, 2}, ""},
+    };
+    for (const double slope : {0.0, 0.07, -0.07}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at slope " + std::to_string(slope));
+            const auto blocks = buildBlocks(layoutOf({name, street, c.left, c.right}, slope), 2.0);
+            ASSERT_FALSE(blocks.empty());
+            const std::string address = blocks.front().text;
+            if (!c.lastLine.empty()) {
+                EXPECT_EQ(address, "M. MOHAMED ALAMI\n12 RUE DES FLEURS\n" + c.lastLine);
+            } else {
+                EXPECT_EQ(address.find(c.right.text), std::string::npos) << address;
+            }
+        }
     }
 }
 
