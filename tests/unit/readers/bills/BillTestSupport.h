@@ -11,7 +11,6 @@
 #include "platform/Image.h"
 #include "platform/MainQueue.h"
 #include "platform/TextRecognizer.h"
-#include "platform/Unicode.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/OrvTextLine.h"
 #include "recognition/orvOcrEngine.h"
@@ -25,45 +24,31 @@ struct Block {
     double x, y, w, h;
 };
 
-inline std::string withLineBreaks(std::string text) {
-    for (std::size_t at = text.find(" / "); at != std::string::npos; at = text.find(" / ", at))
-        text.replace(at, 3, "\n");
-    return text;
+// The block as the recognizer reports it: its text split at the breaks into lines stacked
+// evenly in the block's box.
+inline RecognizedBlock recognizedBlock(const Block& b) {
+    RecognizedBlock block{b.text, Rect{b.x, b.y, b.w, b.h}, {}};
+    for (std::size_t at = block.text.find(" / "); at != std::string::npos; at = block.text.find(" / ", at))
+        block.text.replace(at, 3, "\n");
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = block.text.find('\n', start)) != std::string::npos; start = end + 1)
+        parts.push_back(block.text.substr(start, end - start));
+    parts.push_back(block.text.substr(start));
+    const double lineHeight = b.h / static_cast<double>(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        block.lines.push_back({parts[i], Rect{b.x, b.y + lineHeight * double(i), b.w, lineHeight}});
+    return block;
 }
 
-// Blocks as the recognizer wrapper hands them to a bill reader: diacritics folded, line breaks
-// turned into blanks.
-inline OrvTextLines asLines(const std::vector<Block>& blocks) {
-    OrvTextLines lines;
-    for (const auto& b : blocks) {
-        std::string text = unicode::foldDiacritics(withLineBreaks(b.text));
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        lines.push_back(std::make_shared<OrvTextLine>(text, Rect{b.x, b.y, b.w, b.h}));
-    }
-    return lines;
-}
-
-// Reports the same blocks for every image; each block's lines are its text split at the breaks,
-// stacked in the block's box.
+// Reports the same blocks for every image.
 class BlockRecognizer : public TextRecognizer {
 public:
     explicit BlockRecognizer(std::vector<Block> blocks) : blocks_(std::move(blocks)) {}
 
     std::optional<std::vector<RecognizedBlock>> process(const Image&) override {
         std::vector<RecognizedBlock> out;
-        for (const auto& b : blocks_) {
-            RecognizedBlock block{withLineBreaks(b.text), Rect{b.x, b.y, b.w, b.h}, {}};
-            std::vector<std::string> parts;
-            std::size_t start = 0;
-            for (std::size_t end; (end = block.text.find('\n', start)) != std::string::npos; start = end + 1)
-                parts.push_back(block.text.substr(start, end - start));
-            parts.push_back(block.text.substr(start));
-            const double lineHeight = b.h / static_cast<double>(parts.size());
-            for (std::size_t i = 0; i < parts.size(); ++i)
-                block.lines.push_back({parts[i], Rect{b.x, b.y + lineHeight * double(i), b.w, lineHeight}});
-            out.push_back(std::move(block));
-        }
+        for (const auto& b : blocks_) out.push_back(recognizedBlock(b));
         return out;
     }
 
@@ -75,6 +60,17 @@ inline Image blankPage(int width, int height) {
     return Image(width, height, 3, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3, 255));
 }
 
+// A recognizer wrapper that reads the given blocks from every image.
+inline std::shared_ptr<orvOcrEngine> engineReading(std::vector<Block> blocks) {
+    return std::make_shared<orvOcrEngine>(std::make_shared<BlockRecognizer>(std::move(blocks)));
+}
+
+// The blocks as the recognizer wrapper hands them to a bill reader (diacritics folded, line
+// breaks turned into blanks).
+inline OrvTextLines asLines(const std::vector<Block>& blocks) {
+    return engineReading(blocks)->recognizeBlocksNow(blankPage(1, 1));
+}
+
 struct FrameOutcome {
     int signsFound = -1;  // what recognizeImage completed with
     int estimation = 0;   // what inferfieldsInfo returned (0 when it was not asked)
@@ -84,7 +80,7 @@ struct FrameOutcome {
 // then the field pass when the reader found a sign of its document.
 inline FrameOutcome readFrame(IdentityOcrizer& reader, const std::vector<Block>& blocks, int width = 1240,
                               int height = 1754) {
-    reader.ocrEngine = std::make_shared<orvOcrEngine>(std::make_shared<BlockRecognizer>(blocks));
+    reader.ocrEngine = engineReading(blocks);
     reader.flush();
     FrameOutcome outcome;
     bool completed = false;

@@ -205,7 +205,7 @@ TEST(BillReader, ManagerCountsBillerAsSeenAndAddressAsRead) {
     for (const auto& c : cases) {
         auto manager = std::make_shared<ocrizationManager>(3);
         auto reader = std::make_shared<SOrvBillOcrizer>();
-        reader->ocrEngine = std::make_shared<orvOcrEngine>(std::make_shared<billtest::BlockRecognizer>(c.page));
+        reader->ocrEngine = billtest::engineReading(c.page);
         manager->configureEngine(reader);
         EXPECT_TRUE(manager->isFaceNotIn);
         bool done = false, readable = false, detected = false;

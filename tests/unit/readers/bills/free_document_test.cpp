@@ -99,7 +99,7 @@ TEST(FreeDocumentReader, ManagerCountsOneKeywordAsRead) {
     for (const auto& c : cases) {
         auto manager = std::make_shared<ocrizationManager>(3);
         auto reader = std::make_shared<freeDocOcrizer>(c.listKey);
-        reader->ocrEngine = std::make_shared<orvOcrEngine>(std::make_shared<billtest::BlockRecognizer>(card(c.lines)));
+        reader->ocrEngine = billtest::engineReading(card(c.lines));
         manager->configureEngine(reader);
         EXPECT_FALSE(manager->isFaceNotIn);
         bool done = false, readable = false, detected = false;
