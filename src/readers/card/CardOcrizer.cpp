@@ -325,11 +325,12 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardField
     return best;
 }
 
-// On a tilted frame the first line's box is taller than its text, so the band placed from its
-// height misses the next line. There the next line is told by its own height: it starts lower
-// than the first line's top by half its height, its middle lies below the first line's middle,
-// it starts before the first line's box ends by more than its height, and it begins near the first
-// line's left edge. The nearest such line is taken.
+// On a tilted or shaken frame the boxes grow taller than their text, and the band placed from the
+// first line's height misses the next line, which may even start level with the first. There the
+// next line is the nearest one whose middle lies below the first line's middle (by a fifth of the
+// smaller height), that starts within half a line of the first line's bottom, and that reaches
+// under the first line's start without starting beyond four fifths of it (a first line that lost
+// its label starts further right than the line below).
 std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const CardFieldRule& rule, const Rect& area,
                                                                        const Rect& firstBox) {
     const Rect first = firstBox.standardized();
@@ -337,11 +338,11 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const Car
     for (std::size_t i = 0; i < valideLines.size(); ++i) {
         const OrvTextLine& line = *valideLines[i];
         const Rect box = line.bounds.standardized();
-        if (!box.intersection(area) || !(box.height > 0) || box.height > first.height) continue;
-        const bool lower = box.minY() > first.minY() + 0.5 * box.height && box.midY() > first.midY();
-        const bool adjoining = box.minY() < first.maxY() + 0.6 * box.height;
-        const bool underTheStart = std::abs(box.minX() - first.minX()) < 2.0 * box.height &&
-                                   box.minX() < first.minX() + 0.8 * first.width;
+        if (!box.intersection(area) || !(box.height > 0)) continue;
+        const double height = std::min(box.height, first.height);
+        const bool lower = box.midY() > first.midY() + 0.2 * height;
+        const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
+        const bool underTheStart = box.maxX() > first.minX() && box.minX() < first.minX() + 0.8 * first.width;
         if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line)) continue;
         if (!best || box.minY() < best->line->bounds.standardized().minY()) best = Pick{valideLines[i], i, 1.0f, {}, false};
     }
