@@ -146,7 +146,10 @@ CardFieldRule addressRule() {
     return rule;
 }
 
+// The signature label's second line ("du titulaire") is read on its own next to the profession
+// and the parents: it is refused as a word, not only as a whole line.
 CardFieldRule labelledRule(const char* key, const char* label, std::vector<std::string> blackWords) {
+    blackWords.push_back("titulaire");
     CardFieldRule rule;
     rule.key = key;
     rule.testSet = charset::kLetters;

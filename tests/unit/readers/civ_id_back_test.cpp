@@ -83,6 +83,11 @@ TEST(CiIdCardBack, ReadsProfessionAndParents) {
         {"the father label alone", cardtest::replaced(kBack, "Père : KONE SEYDOU", {"Père :", 0.04, 10.46, 3, 1.0}), 5, {}, {"father_name"}},
         {"a mother's name beginning with the label's letters",
          cardtest::replaced(kBack, "Mère : TRAORE AWA", {"Mère : MEREDITH AWA", -0.01, 13.19, 8, 1.0}), 6, {{"mother_name", "MEREDITH AWA"}}, {}},
+        // "Signature du titulaire": the label's second line, read on its own, is no profession.
+        {"the signature label under the profession label",
+         cardtest::with(cardtest::replaced(kBack, "Profession : COMMERCANTE", {"Profession :", 0.20, 3.85, 5, 0.95}),
+                        {"du titulaire", 0.20, 4.9, 4, 0.68}),
+         5, {}, {"profession"}},
         {"a date of five digits", cardtest::replaced(kBack, "Née le 05/06/1955", {"Née le 05/6/55", 0.0, 15.1, 7, 0.9}), 5, {},
          {"mother_birth_date"}},
     };
