@@ -52,14 +52,14 @@ TEST_P(CardBlackbox, ReadsTheSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, CardBlackbox,
-                         // Floors: at or one sample below what this set reads today with Debian 12's Tesseract; the
-                         // degraded clips are reported, not held to a floor.
-                         ::testing::Values(Side{"mar-id-front", "01mar", 0.66, 0.0},
-                                           Side{"mar-id-back", "02mar", 0.66, 0.0},
-                                           Side{"mar-residence-front", "04mar", 0.66, 0.0},
-                                           Side{"mar-residence-back", "05mar", 0.33, 0.0},
-                                           Side{"civ-id-front", "01civ", 0.33, 0.0},
-                                           Side{"civ-id-back", "02civ", 0.66, 0.0}),
+                         // Floors: what this set reads today with Debian 12's Tesseract, clean samples and
+                         // degraded clips alike (README.md keeps the figures).
+                         ::testing::Values(Side{"mar-id-front", "01mar", 1.0, 0.5},
+                                           Side{"mar-id-back", "02mar", 1.0, 0.0},
+                                           Side{"mar-residence-front", "04mar", 1.0, 0.5},
+                                           Side{"mar-residence-back", "05mar", 0.66, 0.5},
+                                           Side{"civ-id-front", "01civ", 0.66, 0.0},
+                                           Side{"civ-id-back", "02civ", 1.0, 0.0}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace
