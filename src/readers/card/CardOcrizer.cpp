@@ -64,29 +64,50 @@ std::string withoutMisreadLeadingLabel(const std::string& value, const std::vect
 // word of that length one letter away from a label is no other text of the card.
 constexpr std::size_t kLongLabel = 8;
 
-// Whether `label` occurs in `text` with at most one letter changed, dropped or added.
-bool holdsWithinOneEdit(std::string_view text, std::string_view label) {
+// Where `label` ends in `text` (the index of its last letter) when it occurs there with at most
+// one letter changed, dropped or added; nothing when it does not.
+std::optional<std::size_t> endWithinOneEdit(std::string_view text, std::string_view label) {
     // Edit distance of the label against the best-matching piece of the text (the piece may start
     // anywhere): column by column over the text.
     std::vector<std::size_t> column(label.size() + 1);
     for (std::size_t i = 0; i <= label.size(); ++i) column[i] = i;
-    if (column[label.size()] <= 1) return true;
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
         std::size_t diagonal = column[0];
         column[0] = 0;
         for (std::size_t i = 1; i <= label.size(); ++i) {
             const std::size_t left = column[i];
-            column[i] = std::min({column[i] + 1, column[i - 1] + 1, diagonal + (label[i - 1] == c ? 0 : 1)});
+            column[i] = std::min({column[i] + 1, column[i - 1] + 1, diagonal + (label[i - 1] == text[at] ? 0 : 1)});
             diagonal = left;
         }
-        if (column[label.size()] <= 1) return true;
+        if (column[label.size()] <= 1) return at;
     }
-    return false;
+    return std::nullopt;
 }
 
-bool holdsLabel(const std::string& letters, const std::string& label) {
-    if (letters.find(label) != std::string::npos) return true;
-    return label.size() >= kLongLabel && holdsWithinOneEdit(letters, label);
+// Where the label starts among the line's letters, or nothing when the line does not hold it.
+std::optional<std::size_t> labelStart(const std::string& letters, const std::string& label) {
+    if (const auto at = letters.find(label); at != std::string::npos) return at;
+    if (label.size() < kLongLabel) return std::nullopt;
+    const auto end = endWithinOneEdit(letters, label);
+    if (!end) return std::nullopt;
+    return *end + 1 > label.size() ? *end + 1 - label.size() : 0;
+}
+
+// The part of a line's box where the label stands, by its characters' places in the line: a label
+// that the recognizer merged with other words ("Sexe Taille") is placed from its own start, not
+// from the line's.
+Rect labelBox(const OrvTextLine& line, std::size_t firstLetter) {
+    const Rect box = line.bounds.standardized();
+    std::size_t characters = 0, letters = 0, before = 0;
+    for (unsigned char c : line.value) {
+        if ((c & 0xC0) == 0x80) continue;  // inside a character of several bytes
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter && letters++ == firstLetter) before = characters;
+        ++characters;
+    }
+    if (before == 0 || characters == 0) return box;
+    const double shift = box.width * static_cast<double>(before) / static_cast<double>(characters);
+    return {box.x + shift, box.y, box.width - shift, box.height};
 }
 
 }  // namespace
@@ -138,11 +159,13 @@ int CardOcrizer::findAnchors(const OrvTextLines& lines) {
             valideLines.push_back(line);
         const std::string letters = ReducedText::lowerKept(line->value, kLetters);
         for (const auto& [code, label] : iKeyValue) {
-            if (!holdsLabel(letters, label)) continue;
+            const auto start = labelStart(letters, label);
+            if (!start) continue;
             iKeysRect[code] = line->bounds;
+            const Rect anchor = labelBox(*line, *start);
             for (const auto& [area, rows] : fieldsInfo) {
                 auto row = rows.find(code);
-                if (row != rows.end()) segmenter.estimateArea(area, line->bounds, row->second);
+                if (row != rows.end()) segmenter.estimateArea(area, anchor, row->second);
             }
         }
     }

@@ -195,7 +195,7 @@ bool isLabelRemnant(const std::string& word) {
 // The number is "CI" and ten digits. The recognizer reads its I as a 1 ("C1001...") and mixes up
 // letters and digits that look alike; a reading of the number's length is written in its form.
 // Other readings are kept as read, but one that does not begin with a letter has lost the
-// number's start and gives nothing.
+// number's start, and one of fewer than six digits is but a piece of it: they give nothing.
 std::string ivorianNumber(const std::string& value) {
     std::vector<std::string> words;
     for (std::size_t at = 0; at < value.size();) {
@@ -213,6 +213,7 @@ std::string ivorianNumber(const std::string& value) {
     if (ivorianForm && card::confusables::readAsDigits(std::string_view(number).substr(2), digits))
         return "CI" + digits;
     if (number.empty() || number[0] < 'A' || number[0] > 'Z') return {};
+    if (card::confusables::digitCount(number) < 6) return {};  // a piece of the number, or its label read wrongly
     return number;
 }
 

@@ -233,8 +233,31 @@ TEST(CardEngine, AnchorsAreSoughtInEveryLineAndWidenEveryArea) {
     EXPECT_EQ(reader.processCheck, 2);
     EXPECT_EQ(reader.valideLines.size(), 3u);
     EXPECT_EQ(reader.iKeysRect.at("B"), (Rect{200, 300, 20, 10}));  // the later line's box
-    // Both "beta" lines widened the area: (0,20)-(100,40), (100,120)-(200,140), (200,320)-(300,340).
-    EXPECT_EQ(reader.segmenter.fieldsInfferedArea.at("field"), (RandomFieldAreaSegmenter::Area{0, 20, 300, 340}));
+    // The label inside "xxalphaxx" is placed from its own start, two ninths into the line (x 11);
+    // both "beta" lines widened the area too: (11,20)-(111,40), (100,120)-(200,140), (200,320)-(300,340).
+    EXPECT_EQ(reader.segmenter.fieldsInfferedArea.at("field"), (RandomFieldAreaSegmenter::Area{11, 20, 300, 340}));
+}
+
+// Two labels read on one line each place the areas from where they stand in it.
+TEST(CardEngine, PlacesALabelMergedIntoALineFromItsOwnStart) {
+    struct Case {
+        const char* text;
+        double left;  // of the field's area, the line being 100 wide at x 0
+    };
+    const Case cases[] = {
+        {"alpha", 0},
+        {"alpha 1234", 0},       // the label first: the line's start
+        {"1234 alpha", 50},      // after five characters of ten
+        {"N° 12 beta", 60},      // a character of two bytes counts once
+    };
+    for (const auto& c : cases) {
+        ProbeReader reader;
+        reader.flush();
+        reader.findAnchors(cardtest::pixels({{c.text, 0, 0, 100, 10}}));
+        reader.segmenter.createEstimatedRectByField();
+        EXPECT_EQ(reader.segmenter.getRectByField("field")->x, c.left) << c.text;
+        EXPECT_EQ(reader.iKeysRect.begin()->second, (Rect{0, 0, 100, 10})) << c.text;  // the anchor keeps the line's box
+    }
 }
 
 // Long labels are found with one letter read wrong, dropped or added; short ones only as printed.

@@ -89,6 +89,7 @@ TEST(CiIdCardFront, WritesTheNumberInItsForm) {
         {"another length is kept as read", number("IMMATRICULATION C1012345678"), 10, {{"cin_id", "C1012345678"}}, {}},
         {"letters that stand for no digit are kept", number("IMMATRICULATION C1001234567X"), 10, {{"cin_id", "C1001234567X"}}, {}},
         {"a number that lost its letters gives nothing", number("IMMATRICULATION 10012343078"), 9, {}, {"cin_id"}},
+        {"nor does a piece of it after its label", number("IMMATRICULATION Cibo"), 9, {}, {"cin_id"}},
         // Without its number line, the card's title read in pieces lies in the number's area.
         {"a title in pieces is no number",
          cardtest::replaced(cardtest::without(kFront, "IMMATRICULATION CI0012345678"), "CARTE NATIONALE D'IDENTITE",
