@@ -28,8 +28,9 @@ const fs::path kSetDirectory = fs::path(ORVID_SOURCE_DIR) / "tests" / "blackbox"
 struct Document {
     const char* folder;
     const char* documentType;
-    // The least share of frames read right, alone, in the steady and in the degraded clips. The
-    // clean page must always settle right.
+    // The least number of samples settled right (the clean page must always be one of them) and
+    // the least share of frames read right, alone, in the steady and in the degraded clips.
+    int settledSamples;
     double filmedFrameRate;
     double degradedFrameRate;
 };
@@ -99,19 +100,20 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
     std::cout << document.folder << " (" << document.documentType << "): " << settled << "/" << samples.size()
               << " samples settled right; frames read right alone: steady " << filmed.right << "/" << filmed.total
               << ", degraded " << degraded.right << "/" << degraded.total << "\n";
+    EXPECT_GE(settled, document.settledSamples) << document.folder;
     EXPECT_GE(filmed.rate(), document.filmedFrameRate) << document.folder;
     EXPECT_GE(degraded.rate(), document.degradedFrameRate) << document.folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
-                         // Floors at or a little under the rates measured when the set was made.
-                         ::testing::Values(Document{"lydec", "14mar", 0.25, 0.25},
-                                           Document{"redal", "14mar", 0.5, 0.0},
-                                           Document{"onee", "14mar", 0.5, 0.0},
-                                           Document{"iam", "14mar", 0.75, 0.0},
-                                           Document{"deu-id-front", "01deu", 0.75, 0.75},
-                                           Document{"bel-id-front", "01bel", 0.75, 0.25},
-                                           Document{"esp-id-front", "01esp", 0.75, 0.75}),
+                         // Floors at the rates measured (see README.md).
+                         ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.75},
+                                           Document{"redal", "14mar", 2, 1.0, 0.25},
+                                           Document{"onee", "14mar", 2, 1.0, 0.25},
+                                           Document{"iam", "14mar", 2, 1.0, 0.0},
+                                           Document{"deu-id-front", "01deu", 3, 1.0, 1.0},
+                                           Document{"bel-id-front", "01bel", 2, 1.0, 0.5},
+                                           Document{"esp-id-front", "01esp", 3, 1.0, 1.0}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace
