@@ -115,12 +115,50 @@ void appendCutLine(WordLine& left, const WordLine& right) {
     left.box = left.box.standardized().united(right.box.standardized());
 }
 
-// The layout's lines, each line cut on a tilted row joined again into one.
-std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double slope) {
+double medianWordHeight(const WordLine& line) {
+    std::vector<double> heights;
+    for (const auto& word : line.words)
+        if (!isBlank(word.text)) heights.push_back(word.box.standardized().height);
+    if (heights.empty()) return 0;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    return heights[heights.size() / 2];
+}
+
+// The line parted wherever its words stand further apart than wideGap times their own height.
+// A line box is taller than its words when the layout took two rows of a tilted page, or two
+// columns' rows, for one line; its height then lets gaps between columns through.
+std::vector<WordLine> partedAtWideWordGaps(const WordLine& line, double wideGap) {
+    const Rect lineBox = line.box.standardized();
+    const double limit = wideGap * medianWordHeight(line);
+    if (limit <= 0 || limit >= wideGap * lineBox.height) return {line};
+    std::vector<WordLine> parts;
+    std::optional<Rect> previous;
+    for (const auto& word : line.words) {
+        if (isBlank(word.text)) continue;
+        const Rect box = word.box.standardized();
+        if (!previous || std::max(box.minX() - previous->maxX(), previous->minX() - box.maxX()) > limit)
+            parts.push_back({{}, {}});
+        parts.back().words.push_back(word);
+        previous = box;
+    }
+    if (parts.size() < 2) return {line};
+    for (auto& part : parts) {
+        Rect words = part.words.front().box.standardized();
+        for (const auto& word : part.words) words = words.united(word.box.standardized());
+        const double top = std::max(words.minY(), lineBox.minY()), bottom = std::min(words.maxY(), lineBox.maxY());
+        part.box = bottom > top ? Rect{words.minX(), top, words.width, bottom - top} : words;
+    }
+    return parts;
+}
+
+// The layout's lines, parted at wide gaps between their words, and each line cut on a tilted
+// row joined again into one.
+std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
     std::vector<WordLine> lines;
     for (const auto& block : blocks)
         for (const auto& line : block.lines)
-            if (firstWord(line)) lines.push_back(line);
+            if (firstWord(line))
+                for (auto& part : partedAtWideWordGaps(line, wideGap)) lines.push_back(std::move(part));
     std::vector<bool> taken(lines.size(), false);
     for (std::size_t l = 0; l < lines.size(); ++l) {
         if (taken[l]) continue;
@@ -151,7 +189,7 @@ std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double
 std::vector<Piece> piecesOf(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
     std::vector<Piece> pieces;
     {
-        for (const auto& line : rejoinedLines(blocks, slope)) {
+        for (const auto& line : rejoinedLines(blocks, wideGap, slope)) {
             for (auto& part : splitAtWideGaps(line, wideGap)) {
                 const Rect box = part.box.standardized();
                 const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);

@@ -177,6 +177,21 @@ TEST(TextBlocks, WideGapsPartLinesIntoColumnsOfTheirOwn) {
               (std::vector<std::string>{"Nom\nALAMI", "Date\n01.01.2030\nCasablanca"}));
 }
 
+TEST(TextBlocks, ALineTallerThanItsWordsIsPartedAtTheirWideGaps) {
+    // On a tilted, blurred frame the layout took a row of the label column and a row of the
+    // address for one line three times as tall as its words: a gap of 2.5 word heights is then
+    // under two line heights, yet it parts the columns.
+    const Printed label{"Date limite 15/06/2025", 60, 334, 20, 1};
+    const double addressX = after(label, 2.5);
+    auto layout = layoutOf({{"MME BENNANI SAIDA", addressX, 300, 20, 0}, label, {"7 AV HASSAN II", addressX, 334, 20, 1}});
+    ASSERT_EQ(layout.size(), 2u);
+    ASSERT_EQ(layout[1].lines.size(), 1u);
+    layout[1].lines[0].box.y -= 20;
+    layout[1].lines[0].box.height = 60;
+    EXPECT_EQ(blockTexts(buildBlocks(layout, 2.0)),
+              (std::vector<std::string>{"MME BENNANI SAIDA\n7 AV HASSAN II", "Date limite 15/06/2025"}));
+}
+
 TEST(TextBlocks, BlocksFollowTheLayoutsReadingOrderAndSkipEmptyLines) {
     std::vector<WordBlock> layout = layoutOf({{"SECOND", 500, 10, 20, 0}, {"FIRST", 10, 300, 20, 1}});
     layout.push_back({{WordLine{{10, 500, 60, 20}, {{" ", {10, 500, 60, 20}, 90}}}}});
