@@ -34,32 +34,13 @@ constexpr double maxJoinedWordGap = 0.2;
 // A tilt steeper than this (rise over run) is a misread, not the page.
 constexpr double maxSlope = 0.25;
 
+// A line as blocks are built of it; pieces are kept in the layout's reading order.
 struct Piece {
     RecognizedLine line;
-    std::size_t order = 0;  // position in the layout's reading order
-    double height = 0;      // the glyphs' height, without what the tilt adds to the box
+    double height = 0;  // the glyphs' height, without what the tilt adds to the box
 };
 
 double centreY(const Rect& box) { return box.midY(); }
-
-// The page's tilt: the median slope through the first and last words of the lines long enough
-// to tell it.
-double pageSlope(const std::vector<WordBlock>& blocks) {
-    std::vector<double> slopes;
-    for (const auto& block : blocks) {
-        for (const auto& line : block.lines) {
-            if (line.words.size() < 2) continue;
-            const Rect first = line.words.front().box.standardized();
-            const Rect last = line.words.back().box.standardized();
-            const double run = last.midX() - first.midX();
-            if (run <= 2 * std::max(first.height, last.height)) continue;
-            slopes.push_back((centreY(last) - centreY(first)) / run);
-        }
-    }
-    if (slopes.empty()) return 0;
-    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
-    return std::clamp(slopes[slopes.size() / 2], -maxSlope, maxSlope);
-}
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -73,6 +54,27 @@ const Word* lastWord(const WordLine& line) {
     for (auto it = line.words.rbegin(); it != line.words.rend(); ++it)
         if (!isBlank(it->text)) return &*it;
     return nullptr;
+}
+
+// The page's tilt: the median slope through the first and last words of the lines long enough
+// to tell it.
+double pageSlope(const std::vector<WordBlock>& blocks) {
+    std::vector<double> slopes;
+    for (const auto& block : blocks) {
+        for (const auto& line : block.lines) {
+            const Word* firstOne = firstWord(line);
+            const Word* lastOne = lastWord(line);
+            if (!firstOne || firstOne == lastOne) continue;
+            const Rect first = firstOne->box.standardized();
+            const Rect last = lastOne->box.standardized();
+            const double run = last.midX() - first.midX();
+            if (run <= 2 * std::max(first.height, last.height)) continue;
+            slopes.push_back((centreY(last) - centreY(first)) / run);
+        }
+    }
+    if (slopes.empty()) return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+    return std::clamp(slopes[slopes.size() / 2], -maxSlope, maxSlope);
 }
 
 // Whether the right line goes on where the left one stops, on the same tilted row: the layout
@@ -188,13 +190,11 @@ std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double
 
 std::vector<Piece> piecesOf(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
     std::vector<Piece> pieces;
-    {
-        for (const auto& line : rejoinedLines(blocks, wideGap, slope)) {
-            for (auto& part : splitAtWideGaps(line, wideGap)) {
-                const Rect box = part.box.standardized();
-                const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);
-                pieces.push_back({std::move(part), pieces.size(), height});
-            }
+    for (const auto& line : rejoinedLines(blocks, wideGap, slope)) {
+        for (auto& part : splitAtWideGaps(line, wideGap)) {
+            const Rect box = part.box.standardized();
+            const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);
+            pieces.push_back({std::move(part), height});
         }
     }
     return pieces;
@@ -326,10 +326,8 @@ std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, d
     for (const Link& link : candidateLinks(pieces, slope)) chains.tryJoin(link);
 
     auto members = chains.members();
-    auto firstInLayout = [&](const std::vector<std::size_t>& chain) {
-        std::size_t first = pieces.size();
-        for (std::size_t i : chain) first = std::min(first, pieces[i].order);
-        return first;
+    auto firstInLayout = [](const std::vector<std::size_t>& chain) {
+        return *std::min_element(chain.begin(), chain.end());
     };
     std::stable_sort(members.begin(), members.end(),
                      [&](const auto& a, const auto& b) { return firstInLayout(a) < firstInLayout(b); });
