@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "readers/card/CharacterSets.h"
+
 namespace orvid {
 
 using card::CardCandidate;
@@ -16,7 +18,6 @@ namespace {
 constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kLettersDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kDigits = "0123456789";
-constexpr std::string_view kLettersUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr float kAcceptAbove = 0.2f;
 constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 
@@ -244,7 +245,7 @@ OrvTextLine CardOcrizer::withoutLeadingLabel(const CardFieldRule& rule, const Or
     if (start == std::string::npos) return line;
     const std::size_t end = text.find_first_of(" \t", start);
     if (end == std::string::npos) return line;
-    const std::string first = ReducedText::of(text.substr(start, end - start), true, kLettersUpper).text();
+    const std::string first = ReducedText::of(text.substr(start, end - start), true, card::charset::kLetters).text();
     const std::string rest = card::trimmed(text.substr(end));
     if (rest.empty()) return line;
     for (const auto& label : rule.leadingLabels)
