@@ -41,9 +41,32 @@ std::string lettersOnly(const std::string& text) {
     return letters;
 }
 
+// Made on first use, as the wrapper's own recognizer would be, then held to zone lines.
+class ZoneLinesRecognizer final : public TextRecognizer {
+public:
+    explicit ZoneLinesRecognizer(TextRecognizerFactory factory) : factory_(std::move(factory)) {}
+
+    std::optional<std::vector<RecognizedBlock>> process(const Image& image) override {
+        if (!recognizer_ && factory_) {
+            recognizer_ = factory_();
+            if (recognizer_) recognizer_->setFocus(RecognitionFocus::zoneLines);
+        }
+        return recognizer_ ? recognizer_->process(image) : std::nullopt;
+    }
+
+private:
+    TextRecognizerFactory factory_;
+    std::shared_ptr<TextRecognizer> recognizer_;
+};
+
 }  // namespace
 
+std::shared_ptr<orvOcrEngine> mrz::zoneLinesEngine() {
+    return std::make_shared<orvOcrEngine>(std::make_shared<ZoneLinesRecognizer>(textRecognizerFactory()));
+}
+
 SOrvMRZReader::SOrvMRZReader() : docID("P") {
+    ocrEngine = mrz::zoneLinesEngine();
     estimationThreshold = 1;
     fieldsCount = 8;
     faceNotIn = false;

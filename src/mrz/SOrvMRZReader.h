@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "mrz/ParserRes.h"
@@ -38,5 +39,13 @@ private:
     void keepCandidateLines(const OrvTextLines& lines);
     void setDocRect(const Rect& topLine, const Rect& bottomLine);
 };
+
+namespace mrz {
+
+// A recognizer wrapper for the zone readers: its recognizer comes from the factory in force now,
+// is made at the first recognition and is told that only zone lines are wanted.
+std::shared_ptr<orvOcrEngine> zoneLinesEngine();
+
+}  // namespace mrz
 
 }  // namespace orvid

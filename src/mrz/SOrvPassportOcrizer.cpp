@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mrz/MRZReading.h"
+#include "mrz/SOrvMRZReader.h"
 #include "orvid/OrvMRZParser.h"
 
 namespace orvid {
@@ -23,6 +24,7 @@ Rect movedDown(Rect box, double distance) {
 }  // namespace
 
 SOrvPassportOcrizer::SOrvPassportOcrizer() {
+    ocrEngine = mrz::zoneLinesEngine();
     estimationThreshold = 1;
     fieldsCount = 8;
     faceNotIn = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 
 namespace orvid::tesseract_layout {
@@ -91,7 +93,7 @@ double coveredShare(const Rect& box, const std::vector<Rect>& covering) {
 }
 
 bool looksLikeZoneLine(const std::string& text) {
-    std::size_t total = 0, zone = 0, strictZone = 0, fillers = 0, digits = 0, blanks = 0;
+    std::size_t total = 0, zone = 0, strictZone = 0, fillers = 0, blanks = 0;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ') {
@@ -112,7 +114,6 @@ bool looksLikeZoneLine(const std::string& text) {
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
         ++total;
         if (c == '<') ++fillers;
-        if (c >= '0' && c <= '9') ++digits;
         // A general model reads fillers as K, k, s and the like: letters of either case count.
         if (c != 0 && std::strchr(zoneCharacters, std::toupper(c))) ++zone;
         if (c != 0 && std::strchr(zoneCharacters, c)) ++strictZone;
@@ -121,7 +122,9 @@ bool looksLikeZoneLine(const std::string& text) {
     if (total < 20) return false;
     const double zoneShare = static_cast<double>(zone) / static_cast<double>(total);
     if (fillers >= 2 && zoneShare >= 0.8) return true;
-    return blanks == 0 && total >= 30 && strictZone == total && digits >= 10;
+    // A long run of capitals and digits without a blank: a zone line whose fillers were all taken
+    // by data, or whose fillers the general model read as letters ("C" most often).
+    return blanks == 0 && total >= 30 && strictZone == total;
 }
 
 Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight) {
@@ -132,6 +135,97 @@ Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight) {
     const Rect widened{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal, box.height + 2 * vertical};
     const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
     return widened.integral().intersection(image).value_or(Rect{});
+}
+
+double slopeAngle(double x1, double y1, double x2, double y2) {
+    if (x2 == x1) return 0;
+    double angle = std::atan2(y2 - y1, x2 - x1);
+    // A baseline given right to left leans the same way as one given left to right.
+    if (angle > std::numbers::pi / 2) angle -= std::numbers::pi;
+    if (angle < -std::numbers::pi / 2) angle += std::numbers::pi;
+    return angle;
+}
+
+TiltedBox leaningLineBox(const Rect& uprightBox, double angle) {
+    const Rect box = uprightBox.standardized();
+    const TiltedBox upright{box.midX(), box.midY(), box.width, box.height, 0};
+    // Below this the ends of a long line move by a fraction of a pixel: no need to resample.
+    constexpr double negligible = 0.25 * std::numbers::pi / 180;
+    constexpr double steepest = 15 * std::numbers::pi / 180;
+    if (std::abs(angle) < negligible || std::abs(angle) > steepest) return upright;
+    // The upright box holds the turned one: W = L cos a + h sin a, H = L sin a + h cos a.
+    const double c = std::cos(angle), s = std::abs(std::sin(angle)), determinant = c * c - s * s;
+    const double length = (box.width * c - box.height * s) / determinant;
+    const double height = (box.height * c - box.width * s) / determinant;
+    // A slope the box cannot hold (the angle is not this line's): keep to the box.
+    if (height < 0.2 * box.height || height < 2 || length <= height) return upright;
+    return {box.midX(), box.midY(), length, height, angle};
+}
+
+std::vector<WordLine> zoneLineCandidates(std::vector<WordLine> lines) {
+    // Even 30 characters of a blurred zone line stand well over twelve heights long.
+    constexpr double leastLengthPerHeight = 12;
+    std::erase_if(lines, [](const WordLine& line) {
+        const TiltedBox box = leaningLineBox(line.box, line.angle);
+        return box.height <= 0 || box.length < leastLengthPerHeight * box.height;
+    });
+    double longest = 0;
+    for (const auto& line : lines) longest = std::max(longest, leaningLineBox(line.box, line.angle).length);
+    std::erase_if(lines, [&](const WordLine& line) { return leaningLineBox(line.box, line.angle).length < 0.5 * longest; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const WordLine& a, const WordLine& b) { return a.box.midY() > b.box.midY(); });
+    return lines;
+}
+
+bool continuesZone(const WordLine& candidate, const WordLine& topZoneLine) {
+    const double height = std::max(leaningLineBox(topZoneLine.box, topZoneLine.angle).height, 1.0);
+    const double rise = topZoneLine.box.midY() - candidate.box.midY();
+    return rise > -0.5 * height && rise <= 3.5 * height;
+}
+
+std::pair<int, int> inkBandAround(const std::vector<double>& rowInk, int row) {
+    if (rowInk.empty()) return {0, 0};
+    const double most = *std::max_element(rowInk.begin(), rowInk.end());
+    if (most <= 0) return {0, 0};
+    const double least = 0.2 * most;
+    const int rows = static_cast<int>(rowInk.size());
+    auto inked = [&](int r) { return r >= 0 && r < rows && rowInk[r] >= least; };
+    int start = std::clamp(row, 0, rows - 1);
+    if (!inked(start)) {
+        int up = start, down = start;
+        while (up >= 0 && !inked(up)) --up;
+        while (down < rows && !inked(down)) ++down;
+        if (up < 0 && down >= rows) return {0, 0};
+        start = up < 0 || (down < rows && down - start <= start - up) ? down : up;
+    }
+    int first = start, last = start + 1;
+    while (inked(first - 1)) --first;
+    while (inked(last)) ++last;
+    return {first, last};
+}
+
+double inkCentreRow(const std::vector<double>& rowInk, std::pair<int, int> rows) {
+    const int first = std::max(0, rows.first);
+    const int last = std::min(static_cast<int>(rowInk.size()), rows.second);
+    double ink = 0, weighted = 0;
+    for (int r = first; r < last; ++r) {
+        ink += rowInk[r];
+        weighted += rowInk[r] * (r + 0.5);
+    }
+    return ink > 0 ? weighted / ink : 0.5 * (rows.first + rows.second);
+}
+
+Rect zoneReadingCrop(std::pair<int, int> band, double lineLength, int width, int height) {
+    const double bandHeight = band.second - band.first;
+    if (bandHeight <= 0) return {};
+    // Half a line above and below: a quarter, tighter, makes the zone model add and drop
+    // characters on sharp lines ("D5" for "5").
+    const double vertical = std::max(2.0, 0.5 * bandHeight);
+    const double horizontal = std::max(4.0, 0.75 * bandHeight);
+    const double length = lineLength + 2 * horizontal;
+    const Rect wanted{0.5 * width - 0.5 * length, band.first - vertical, length, bandHeight + 2 * vertical};
+    const Rect picture{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    return wanted.integral().intersection(picture).value_or(Rect{});
 }
 
 }  // namespace orvid::tesseract_layout

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Rect.h"
@@ -18,6 +19,7 @@ struct Word {
 struct WordLine {
     Rect box;  // the layout's box of the line: tight around the glyphs
     std::vector<Word> words;  // in reading order
+    double angle = 0;  // the baseline's slope in radians (y down: positive leans down to the right)
 };
 
 struct WordBlock {
@@ -39,8 +41,8 @@ std::vector<Rect> wordBoxes(const std::vector<WordBlock>& blocks);
 double coveredShare(const Rect& box, const std::vector<Rect>& covering);
 
 // True when a recognised line looks like a line of a machine-readable zone: long, made of
-// letters, digits and '<', with '<' fillers (or, for a line whose fillers were all taken by
-// data, long, without blanks and dense with digits).
+// letters, digits and '<', with '<' fillers (or long, without blanks and made of capitals and
+// digits only: fillers all taken by data, or read as letters).
 bool looksLikeZoneLine(const std::string& text);
 
 // The characters of a machine-readable zone.
@@ -49,5 +51,48 @@ inline constexpr const char* zoneCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456
 // The area to read one line from on its own: the line's box with a margin of half its height
 // above and below and three quarters at the ends, inside the image.
 Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight);
+
+// A box turned by an angle (radians, y down) about its centre: length along the turned x axis,
+// height across it.
+struct TiltedBox {
+    double centreX = 0;
+    double centreY = 0;
+    double length = 0;
+    double height = 0;
+    double angle = 0;
+
+    bool operator==(const TiltedBox&) const = default;
+};
+
+// The slope of the line through two points, in radians; 0 when they are not side by side.
+double slopeAngle(double x1, double y1, double x2, double y2);
+
+// The box of a line of text leaning at the given angle, worked out from the upright box that
+// holds it. Angles too small to matter give the upright box itself (angle 0); so do angles that
+// cannot be that line's (steeper than 15 degrees, or leaving the text no height).
+TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
+
+// The lines that may be zone lines, lowest first: long for their height (a zone line holds 30 to
+// 44 characters, each about as wide as it is high) and at least half as long as the longest line.
+std::vector<WordLine> zoneLineCandidates(std::vector<WordLine> lines);
+
+// True when a candidate lies close enough above the zone lines found so far to be one of them:
+// its middle at most three and a half line heights above the top one's (or beside it): the
+// height is that of the text, which the layout's slope can make seem smaller.
+bool continuesZone(const WordLine& candidate, const WordLine& topZoneLine);
+
+// Rows [first, last) of the band of ink that holds the given row, or of the band nearest to it
+// when the row falls between two (the lower one at equal distance). A row is inked when it holds
+// at least a fifth of the ink of the most inked row. {0, 0} when no row holds ink.
+std::pair<int, int> inkBandAround(const std::vector<double>& rowInk, int row);
+
+// The ink-weighted mean of the rows [first, last) (clamped to the profile); the middle of the
+// range when they hold no ink.
+double inkCentreRow(const std::vector<double>& rowInk, std::pair<int, int> rows);
+
+// Where to read a zone line from, in a picture in which the line runs level through the middle
+// column: the rows of its band of ink with half the band's height above and below, the line's
+// length about the middle with three quarters of that height at the ends, inside the picture.
+Rect zoneReadingCrop(std::pair<int, int> band, double lineLength, int width, int height);
 
 }  // namespace orvid::tesseract_layout

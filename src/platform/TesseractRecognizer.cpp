@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -47,6 +48,12 @@ Rect boxOf(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level
             static_cast<double>(bottom - top)};
 }
 
+double baselineAngle(const tesseract::PageIterator& it) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!it.Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) return 0;
+    return layout::slopeAngle(x1, y1, x2, y2);
+}
+
 bool holdsNoText(tesseract::PolyBlockType type) {
     switch (type) {
         case tesseract::PT_FLOWING_IMAGE:
@@ -68,12 +75,14 @@ std::vector<layout::WordBlock> readWords(tesseract::TessBaseAPI& api) {
     if (!it) return blocks;
     bool blockPending = true, linePending = true;
     Rect lineBox;
+    double lineAngle = 0;
     it->Begin();
     do {
         if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) blockPending = true;
         if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
             linePending = true;
             lineBox = boxOf(*it, tesseract::RIL_TEXTLINE);
+            lineAngle = baselineAngle(*it);
         }
         if (holdsNoText(it->BlockType())) continue;
         std::string text = textOf(*it, tesseract::RIL_WORD);
@@ -84,7 +93,7 @@ std::vector<layout::WordBlock> readWords(tesseract::TessBaseAPI& api) {
             linePending = true;
         }
         if (linePending || blocks.back().lines.empty()) {
-            blocks.back().lines.push_back({lineBox, {}});
+            blocks.back().lines.push_back({lineBox, {}, lineAngle});
             linePending = false;
         }
         blocks.back().lines.back().words.push_back(
@@ -144,6 +153,83 @@ cv::Mat greyOf(const Image& image) {
     return mat;
 }
 
+// The part of the picture under a box turned about its centre, turned level (the picture's edge
+// repeated where the box leaves it). A box that is not turned is cut out as it stands.
+cv::Mat levelled(const cv::Mat& grey, const layout::TiltedBox& box) {
+    const int width = std::max(1, static_cast<int>(std::lround(box.length)));
+    const int height = std::max(1, static_cast<int>(std::lround(box.height)));
+    const double c = std::cos(box.angle), s = std::sin(box.angle);
+    // Maps the strip's pixels to the picture's.
+    const cv::Matx23d toPicture(c, -s, box.centreX - c * 0.5 * width + s * 0.5 * height,  //
+                                s, c, box.centreY - s * 0.5 * width - c * 0.5 * height);
+    cv::Mat strip;
+    const int interpolation = box.angle == 0 ? cv::INTER_NEAREST : cv::INTER_LINEAR;
+    cv::warpAffine(grey, strip, toPicture, cv::Size(width, height), interpolation | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    return strip;
+}
+
+// Dark pixels per row, dark being darker than the given threshold.
+std::vector<double> inkPerRow(const cv::Mat& strip, double threshold) {
+    cv::Mat ink;
+    cv::threshold(strip, ink, threshold, 1, cv::THRESH_BINARY_INV);
+    cv::Mat rows;
+    cv::reduce(ink, rows, 1, cv::REDUCE_SUM, CV_64F);
+    return std::vector<double>(rows.begin<double>(), rows.end<double>());
+}
+
+double otsuThreshold(const cv::Mat& strip) {
+    cv::Mat ignored;
+    return cv::threshold(strip, ignored, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+}
+
+// What is left of the line's slope in a levelled strip: the rise of its band of ink from the
+// line's first third to its last, in radians.
+double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int> band, double lineLength) {
+    const int margin = (band.second - band.first) / 2 + 1;
+    const std::pair<int, int> rows{band.first - margin, band.second + margin};
+    const int third = std::max(1, static_cast<int>(lineLength / 3));
+    const int left = std::max(0, static_cast<int>(0.5 * (strip.cols - lineLength)));
+    const int right = std::min(strip.cols, left + static_cast<int>(lineLength));
+    if (right - left < 3 * third) return 0;
+    const double leftRow = layout::inkCentreRow(inkPerRow(strip.colRange(left, left + third), threshold), rows);
+    const double rightRow = layout::inkCentreRow(inkPerRow(strip.colRange(right - third, right), threshold), rows);
+    return std::atan2(rightRow - leftRow, static_cast<double>(right - left - third));
+}
+
+// One zone line, turned level when the page leans and cut to the margins the zone model reads
+// best with: an upright cut of a leaning line takes in the neighbouring zone line too. The
+// layout's slope of a line can be off by a degree: what is left of it is measured on the levelled
+// strip and the strip levelled again. Its height is measured on the level strip too.
+cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line) {
+    const layout::TiltedBox lean = layout::leaningLineBox(line.box, line.angle);
+    if (lean.length < 1 || lean.height < 1) return {};
+    layout::TiltedBox wide = lean;
+    wide.length += 3 * lean.height + 8;
+    wide.height = 2.5 * lean.height + 8;
+    cv::Mat strip = levelled(grey, wide);
+    const double threshold = otsuThreshold(strip);
+    std::pair<int, int> band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
+    // No ink, or a band the size of two lines (the gap between them lost in blur): the estimate.
+    auto implausible = [&] { return band.second <= band.first || band.second - band.first > 2 * lean.height + 4; };
+    if (!implausible()) {
+        if (const double rest = remainingSlope(strip, threshold, band, lean.length); std::abs(rest) > 0.002) {
+            wide.angle += rest;
+            strip = levelled(grey, wide);
+            band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
+        }
+    }
+    if (implausible()) {
+        const int top = static_cast<int>(std::lround(0.5 * (strip.rows - lean.height)));
+        band = {top, top + static_cast<int>(std::lround(lean.height))};
+    }
+    const Rect crop = layout::zoneReadingCrop(band, lean.length, strip.cols, strip.rows);
+    if (crop.isEmpty()) return {};
+    return strip(cv::Rect(static_cast<int>(crop.x), static_cast<int>(crop.y), static_cast<int>(crop.width),
+                          static_cast<int>(crop.height)))
+        .clone();
+}
+
 bool zoneModelFileExists(const RecognizerConfig::Settings& settings) {
     if (settings.mrzModel.empty()) return false;
     std::error_code error;
@@ -168,8 +254,8 @@ public:
         if (!settings_.parallel) keepOpenMpOffThisThread();
         cv::Mat grey = greyOf(image);
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
-        zoneImageSet_ = false;
 
+        if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
         general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
         general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
         if (general_.Recognize(nullptr) != 0) return std::nullopt;
@@ -187,7 +273,52 @@ public:
         return layout::buildBlocks(blocks, settings_.wideGap);
     }
 
+    void setFocus(RecognitionFocus focus) override {
+        std::lock_guard lock(mutex_);
+        focus_ = focus;
+    }
+
 private:
+    // Zone lines only: the layout alone finds the lines (no general recognition), and the long
+    // ones are read with the zone model from the bottom up, until a line that is not a zone line
+    // stands above the zone, or the zone's three lines are read.
+    std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey) {
+        constexpr std::size_t mostZoneLines = 3;
+        constexpr int mostMissesBelowTheZone = 4;
+        // What the zone model makes of a textured background or a picture scores 0 or 1.
+        constexpr int minZoneConfidence = 10;
+        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
+        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        std::vector<layout::WordLine> lines;
+        if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+            it->Begin();
+            do {
+                if (holdsNoText(it->BlockType())) continue;
+                const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
+                if (box.height >= minLineHeight && box.width >= minLineHeight)
+                    lines.push_back({box, {}, baselineAngle(*it)});
+            } while (it->Next(tesseract::RIL_TEXTLINE));
+        }
+        std::vector<layout::WordLine> zone;
+        int misses = 0;
+        for (auto& line : layout::zoneLineCandidates(std::move(lines))) {
+            if (!zone.empty() && !layout::continuesZone(line, zone.back())) break;
+            int confidence = 0;
+            std::string text = readZoneLine(line, grey, &confidence);
+            // Lines above the zone's lowest need no confidence: blur makes the model unsure of
+            // lines it reads well.
+            if ((!zone.empty() || confidence >= minZoneConfidence) && layout::looksLikeZoneLine(text)) {
+                line.words = {{std::move(text), line.box, 100}};
+                zone.push_back(std::move(line));
+                if (zone.size() == mostZoneLines) break;
+            } else if (zone.empty() && ++misses == mostMissesBelowTheZone) {
+                break;
+            }
+        }
+        std::reverse(zone.begin(), zone.end());
+        return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+    }
+
     static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
                            std::vector<std::pair<std::string, std::string>> variables) {
         variables.emplace_back("debug_file", "/dev/null");
@@ -203,7 +334,7 @@ private:
     // Short texts standing alone: the sparse layout finds them; only the lines no word of the
     // first reading covers are read, one line at a time.
     std::vector<layout::WordLine> findMissedLines(const cv::Mat& grey, const std::vector<Rect>& known) {
-        std::vector<Rect> candidates;
+        std::vector<std::pair<Rect, double>> candidates;
         general_.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
             it->Begin();
@@ -212,18 +343,18 @@ private:
                 const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
                 if (box.height < minLineHeight || box.width < minLineHeight) continue;
                 if (layout::coveredShare(box, known) > maxCoveredShare) continue;
-                candidates.push_back(box);
+                candidates.push_back({box, baselineAngle(*it)});
             } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
         }
         std::vector<layout::WordLine> found;
         general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        for (const auto& box : candidates) {
+        for (const auto& [box, angle] : candidates) {
             const Rect area = layout::zoneReadingArea(box, grey.cols, grey.rows);
             if (area.isEmpty()) continue;
             general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
                                   static_cast<int>(area.height));
             if (general_.Recognize(nullptr) != 0) continue;
-            layout::WordLine line{box, {}};
+            layout::WordLine line{box, {}, angle};
             for (auto& block : readWords(general_))
                 for (auto& part : block.lines)
                     for (auto& word : part.words) line.words.push_back(std::move(word));
@@ -241,7 +372,7 @@ private:
         std::string text;
         for (const auto& word : line.words) text += word.text;
         if ((zoneModelPresent_ || !isZoneText(text)) && zoneReady()) {
-            if (std::string again = readZoneLine(line.box, grey); !again.empty()) text = std::move(again);
+            if (std::string again = readZoneLine(line, grey); !again.empty()) text = std::move(again);
         }
         line.words = {{std::move(text), line.box, 100}};
         return true;
@@ -254,16 +385,12 @@ private:
 
     // A zone line read again on its own, with the zone model (or the general one held to the
     // zone's characters), as one line; an empty text when it cannot be read.
-    std::string readZoneLine(const Rect& lineBox, const cv::Mat& grey) {
-        const Rect area = layout::zoneReadingArea(lineBox, grey.cols, grey.rows);
-        if (area.isEmpty()) return {};
-        if (!zoneImageSet_) {
-            zone_->SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-            zoneImageSet_ = true;
-        }
-        zone_->SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-                            static_cast<int>(area.height));
+    std::string readZoneLine(const layout::WordLine& line, const cv::Mat& grey, int* confidence = nullptr) {
+        const cv::Mat strip = zoneLineImage(grey, line);
+        if (strip.empty()) return {};
+        zone_->SetImage(strip.data, strip.cols, strip.rows, 1, static_cast<int>(strip.step));
         std::unique_ptr<char[]> raw(zone_->GetUTF8Text());
+        if (confidence) *confidence = zone_->MeanTextConf();
         std::string text;
         if (raw)
             for (const char* c = raw.get(); *c; ++c)
@@ -301,7 +428,7 @@ private:
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
     bool zoneTried_ = false;
     bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)
-    bool zoneImageSet_ = false;
+    RecognitionFocus focus_ = RecognitionFocus::everything;
 };
 
 }  // namespace

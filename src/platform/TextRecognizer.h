@@ -23,12 +23,18 @@ struct RecognizedBlock {
     std::vector<RecognizedLine> lines;
 };
 
+// What a caller wants of its frames. Machine-readable zone lines only lets a recognizer skip
+// reading the rest of the text; one that cannot narrow its work reads everything.
+enum class RecognitionFocus { everything, zoneLines };
+
 // A synchronous recognizer. Not re-entrant: one call at a time per instance.
 // Returns nothing when recognition failed.
 class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;
     virtual std::optional<std::vector<RecognizedBlock>> process(const Image& image) = 0;
+    // Applies to the calls after it; everything until then.
+    virtual void setFocus(RecognitionFocus) {}
 };
 
 using TextRecognizerFactory = std::function<std::shared_ptr<TextRecognizer>()>;

@@ -1,7 +1,13 @@
 // How Tesseract's layout becomes a phone recognizer's lines: wide gaps part lines, zone lines are
-// recognised, second-look lines are new or covered. (Block grouping: text_blocks_test.cpp.)
+// recognised, second-look lines are new or covered, leaning zone lines are found and cut level;
+// the zone readers ask for zone lines only. (Block grouping: text_blocks_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
+#include "mrz/SOrvMRZReader.h"
+#include "mrz/SOrvPassportOcrizer.h"
 #include "platform/TesseractLayout.h"
 
 namespace orvid::tesseract_layout {
@@ -60,6 +66,8 @@ TEST(TesseractLayoutZone, ZoneLinesAreToldFromOrdinaryText) {
         {"ALAMI<<MOHAMED<<<<<<<K<<<<ssssssssss<", true},     // fillers misread by a general model
         {"IDMARAB123456 «««««««««««", true},                 // « for a pair of fillers
         {"L898902C36UTO7408122F1204159ZE184226B1234510", true},  // fillers all taken by data
+        {"PCESPHERNANDEZ<DESLACFUENTECCMARIACDELCCARME", true},  // fillers read as C
+        {"REPUBLIQUEFRANCAISE", false},                          // short run of capitals
         {"CARTE NATIONALE D'IDENTITE", false},
         {"Valable jusqu'au 01.01.2030", false},
         {"ROYAUME DU MAROC MINISTERE DE L'INTERIEUR", false},
@@ -77,6 +85,131 @@ TEST(TesseractLayoutZone, ReadingAreaAddsAMarginInsideTheImage) {
     EXPECT_EQ(zoneReadingArea({100, 500, 700, 24}, 1280, 720), (Rect{82, 488, 736, 48}));
     EXPECT_EQ(zoneReadingArea({2, 700, 1270, 20}, 1280, 720), (Rect{0, 690, 1280, 30}));
     EXPECT_TRUE(zoneReadingArea({2000, 900, 10, 10}, 1280, 720).isEmpty());
+}
+
+constexpr double degree = std::numbers::pi / 180;
+
+TEST(TesseractLayoutLean, SlopeOfABaselineEitherWayRound) {
+    EXPECT_DOUBLE_EQ(slopeAngle(0, 0, 100, 0), 0.0);
+    EXPECT_NEAR(slopeAngle(0, 0, 100, 100 * std::tan(3 * degree)), 3 * degree, 1e-12);
+    EXPECT_NEAR(slopeAngle(100, 100 * std::tan(3 * degree), 0, 0), 3 * degree, 1e-12);  // right to left
+    EXPECT_NEAR(slopeAngle(0, 0, 100, -5), std::atan2(-5, 100), 1e-12);
+    EXPECT_DOUBLE_EQ(slopeAngle(10, 0, 10, 50), 0.0);  // a point, or upright: no slope
+}
+
+// The upright box that holds a line of the given length and height turned by the angle.
+Rect uprightBoxOf(double centreX, double centreY, double length, double height, double angle) {
+    const double width = length * std::cos(angle) + height * std::abs(std::sin(angle));
+    const double tall = length * std::abs(std::sin(angle)) + height * std::cos(angle);
+    return {centreX - width / 2, centreY - tall / 2, width, tall};
+}
+
+TEST(TesseractLayoutLean, LeaningLineIsFoundInsideItsUprightBox) {
+    struct Case {
+        const char* name;
+        Rect upright;
+        double angle;
+        TiltedBox expected;
+    };
+    const std::vector<Case> cases{
+        {"level", {100, 200, 900, 20}, 0, {550, 210, 900, 20, 0}},
+        {"3 degrees down", uprightBoxOf(550, 210, 900, 20, 3 * degree), 3 * degree, {550, 210, 900, 20, 3 * degree}},
+        {"3 degrees up", uprightBoxOf(550, 210, 900, 20, -3 * degree), -3 * degree,
+         {550, 210, 900, 20, -3 * degree}},
+        {"10 degrees", uprightBoxOf(400, 300, 600, 30, 10 * degree), 10 * degree, {400, 300, 600, 30, 10 * degree}},
+        {"too small to matter", {100, 200, 900, 20}, 0.2 * degree, {550, 210, 900, 20, 0}},
+        {"steeper than a page is held", {100, 200, 900, 300}, 20 * degree, {550, 350, 900, 300, 0}},
+        // A 3 degree slope on a 900 px line needs a box 47 px high; a 20 px box cannot hold it.
+        {"slope the box cannot hold", {100, 200, 900, 20}, 3 * degree, {550, 210, 900, 20, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TiltedBox box = leaningLineBox(c.upright, c.angle);
+        EXPECT_NEAR(box.centreX, c.expected.centreX, 1e-6);
+        EXPECT_NEAR(box.centreY, c.expected.centreY, 1e-6);
+        EXPECT_NEAR(box.length, c.expected.length, 1e-6);
+        EXPECT_NEAR(box.height, c.expected.height, 1e-6);
+        EXPECT_DOUBLE_EQ(box.angle, c.expected.angle);
+    }
+}
+
+TEST(TesseractLayoutLean, BandOfInkAroundARow) {
+    // Two zone lines seen across a levelled strip: rows 4-9 and 14-19, a speck at row 23.
+    const std::vector<double> twoLines{0, 0, 0, 1, 40, 60, 70, 65, 50, 30, 2, 0, 0, 1, 35, 66, 70, 60, 55, 20, 0, 0, 0, 9, 0};
+    struct Case {
+        const char* name;
+        std::vector<double> ink;
+        int row;
+        std::pair<int, int> band;
+    };
+    const std::vector<Case> cases{
+        {"inside the upper line", twoLines, 6, {4, 10}},
+        {"inside the lower line", twoLines, 17, {14, 20}},
+        {"between, nearer the upper", twoLines, 11, {4, 10}},
+        {"between, nearer the lower", twoLines, 12, {14, 20}},
+        {"speck below the fifth of the most ink", twoLines, 23, {14, 20}},
+        {"row outside the strip", twoLines, 40, {14, 20}},
+        {"no ink", std::vector<double>(10, 0), 5, {0, 0}},
+        {"empty strip", {}, 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inkBandAround(c.ink, c.row), c.band);
+    }
+}
+
+TEST(TesseractLayoutLean, InkCentreOfRows) {
+    EXPECT_DOUBLE_EQ(inkCentreRow({0, 10, 10, 0}, {0, 4}), 2.0);
+    EXPECT_DOUBLE_EQ(inkCentreRow({0, 0, 30, 10}, {0, 4}), (30 * 2.5 + 10 * 3.5) / 40);
+    EXPECT_DOUBLE_EQ(inkCentreRow({50, 0, 10, 10}, {1, 4}), 3.0);  // ink outside the rows is not counted
+    EXPECT_DOUBLE_EQ(inkCentreRow({0, 0, 0}, {0, 3}), 1.5);
+    EXPECT_DOUBLE_EQ(inkCentreRow({5, 5}, {-3, 9}), 1.0);           // clamped to the profile
+}
+
+TEST(TesseractLayoutLean, ZoneCropHasHalfALineAboveAndBelowAndStaysInside) {
+    // A 20-row band in a 900 px line levelled through the middle of a 1000 x 80 strip.
+    EXPECT_EQ(zoneReadingCrop({30, 50}, 900, 1000, 80), (Rect{35, 20, 930, 40}));
+    EXPECT_EQ(zoneReadingCrop({2, 22}, 900, 1000, 30), (Rect{35, 0, 930, 30}));
+    EXPECT_EQ(zoneReadingCrop({30, 50}, 1100, 1000, 80), (Rect{0, 20, 1000, 40}));
+    EXPECT_EQ(zoneReadingCrop({30, 32}, 300, 1000, 80), (Rect{346, 28, 308, 6}));  // least margins 2 and 4
+    EXPECT_TRUE(zoneReadingCrop({30, 30}, 900, 1000, 80).isEmpty());
+}
+
+TEST(TesseractLayoutZoneLines, LongLinesAreCandidatesLowestFirst) {
+    auto line = [](double x, double y, double width, double height, double angle = 0) {
+        return WordLine{{x, y, width, height}, {}, angle};
+    };
+    const std::vector<WordLine> lines{
+        line(100, 50, 400, 30),                                       // a title: too short for its height
+        line(80, 300, 900, 22),                                       // zone line 1
+        line(80, 340, 900, 22),                                       // zone line 2
+        line(80, 200, 300, 8),                                        // long for its height, but short
+        line(80, 380, 880, 68, -3 * degree),                          // a leaning zone line
+        line(80, 420, 500, 90),                                       // a picture's edge
+    };
+    std::vector<double> tops;
+    for (const auto& candidate : zoneLineCandidates(lines)) tops.push_back(candidate.box.y);
+    EXPECT_EQ(tops, (std::vector<double>{380, 340, 300}));
+}
+
+TEST(TesseractLayoutZoneLines, ZoneContinuesWithTheLinesJustAbove) {
+    const WordLine top{{80, 340, 900, 22}, {}, 0};
+    struct Case {
+        const char* name;
+        double y;
+        bool continues;
+    };
+    const std::vector<Case> cases{
+        {"the next zone line", 302, true},
+        {"beside it", 345, true},
+        {"three and a half lines up", 340 - 77, true},
+        {"further up", 340 - 78, false},
+        {"below it", 380, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(continuesZone({{80, c.y, 900, 22}, {}, 0}, top), c.continues);
+    }
 }
 
 TEST(TesseractLayoutDoubt, WordsReadWithLittleConfidenceAndLinesWithoutTextAreDropped) {
@@ -117,6 +250,40 @@ TEST(TesseractLayoutCoverage, ShareOfABoxThatKnownWordsCover) {
 TEST(TesseractLayoutCoverage, WordBoxesAreHeldToTheirLine) {
     const WordBlock block{{lineOf({word("CARTE", 401, 57, 134, 38), word(" ", 470, 5)}, {401, 144, 332, 16})}};
     EXPECT_EQ(wordBoxes({block}), (std::vector<Rect>{{401, 144, 57, 16}}));
+}
+
+// Records the focus it was given before each recognition.
+class FocusRecorder : public TextRecognizer {
+public:
+    std::optional<std::vector<RecognizedBlock>> process(const Image&) override {
+        seen.push_back(focus);
+        return std::vector<RecognizedBlock>{};
+    }
+    void setFocus(RecognitionFocus wanted) override { focus = wanted; }
+
+    RecognitionFocus focus = RecognitionFocus::everything;
+    std::vector<RecognitionFocus> seen;
+};
+
+TEST(RecognitionFocusOfReaders, ZoneReadersAskForZoneLinesOthersForEverything) {
+    std::vector<std::shared_ptr<FocusRecorder>> made;
+    setTextRecognizerFactory([&] { return made.emplace_back(std::make_shared<FocusRecorder>()); });
+    SOrvMRZReader zoneReader(false, "P");
+    SOrvPassportOcrizer passportReader;
+    IdentityOcrizer cardReader;
+    setTextRecognizerFactory({});  // each reader keeps the factory in force when it was made
+    EXPECT_TRUE(made.empty());      // recognizers are made at the first recognition only
+
+    const Image frame(4, 4, 3, std::vector<std::uint8_t>(48, 255));
+    zoneReader.ocrEngine->recognizeNow(frame);
+    zoneReader.ocrEngine->recognizeNow(frame);
+    passportReader.ocrEngine->recognizeNow(frame);
+    cardReader.ocrEngine->recognizeNow(frame);
+    ASSERT_EQ(made.size(), 3u);
+    using F = RecognitionFocus;
+    EXPECT_EQ(made[0]->seen, (std::vector<F>{F::zoneLines, F::zoneLines}));
+    EXPECT_EQ(made[1]->seen, (std::vector<F>{F::zoneLines}));
+    EXPECT_EQ(made[2]->seen, (std::vector<F>{F::everything}));
 }
 
 }  // namespace
