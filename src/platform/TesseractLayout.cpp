@@ -158,7 +158,7 @@ TiltedBox leaningLineBox(const Rect& uprightBox, double angle) {
     const double length = (box.width * c - box.height * s) / determinant;
     const double height = (box.height * c - box.width * s) / determinant;
     // A slope the box cannot hold (the angle is not this line's): keep to the box.
-    if (height < 0.2 * box.height || height < 2 || length <= height) return upright;
+    if (height < 2 || length <= height) return upright;
     return {box.midX(), box.midY(), length, height, angle};
 }
 

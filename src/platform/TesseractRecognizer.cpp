@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <numbers>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/Console.h"
@@ -230,6 +231,34 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line) {
         .clone();
 }
 
+// Long thin bands of print: the ink closed along the rows, so that the characters of a line
+// (leaning a little or not) join, and each band's turned box with its upright box and slope.
+std::vector<layout::WordLine> longInkBands(const cv::Mat& grey) {
+    constexpr double leastThickness = 6;
+    constexpr double steepest = 15 * std::numbers::pi / 180;
+    cv::Mat ink;
+    cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 15);
+    const int reach = std::max(9, grey.cols / 90);
+    cv::morphologyEx(ink, ink, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(ink, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    std::vector<layout::WordLine> bands;
+    for (const auto& contour : contours) {
+        const cv::RotatedRect turned = cv::minAreaRect(contour);
+        cv::Point2f corners[4];
+        turned.points(corners);
+        // The longer of two neighbouring sides runs along the band.
+        cv::Point2f along = corners[1] - corners[0], across = corners[2] - corners[1];
+        if (cv::norm(across) > cv::norm(along)) std::swap(along, across);
+        const double length = cv::norm(along), thickness = cv::norm(across);
+        const double angle = layout::slopeAngle(0, 0, along.x, along.y);
+        if (thickness < leastThickness || length < 0.25 * grey.cols || std::abs(angle) > steepest) continue;
+        const cv::Rect upright = cv::boundingRect(contour);
+        bands.push_back({{double(upright.x), double(upright.y), double(upright.width), double(upright.height)}, {}, angle});
+    }
+    return bands;
+}
+
 bool zoneModelFileExists(const RecognizerConfig::Settings& settings) {
     if (settings.mrzModel.empty()) return false;
     std::error_code error;
@@ -280,13 +309,17 @@ public:
 
 private:
     // Zone lines only: the layout alone finds the lines (no general recognition), and the long
-    // ones are read with the zone model from the bottom up, until a line that is not a zone line
-    // stands above the zone, or the zone's three lines are read.
+    // ones are read with the zone model from the bottom up. A page leaning by four degrees or more
+    // can leave the layout without a line or with pieces: long bands of ink stand for the lines then.
     std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey) {
-        constexpr std::size_t mostZoneLines = 3;
-        constexpr int mostMissesBelowTheZone = 4;
-        // What the zone model makes of a textured background or a picture scores 0 or 1.
-        constexpr int minZoneConfidence = 10;
+        std::vector<layout::WordLine> zone = readZone(layoutLines(grey), grey);
+        // A zone has two lines at least; the layout may have found a piece of one.
+        if (zone.size() < 2)
+            if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size()) zone = std::move(banded);
+        return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+    }
+
+    std::vector<layout::WordLine> layoutLines(const cv::Mat& grey) {
         general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
         general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
         std::vector<layout::WordLine> lines;
@@ -299,6 +332,16 @@ private:
                     lines.push_back({box, {}, baselineAngle(*it)});
             } while (it->Next(tesseract::RIL_TEXTLINE));
         }
+        return lines;
+    }
+
+    // The zone lines among the lines, top first: the long lines read from the bottom up until a
+    // line that is not a zone line stands above the zone, or the zone's three lines are read.
+    std::vector<layout::WordLine> readZone(std::vector<layout::WordLine> lines, const cv::Mat& grey) {
+        constexpr std::size_t mostZoneLines = 3;
+        constexpr int mostMissesBelowTheZone = 4;
+        // What the zone model makes of a textured background or a picture scores 0 or 1.
+        constexpr int minZoneConfidence = 10;
         std::vector<layout::WordLine> zone;
         int misses = 0;
         for (auto& line : layout::zoneLineCandidates(std::move(lines))) {
@@ -316,7 +359,7 @@ private:
             }
         }
         std::reverse(zone.begin(), zone.end());
-        return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+        return zone;
     }
 
     static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
