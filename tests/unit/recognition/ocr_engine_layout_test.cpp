@@ -117,6 +117,9 @@ TEST(TesseractLayoutLean, LeaningLineIsFoundInsideItsUprightBox) {
         {"3 degrees up", uprightBoxOf(550, 210, 900, 20, -3 * degree), -3 * degree,
          {550, 210, 900, 20, -3 * degree}},
         {"10 degrees", uprightBoxOf(400, 300, 600, 30, 10 * degree), 10 * degree, {400, 300, 600, 30, 10 * degree}},
+        // The text is a fifth of the box's height here: still this line.
+        {"a long line 7.3 degrees down", uprightBoxOf(600, 200, 630, 20, -7.3 * degree), -7.3 * degree,
+         {600, 200, 630, 20, -7.3 * degree}},
         {"too small to matter", {100, 200, 900, 20}, 0.2 * degree, {550, 210, 900, 20, 0}},
         {"steeper than a page is held", {100, 200, 900, 300}, 20 * degree, {550, 350, 900, 300, 0}},
         // A 3 degree slope on a 900 px line needs a box 47 px high; a 20 px box cannot hold it.
