@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -37,13 +38,48 @@ double gapBetween(const Rect& previous, const Rect& next) {
     return std::max(next.minX() - previous.maxX(), previous.minX() - next.maxX());
 }
 
+bool isLetterOrDigit(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) || byte >= 0x80;
+}
+
+// Tesseract sometimes parts a word where two letters stand apart ("ADJ OA", "KON E"). Such a gap
+// is narrower than a fifth of the letters' height and than half the line's other blanks; on a
+// blurred frame the blanks all shrink together, so the second test keeps them.
+constexpr double kGlueGap = 0.2;
+
+double medianGap(const WordLine& line) {
+    std::vector<double> gaps;
+    const Word* previous = nullptr;
+    for (const auto& word : line.words) {
+        if (isBlank(word.text)) continue;
+        if (previous) gaps.push_back(gapBetween(previous->box.standardized(), word.box.standardized()));
+        previous = &word;
+    }
+    if (gaps.size() < 2) return std::numeric_limits<double>::infinity();
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, double lineMedianGap) {
+    if (!isLetterOrDigit(previous.text.back()) || !isLetterOrDigit(next.text.front())) return false;
+    const Rect previousBox = previous.box.standardized(), nextBox = next.box.standardized();
+    const double height = std::min({previousBox.height, nextBox.height, lineHeight > 0 ? lineHeight : nextBox.height});
+    const double gap = gapBetween(previousBox, nextBox);
+    // Overlapping boxes are a blurred frame's neighbouring words, not letters standing apart.
+    return gap > 0 && gap < kGlueGap * height && gap < 0.5 * lineMedianGap;
+}
+
 }  // namespace
 
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap) {
     std::vector<RecognizedLine> parts;
     const Rect lineBox = line.box.standardized();
-    const double limit = wideGap * lineHeight(line);
+    const double height = lineHeight(line);
+    const double limit = wideGap * height;
+    const double lineMedianGap = medianGap(line);
     std::optional<Rect> previous;
+    const Word* previousWord = nullptr;
     Rect wordsBox;
     for (const auto& word : line.words) {
         if (isBlank(word.text)) continue;
@@ -53,10 +89,12 @@ std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap
             parts.push_back({word.text, {}});
             wordsBox = box;
         } else {
-            parts.back().text += " " + word.text;
+            const bool glued = isPartOfOneWord(*previousWord, word, height, lineMedianGap);
+            parts.back().text += (glued ? "" : " ") + word.text;
             wordsBox = wordsBox.united(box);
         }
         previous = box;
+        previousWord = &word;
     }
     if (!parts.empty()) parts.back().box = partBox(wordsBox, lineBox);
     return parts;

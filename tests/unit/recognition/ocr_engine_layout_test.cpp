@@ -36,6 +36,14 @@ TEST(TesseractLayoutSplit, GapsWiderThanTwiceTheLineHeightPartTheLine) {
         {"right-to-left order", {word("C", 400, 10), word("B", 380, 10), word("A", 100, 10)}, {"C B", "A"}},
         {"blank words ignored", {word(" ", 0, 10), word("Sexe", 300, 40), word("", 350, 10), word("M", 350, 12)},
          {"Sexe M"}},
+        // A word Tesseract parted between two letters standing apart is one word again.
+        {"word parted at a narrow gap", {word("ADJ", 100, 60), word("OA", 163, 40)}, {"ADJOA"}},
+        {"blank a fifth of the height", {word("ABIDJAN", 100, 60), word("COCODY", 164, 60)}, {"ABIDJAN COCODY"}},
+        {"narrow blanks of a blurred line stay",
+         {word("FACTURE", 100, 80), word("ET", 182, 20), word("D'EAU", 205, 50)}, {"FACTURE ET D'EAU"}},
+        {"narrow gap among wide blanks", {word("M.", 100, 20), word("ADJ", 130, 60), word("OA", 193, 40)}, {"M. ADJOA"}},
+        {"overlapping words stay apart", {word("ET", 100, 20), word("EAU", 118, 30)}, {"ET EAU"}},
+        {"punctuation keeps its blank", {word("Nom", 100, 50), word(":", 152, 4)}, {"Nom :"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
