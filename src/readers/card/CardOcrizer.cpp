@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/StringMetrics.h"
 #include "readers/card/CharacterSets.h"
 
 namespace orvid {
@@ -28,21 +29,6 @@ Rect bandBelow(const Rect& box) {
     return {b.x, b.y + 1.1 * b.height, 0.8 * b.width, 0.5 * b.height};
 }
 
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // A label read with a letter or two wrong is still the label, when it is the value's first word,
 // is long enough not to be taken for a short word of the value, and something follows it.
 std::string withoutMisreadLeadingLabel(const std::string& value, const std::vector<std::string>& labels, bool trim) {
@@ -53,7 +39,7 @@ std::string withoutMisreadLeadingLabel(const std::string& value, const std::vect
     const std::string_view first = std::string_view(value).substr(start, end - start);
     for (const auto& label : labels) {
         if (label.size() < 6 || label.find(' ') != std::string::npos) continue;
-        if (editDistance(first, label) > 2) continue;
+        if (StringMetrics(std::string(first)).distanceLevenshtein(label) > 2) continue;
         const std::string rest = value.substr(end);
         return trim ? card::trimmed(rest) : rest;
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "CardRenderer.h"
+#include "core/StringMetrics.h"
 #include "platform/MainQueue.h"
 #include "platform/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
@@ -52,21 +53,6 @@ void expectBoxOnText(const Rect& box, const Rect& printed) {
 
 bool isZoneText(const std::string& text) {
     return !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<") == std::string::npos;
-}
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 // Recognises through the wrapper's asynchronous path, as the readers do.
@@ -177,7 +163,7 @@ TEST_P(RecognizerOnACardFrame, ZoneLinesComeBackWholeAsZoneCharacters) {
         // The zone model reads the line as printed, give or take a slip the parser's check
         // digits catch; the general model is only asked to get the line's start right.
         if (ownModel) {
-            EXPECT_LE(editDistance(text, zone), 2u) << text;
+            EXPECT_LE(StringMetrics(text).distanceLevenshtein(zone), 2) << text;
         } else {
             EXPECT_EQ(text.substr(0, 5), zone.substr(0, 5));
         }
