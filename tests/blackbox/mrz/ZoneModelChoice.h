@@ -30,6 +30,7 @@ public:
     explicit RecordingRecognizer(std::shared_ptr<TextRecognizer> inner) : inner_(std::move(inner)) {}
 
     std::optional<std::vector<RecognizedBlock>> process(const Image& image) override;
+    void setFocus(RecognitionFocus focus) override { inner_->setFocus(focus); }
     // The texts of the lines of the last recognition, in the recognizer's order.
     std::vector<std::string> lastLines() const;
 
