@@ -200,6 +200,14 @@ TiltedBox leaningLineBox(const Rect& uprightBox, double angle) {
     return {box.midX(), box.midY(), length, height, angle};
 }
 
+TiltedBox lengthened(TiltedBox box, double atStart, double atEnd) {
+    const double shift = 0.5 * (atEnd - atStart);
+    box.centreX += shift * std::cos(box.angle);
+    box.centreY += shift * std::sin(box.angle);
+    box.length += atStart + atEnd;
+    return box;
+}
+
 std::vector<WordLine> zoneLineCandidates(std::vector<WordLine> lines) {
     // Even 30 characters of a blurred zone line stand well over twelve heights long.
     constexpr double leastLengthPerHeight = 12;

@@ -72,6 +72,9 @@ double slopeAngle(double x1, double y1, double x2, double y2);
 // cannot be that line's (steeper than 15 degrees, or leaving the text no height).
 TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
 
+// The box made longer by the given lengths at its start and at its end, along its slope.
+TiltedBox lengthened(TiltedBox box, double atStart, double atEnd);
+
 // The lines that may be zone lines, lowest first: long for their height (a zone line holds 30 to
 // 44 characters, each about as wide as it is high) and at least half as long as the longest line.
 std::vector<WordLine> zoneLineCandidates(std::vector<WordLine> lines);

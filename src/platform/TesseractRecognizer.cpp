@@ -202,8 +202,9 @@ double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int
 // best with: an upright cut of a leaning line takes in the neighbouring zone line too. The
 // layout's slope of a line can be off by a degree: what is left of it is measured on the levelled
 // strip and the strip levelled again. Its height is measured on the level strip too.
-cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line) {
-    const layout::TiltedBox lean = layout::leaningLineBox(line.box, line.angle);
+// The line may be lengthened at its ends first (by lengths in pixels along the line).
+cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double atStart = 0, double atEnd = 0) {
+    const layout::TiltedBox lean = layout::lengthened(layout::leaningLineBox(line.box, line.angle), atStart, atEnd);
     if (lean.length < 1 || lean.height < 1) return {};
     layout::TiltedBox wide = lean;
     wide.length += 3 * lean.height + 8;
@@ -359,7 +360,34 @@ private:
             }
         }
         std::reverse(zone.begin(), zone.end());
+        readShortLinesAcrossTheZone(zone, grey);
         return zone;
+    }
+
+    // A zone's lines are equally long (three of 30 characters, two of 36 or 44), but the layout
+    // can leave out the last fillers of its lines (faint at the edge of a blurred frame): a line
+    // read short is read again reaching as far as the zone's other lines and the missing
+    // characters need, and the longer reading is kept.
+    void readShortLinesAcrossTheZone(std::vector<layout::WordLine>& zone, const cv::Mat& grey) {
+        if (zone.size() < 2) return;
+        double left = zone.front().box.minX(), right = zone.front().box.maxX();
+        std::size_t longest = 0;
+        for (const auto& line : zone) {
+            left = std::min(left, line.box.minX());
+            right = std::max(right, line.box.maxX());
+            longest = std::max(longest, line.words.front().text.size());
+        }
+        const std::size_t expected = zone.size() == 3 ? 30 : longest <= 36 ? 36 : 44;
+        for (auto& line : zone) {
+            const std::size_t read = line.words.front().text.size();
+            if (read == 0 || read >= expected) continue;
+            const double pitch = line.box.width / static_cast<double>(read);
+            const double atStart = line.box.minX() - left;
+            const double atEnd = std::max(right - line.box.maxX(), (static_cast<double>(expected - read) + 2.0) * pitch);
+            std::string again = readZoneLine(line, grey, nullptr, atStart, atEnd);
+            if (again.size() > read && again.size() <= expected && layout::looksLikeZoneLine(again))
+                line.words.front().text = std::move(again);
+        }
     }
 
     static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
@@ -428,8 +456,9 @@ private:
 
     // A zone line read again on its own, with the zone model (or the general one held to the
     // zone's characters), as one line; an empty text when it cannot be read.
-    std::string readZoneLine(const layout::WordLine& line, const cv::Mat& grey, int* confidence = nullptr) {
-        const cv::Mat strip = zoneLineImage(grey, line);
+    std::string readZoneLine(const layout::WordLine& line, const cv::Mat& grey, int* confidence = nullptr,
+                             double atStart = 0, double atEnd = 0) {
+        const cv::Mat strip = zoneLineImage(grey, line, atStart, atEnd);
         if (strip.empty()) return {};
         zone_->SetImage(strip.data, strip.cols, strip.rows, 1, static_cast<int>(strip.step));
         std::unique_ptr<char[]> raw(zone_->GetUTF8Text());

@@ -144,6 +144,21 @@ TEST(TesseractLayoutLean, LeaningLineIsFoundInsideItsUprightBox) {
     }
 }
 
+TEST(TesseractLayoutLean, LengthenedAlongTheSlope) {
+    const double degree = std::numbers::pi / 180;
+    // Level: the ends move sideways only.
+    const TiltedBox level = lengthened({550, 210, 900, 20, 0}, 10, 50);
+    EXPECT_NEAR(level.centreX, 570, 1e-9);
+    EXPECT_NEAR(level.centreY, 210, 1e-9);
+    EXPECT_NEAR(level.length, 960, 1e-9);
+    // Leaning down 30 degrees and lengthened at its end: the centre moves down the slope.
+    const TiltedBox leaning = lengthened({0, 0, 100, 20, 30 * degree}, 0, 40);
+    EXPECT_NEAR(leaning.centreX, 20 * std::cos(30 * degree), 1e-9);
+    EXPECT_NEAR(leaning.centreY, 10, 1e-9);
+    EXPECT_NEAR(leaning.length, 140, 1e-9);
+    EXPECT_NEAR(leaning.height, 20, 1e-9);
+}
+
 TEST(TesseractLayoutLean, BandOfInkAroundARow) {
     // Two zone lines seen across a levelled strip: rows 4-9 and 14-19, a speck at row 23.
     const std::vector<double> twoLines{0, 0, 0, 1, 40, 60, 70, 65, 50, 30, 2, 0, 0, 1, 35, 66, 70, 60, 55, 20, 0, 0, 0, 9, 0};
