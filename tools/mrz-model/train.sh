@@ -4,7 +4,7 @@
 # like camera pictures. Deterministic data (fixed seeds); see README.md for the figures.
 #
 #   tools/mrz-model/train.sh [data|easydata|train|finish|all]      (default: all)
-#   tools/mrz-model/train.sh [harddata|retrain|finish]             (second round, see README.md)
+#   tools/mrz-model/train.sh [harddata|retrain|anneal|finish]      (second round, see README.md)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
@@ -12,8 +12,11 @@
 # CHECKPOINTS (checkpoint folder), CHECKPOINT (one to convert instead of the best), OUTPUT
 # (installed model, data/tessdata/mrz.traineddata).
 # Second round: CONFUSABLE_ZONES (2000), FILMED_ZONES (2000), BASE_CHECKPOINT (the checkpoint it
-# continues from, default the best of the first round), RETRAIN_ITERATIONS (24000); it keeps its
-# checkpoints in $WORK/checkpoints-hard unless CHECKPOINTS says otherwise.
+# continues from, default the best of the first round), RETRAIN_ITERATIONS (24000),
+# RETRAIN_LEARNING_RATE (empty: the checkpoint's own), ANNEAL_ITERATIONS (2400) and
+# ANNEAL_LEARNING_RATE (0.0005) for the last stretch at a lower rate. The second round keeps its
+# checkpoints in $WORK/checkpoints-hard and $WORK/checkpoints-anneal unless CHECKPOINTS says
+# otherwise; `finish` then wants CHECKPOINT=$WORK/checkpoints-anneal/mrz_checkpoint.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,6 +30,7 @@ EASY_ZONES="${EASY_ZONES:-1500}"
 EASY_ITERATIONS="${EASY_ITERATIONS:-0}"
 case "${1:-all}" in
     retrain) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-hard}" ;;
+    anneal) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-anneal}" ;;
     *) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}" ;;
 esac
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
@@ -46,7 +50,10 @@ SEED_FILMED=6
 SEED_HELDOUT_FILMED=7
 CONFUSABLE_ZONES="${CONFUSABLE_ZONES:-2000}"
 FILMED_ZONES="${FILMED_ZONES:-2000}"
-RETRAIN_ITERATIONS="${RETRAIN_ITERATIONS:-24000}"
+RETRAIN_ITERATIONS="${RETRAIN_ITERATIONS:-7600}"
+ANNEAL_ITERATIONS="${ANNEAL_ITERATIONS:-2400}"
+ANNEAL_LEARNING_RATE="${ANNEAL_LEARNING_RATE:-0.0005}"
+RETRAIN_LEARNING_RATE="${RETRAIN_LEARNING_RATE:-}"  # empty: the rate stored in the checkpoint
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 
@@ -201,6 +208,11 @@ stage_harddata() {
     make_set confusable "$SEED_CONFUSABLE" "$CONFUSABLE_ZONES" train plain --confusable
     make_set filmed "$SEED_FILMED" "$FILMED_ZONES" train filmed
     make_set heldout-filmed "$SEED_HELDOUT_FILMED" 150 heldout filmed --confusable
+    # The clean lines are mixed in too: made here unless the first round made them.
+    if [ ! -s "$WORK/list.easy" ]; then
+        make_set easy "$SEED_EASY" "$EASY_ZONES" easy
+        find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy"
+    fi
     find "$WORK/confusable/lines" "$WORK/filmed/lines" -name '*.lstmf' | sort > "$WORK/list.hard"
 }
 
@@ -212,8 +224,12 @@ stage_retrain() {
     cat "$WORK/list.hard" "$WORK/list.train" "$WORK/list.easy" > "$WORK/list.retrain"
     if [ ! -f "$CHECKPOINTS/mrz_checkpoint" ]; then
         log "continuing from $base"
+        local rate=()
+        if [ -n "$RETRAIN_LEARNING_RATE" ]; then
+            rate=(--learning_rate "$RETRAIN_LEARNING_RATE" --reset_learning_rate)
+        fi
         OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
-            --traineddata "$WORK/starter/mrz/mrz.traineddata" --continue_from "$base" \
+            --traineddata "$WORK/starter/mrz/mrz.traineddata" --continue_from "$base" "${rate[@]}" \
             --model_output "$CHECKPOINTS/mrz" \
             --train_listfile "$WORK/list.retrain" --eval_listfile "$WORK/list.eval" \
             --max_iterations "$RETRAIN_ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
@@ -221,6 +237,22 @@ stage_retrain() {
     else
         train_until "$WORK/list.retrain" "$RETRAIN_ITERATIONS"
     fi
+}
+
+# The retraining's last state, a while longer at a quarter of the rate: at 0.002 the model
+# swings from one checkpoint to the next; the lower rate settles it (the held-out lines gain
+# more than in any of the retraining's own checkpoints). Its last state is the one to install.
+stage_anneal() {
+    local base="$WORK/checkpoints-hard/mrz_checkpoint"
+    mkdir -p "$CHECKPOINTS"
+    log "annealing from $base at $ANNEAL_LEARNING_RATE"
+    OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
+        --traineddata "$WORK/starter/mrz/mrz.traineddata" --continue_from "$base" \
+        --learning_rate "$ANNEAL_LEARNING_RATE" --reset_learning_rate \
+        --model_output "$CHECKPOINTS/mrz" \
+        --train_listfile "$WORK/list.retrain" --eval_listfile "$WORK/list.eval" \
+        --max_iterations "$ANNEAL_ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
+        2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
 }
 
 # The best checkpoint (lowest training error in its name), not the last state. After the clean
@@ -250,7 +282,8 @@ case "${1:-all}" in
     train) stage_train ;;
     harddata) stage_harddata ;;
     retrain) stage_retrain ;;
+    anneal) stage_anneal ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain|anneal]" >&2; exit 2 ;;
 esac
