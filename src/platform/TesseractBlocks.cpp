@@ -42,8 +42,6 @@ struct Piece {
 
 double centreY(const Rect& box) { return box.midY(); }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 const Word* firstWord(const WordLine& line) {
     for (const auto& word : line.words)
         if (!isBlank(word.text)) return &word;
@@ -72,9 +70,7 @@ double pageSlope(const std::vector<WordBlock>& blocks) {
             slopes.push_back((centreY(last) - centreY(first)) / run);
         }
     }
-    if (slopes.empty()) return 0;
-    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
-    return std::clamp(slopes[slopes.size() / 2], -maxSlope, maxSlope);
+    return std::clamp(median(std::move(slopes)), -maxSlope, maxSlope);
 }
 
 // Whether the right line goes on where the left one stops, on the same tilted row: the layout
@@ -121,9 +117,7 @@ double medianWordHeight(const WordLine& line) {
     std::vector<double> heights;
     for (const auto& word : line.words)
         if (!isBlank(word.text)) heights.push_back(word.box.standardized().height);
-    if (heights.empty()) return 0;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights[heights.size() / 2];
+    return median(std::move(heights));
 }
 
 // The line parted wherever its words stand further apart than wideGap times their own height.

@@ -12,8 +12,6 @@ namespace orvid::tesseract_layout {
 
 namespace {
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
-
 // Word boxes can reach far above and below the glyphs; the line's box is tight, so a part takes
 // its words' horizontal extent and the line's vertical one where the two agree.
 Rect partBox(const Rect& wordsBox, const Rect& lineBox) {
@@ -28,19 +26,12 @@ double lineHeight(const WordLine& line) {
     if (const Rect box = line.box.standardized(); box.height > 0) return box.height;
     std::vector<double> heights;
     for (const auto& word : line.words) heights.push_back(word.box.standardized().height);
-    if (heights.empty()) return 0;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights[heights.size() / 2];
+    return median(std::move(heights));
 }
 
 // The blank space between two neighbouring words, whichever way the line reads.
 double gapBetween(const Rect& previous, const Rect& next) {
     return std::max(next.minX() - previous.maxX(), previous.minX() - next.maxX());
-}
-
-bool isLetterOrDigit(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return std::isalnum(byte) || byte >= 0x80;
 }
 
 // Tesseract sometimes parts a word where two letters stand apart ("ADJ OA", "KON E"). Such a gap
@@ -57,8 +48,7 @@ double medianGap(const WordLine& line) {
         previous = &word;
     }
     if (gaps.size() < 2) return std::numeric_limits<double>::infinity();
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    return gaps[gaps.size() / 2];
+    return median(std::move(gaps));
 }
 
 bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, double lineMedianGap) {
@@ -71,6 +61,19 @@ bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, 
 }
 
 }  // namespace
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+bool isLetterOrDigit(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) || byte >= 0x80;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap) {
     std::vector<RecognizedLine> parts;
@@ -103,10 +106,7 @@ std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap
 void dropDoubtfulWords(WordLine& line, float minConfidence) {
     std::erase_if(line.words, [&](const Word& word) { return word.confidence < minConfidence; });
     const bool holdsText = std::any_of(line.words.begin(), line.words.end(), [](const Word& word) {
-        return std::any_of(word.text.begin(), word.text.end(), [](char c) {
-            const auto byte = static_cast<unsigned char>(c);
-            return std::isalnum(byte) || byte >= 0x80;
-        });
+        return std::any_of(word.text.begin(), word.text.end(), isLetterOrDigit);
     });
     if (!holdsText) line.words.clear();
 }

@@ -26,6 +26,15 @@ struct WordBlock {
     std::vector<WordLine> lines;
 };
 
+// True when the text is empty or holds only blanks.
+bool isBlank(const std::string& text);
+
+// True for an ASCII letter or digit, and for every byte of a multibyte (UTF-8) character.
+bool isLetterOrDigit(char c);
+
+// The middle value (of two, the upper one); 0 for no values.
+double median(std::vector<double> values);
+
 // Parts of a line, split wherever the gap between neighbouring words is wider than
 // wideGap times the line's height. Each part keeps its own box.
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap);

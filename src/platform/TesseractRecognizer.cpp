@@ -115,7 +115,7 @@ bool readsWell(const layout::WordLine& line) {
     bool alphanumeric = false;
     for (const auto& word : line.words) {
         confidence += word.confidence;
-        for (unsigned char c : word.text) alphanumeric = alphanumeric || std::isalnum(c) || c >= 0x80;
+        alphanumeric = alphanumeric || std::any_of(word.text.begin(), word.text.end(), layout::isLetterOrDigit);
     }
     return alphanumeric && confidence / static_cast<float>(line.words.size()) >= minSparseConfidence;
 }
