@@ -175,6 +175,23 @@ Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight) {
     return widened.integral().intersection(image).value_or(Rect{});
 }
 
+Rect wordReadingArea(const Rect& wordBox, int imageWidth, int imageHeight) {
+    const Rect box = wordBox.standardized();
+    const double margin = 0.3 * box.height;
+    const Rect widened{box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin};
+    const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
+    return widened.integral().intersection(image).value_or(Rect{});
+}
+
+bool betterWordReading(const Word& first, const std::string& again, float againConfidence) {
+    constexpr float leastConfidence = 70;
+    constexpr float leastGain = 15;
+    if (isBlank(again) || again.find(' ') != std::string::npos) return false;
+    if (againConfidence < leastConfidence || againConfidence < first.confidence + leastGain) return false;
+    const double lengthRatio = static_cast<double>(again.size()) / static_cast<double>(std::max<std::size_t>(1, first.text.size()));
+    return lengthRatio > 0.7 && lengthRatio < 1.4;
+}
+
 double slopeAngle(double x1, double y1, double x2, double y2) {
     if (x2 == x1) return 0;
     double angle = std::atan2(y2 - y1, x2 - x1);

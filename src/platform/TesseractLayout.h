@@ -61,6 +61,15 @@ inline constexpr const char* zoneCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456
 // above and below and three quarters at the ends, inside the image.
 Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight);
 
+// The area to read a doubtful word from on its own: its box with a margin of three tenths of its
+// height all round, inside the image.
+Rect wordReadingArea(const Rect& wordBox, int imageWidth, int imageHeight);
+
+// True when a word read again on its own (text and confidence, 0..100) should replace the first
+// reading: sure enough, clearly surer than the first, still one word, and about as long (a
+// reading that takes in the neighbours' letters or loses half the word is refused).
+bool betterWordReading(const Word& first, const std::string& again, float againConfidence);
+
 // A box turned by an angle (radians, y down) about its centre: length along the turned x axis,
 // height across it.
 struct TiltedBox {

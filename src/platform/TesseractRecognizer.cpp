@@ -33,13 +33,15 @@ constexpr double minLineHeight = 6;
 // A line found by the second look is new when at most this share of it was read already.
 constexpr double maxCoveredShare = 0.25;
 
-std::string textOf(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
-    std::unique_ptr<char[]> text(it.GetUTF8Text(level));
-    if (!text) return {};
-    std::string value(text.get());
+std::string trimmed(const std::string& value) {
     const auto first = value.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
     return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string textOf(tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+    std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    return text ? trimmed(text.get()) : std::string();
 }
 
 Rect boxOf(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level) {
@@ -292,9 +294,14 @@ public:
         std::vector<layout::WordBlock> blocks = readWords(general_);
         for (auto& block : blocks)
             for (auto& line : block.lines)
-                if (!readAgainIfZone(line, grey)) layout::dropDoubtfulWords(line, float(settings_.minConfidence));
+                if (!readAgainIfZone(line, grey)) {
+                    readDoubtfulWordsAgain(line, grey);
+                    layout::dropDoubtfulWords(line, float(settings_.minConfidence));
+                }
 
         if (settings_.sparseText) {
+            // The words read again replaced the frame in the recognizer.
+            general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
             for (auto& line : findMissedLines(grey, layout::wordBoxes(blocks))) {
                 readAgainIfZone(line, grey);
                 blocks.push_back({{std::move(line)}});
@@ -387,6 +394,33 @@ private:
             std::string again = readZoneLine(line, grey, nullptr, atStart, atEnd);
             if (again.size() > read && again.size() <= expected && layout::looksLikeZoneLine(again))
                 line.words.front().text = std::move(again);
+        }
+    }
+
+    // A small word on a blurred frame, or a label beside a value twice its size on one line, is
+    // read better on its own and enlarged: Tesseract sizes its reading on the whole line's letters.
+    void readDoubtfulWordsAgain(layout::WordLine& line, const cv::Mat& grey) {
+        constexpr float doubtfulBelow = 70;
+        constexpr double readingHeight = 40;  // pixels of a word's box once enlarged
+        for (auto& word : line.words) {
+            if (word.confidence >= doubtfulBelow || word.box.height < minLineHeight) continue;
+            const Rect area = layout::wordReadingArea(word.box, grey.cols, grey.rows);
+            if (area.width < minLineHeight || area.height < minLineHeight) continue;
+            cv::Mat crop = grey(cv::Rect(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                                         static_cast<int>(area.height)))
+                               .clone();
+            if (const double scale = readingHeight / word.box.height; scale > 1.05)
+                cv::resize(crop, crop, cv::Size(), scale, scale, cv::INTER_CUBIC);
+            general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+            general_.SetImage(crop.data, crop.cols, crop.rows, 1, static_cast<int>(crop.step));
+            if (general_.Recognize(nullptr) != 0) continue;
+            std::unique_ptr<char[]> text(general_.GetUTF8Text());
+            std::string again = text ? trimmed(text.get()) : std::string();
+            const auto confidence = static_cast<float>(general_.MeanTextConf());
+            if (layout::betterWordReading(word, again, confidence)) {
+                word.text = std::move(again);
+                word.confidence = confidence;
+            }
         }
     }
 

@@ -95,6 +95,36 @@ TEST(TesseractLayoutZone, ReadingAreaAddsAMarginInsideTheImage) {
     EXPECT_TRUE(zoneReadingArea({2000, 900, 10, 10}, 1280, 720).isEmpty());
 }
 
+TEST(TesseractLayoutWords, ADoubtfulWordIsReadAloneWithAMarginInsideTheImage) {
+    EXPECT_EQ(wordReadingArea({540, 170, 80, 20}, 1280, 720), (Rect{534, 164, 92, 32}));
+    EXPECT_EQ(wordReadingArea({2, 705, 60, 14}, 1280, 720), (Rect{0, 700, 67, 20}));
+    EXPECT_TRUE(wordReadingArea({1300, 800, 40, 10}, 1280, 720).isEmpty());
+}
+
+TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAndAboutAsLong) {
+    const Word date{"15.93.2939", {765, 190, 160, 28}, 45};
+    struct Case {
+        const char* name;
+        Word first;
+        std::string again;
+        float confidence;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {"misread date read right", date, "15.03.2030", 96, true},
+        {"sure but barely surer than a fair first reading", {"Centre", {}, 60}, "Centre", 70, false},
+        {"surer but not sure enough", {"Chertee", {}, 9}, "Chert", 60, false},
+        {"a neighbour's letters taken in", date, "15.03.2030 Sexe", 90, false},
+        {"half the word lost", date, "15.03", 95, false},
+        {"nothing read", date, "", 95, false},
+        {"a mark read from a short word", {"MUR", {}, 12}, "4", 93, false},
+    };
+    for (const auto& [name, first, again, confidence, taken] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(betterWordReading(first, again, confidence), taken);
+    }
+}
+
 constexpr double degree = std::numbers::pi / 180;
 
 TEST(TesseractLayoutLean, SlopeOfABaselineEitherWayRound) {
