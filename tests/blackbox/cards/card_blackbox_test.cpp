@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, CardBlackbox,
                                            Side{"mar-residence-front", "04mar", 1.0, 0.5},
                                            Side{"mar-residence-back", "05mar", 1.0, 0.5},
                                            Side{"civ-id-front", "01civ", 1.0, 0.0},
-                                           Side{"civ-id-back", "02civ", 1.0, 0.0}),
+                                           Side{"civ-id-back", "02civ", 1.0, 0.5}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace
