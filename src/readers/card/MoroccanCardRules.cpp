@@ -9,8 +9,8 @@ namespace {
 
 // The title's words and the birth label: on a tilted frame the merged areas reach the title.
 std::vector<std::string> titleAndBirthLabel() { return {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}; }
-// Pieces of the title wherever the recognizer cuts it: "NATIONALE", "D'IDENTITE" read as one word.
-std::vector<std::string> titlePieces() { return {"NATIONAL", "IDENTIT"}; }
+// Pieces of the title wherever the recognizer cuts it: "NATIONALE", "D'IDENTITE" read as one word or without its I.
+std::vector<std::string> titlePieces() { return {"NATIONAL", "DENTIT"}; }
 
 }  // namespace
 

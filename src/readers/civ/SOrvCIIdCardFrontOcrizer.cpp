@@ -240,9 +240,9 @@ CardFieldRule numberRule() {
 }
 
 // Pieces of the card's title lines, which a tilted or blurred frame breaks where no whole label
-// word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE").
+// word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE", "DENTITE").
 const std::vector<std::string>& titleFragments() {
-    static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "IDENTIT", "IMMATRIC"};
+    static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "DENTIT", "IMMATRIC"};
     return fragments;
 }
 

@@ -99,6 +99,30 @@ TEST(CiIdCardFront, WritesTheNumberInItsForm) {
     for (const auto& c : cases) check(c);
 }
 
+// The lines of a filmed frame tilted by two degrees (pixels): the title broke into three pieces,
+// the last one, "DENTITE", without its I.
+TEST(CiIdCardFront, ATitlePieceWithoutItsFirstLetterIsNoName) {
+    const std::vector<Line> filmed = {
+        {"REPUBLIQUE", 374, 107, 318, 55},   {"DENTITE", 878, 186, 123, 28},
+        {"IMMATRICULATION CI0012345678", 498, 190, 510, 54},
+        {"Nom", 499, 232, 41, 15},           {"KONE", 592, 234, 85, 25},
+        {"Prenoms", 499, 290, 73, 15},       {"AWA MARIE", 635, 297, 179, 27},
+        {"M", 500, 367, 26, 22},             {"1,75", 592, 369, 50, 20},
+        {"Taille", 585, 402, 57, 18},        {"Sexe", 495, 399, 44, 14},
+        {"12/03/1985", 444, 431, 130, 20},   {"Date de naissance", 495, 458, 188, 16},
+        {"ABIDJAN", 439, 483, 132, 26},      {"Lieu de naissance", 493, 512, 171, 15},
+        {"Etablie le 10/10/2015", 494, 537, 300, 26}, {"a ABIDJAN", 437, 580, 150, 26},
+        {"Valide jusqu'au 09/10/2035", 862, 519, 306, 24},
+        {"CARTE NATIC", 492, 162, 235, 33},  {"TED'IVOIRE", 847, 146, 251, 44},
+    };
+    SOrvCIIdCardFrontOcrizer reader;
+    reader.buildModel();
+    cardtest::readFrame(reader, cardtest::pixels(filmed));
+    const auto fields = cardtest::fieldsOf(reader);
+    EXPECT_EQ(fields.at("last_name"), "KONE");
+    EXPECT_EQ(fields.at("first_name"), "AWA MARIE");
+}
+
 TEST(CiIdCardFront, ReadsNamesAndSexAboveTheirLabels) {
     const Case cases[] = {
         {"hyphen and blank kept", cardtest::replaced(kFront, "AWA MARIE", {"KONE-TRAORE AWA", 2.2, 4.7, 5, 0.5}), 10,
