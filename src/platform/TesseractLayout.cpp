@@ -192,6 +192,20 @@ bool betterWordReading(const Word& first, const std::string& again, float againC
     return lengthRatio > 0.7 && lengthRatio < 1.4;
 }
 
+double pageSlope(const std::vector<WordLine>& lines, double frameWidth) {
+    std::vector<double> slopes;
+    for (const auto& line : lines)
+        if (line.box.width > 0.15 * frameWidth) slopes.push_back(line.angle);
+    return slopes.size() < 2 ? 0 : median(std::move(slopes));
+}
+
+Rect turnedBack(const Rect& box, double angle, double centreX, double centreY) {
+    const double dx = box.x + 0.5 * box.width - centreX, dy = box.y + 0.5 * box.height - centreY;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double x = centreX + c * dx - s * dy, y = centreY + s * dx + c * dy;
+    return {x - 0.5 * box.width, y - 0.5 * box.height, box.width, box.height};
+}
+
 double slopeAngle(double x1, double y1, double x2, double y2) {
     if (x2 == x1) return 0;
     double angle = std::atan2(y2 - y1, x2 - x1);

@@ -90,6 +90,15 @@ double slopeAngle(double x1, double y1, double x2, double y2);
 // cannot be that line's (steeper than 15 degrees, or leaving the text no height).
 TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
 
+// The slope of a page in radians: the middle slope of its lines longer than 15 % of the frame's
+// width; 0 when fewer than two lines are that long (too little to tell a page from a stray line).
+double pageSlope(const std::vector<WordLine>& lines, double frameWidth);
+
+// A box found in a picture that was turned level (by the opposite of the given angle, about the
+// given point), put back where it lies in the picture as taken: its centre turned by the angle
+// about that point, its size kept (the line's own size, not the upright box around it turned).
+Rect turnedBack(const Rect& box, double angle, double centreX, double centreY);
+
 // The box made longer by the given lengths at its start and at its end, along its slope.
 TiltedBox lengthened(TiltedBox box, double atStart, double atEnd);
 

@@ -288,6 +288,45 @@ public:
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
 
         if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
+        const double slope = levelPage(grey);
+        auto blocks = readEverything(grey);
+        if (blocks && slope != 0) putBack(*blocks, slope, grey);
+        return blocks;
+    }
+
+    void setFocus(RecognitionFocus focus) override {
+        std::lock_guard lock(mutex_);
+        focus_ = focus;
+    }
+
+private:
+    // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
+    // (a line's end is read with the line below): a leaning frame is turned level first. Returns
+    // the page's slope (radians) when the frame was turned, otherwise 0.
+    double levelPage(cv::Mat& grey) {
+        constexpr double leastSlope = std::numbers::pi / 180;
+        const double slope = layout::pageSlope(layoutLines(grey), grey.cols);
+        if (std::abs(slope) < leastSlope) return 0;
+        const cv::Point2f centre(0.5f * static_cast<float>(grey.cols), 0.5f * static_cast<float>(grey.rows));
+        const cv::Mat turn = cv::getRotationMatrix2D(centre, slope * 180 / std::numbers::pi, 1.0);
+        cv::Mat level;
+        cv::warpAffine(grey, level, turn, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        grey = level;
+        return slope;
+    }
+
+    // The boxes read on a levelled frame, put back into the frame as it was taken.
+    static void putBack(std::vector<RecognizedBlock>& blocks, double slope, const cv::Mat& grey) {
+        const double centreX = 0.5 * grey.cols, centreY = 0.5 * grey.rows;
+        for (auto& block : blocks) {
+            block.box = layout::turnedBack(block.box, slope, centreX, centreY);
+            for (auto& line : block.lines) line.box = layout::turnedBack(line.box, slope, centreX, centreY);
+        }
+    }
+
+    // Every text of the frame: the page layout's lines, zone lines read again with the zone model,
+    // doubtful words read again, and the short texts a second look finds.
+    std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey) {
         general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
         general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
         if (general_.Recognize(nullptr) != 0) return std::nullopt;
@@ -310,12 +349,6 @@ public:
         return layout::buildBlocks(blocks, settings_.wideGap);
     }
 
-    void setFocus(RecognitionFocus focus) override {
-        std::lock_guard lock(mutex_);
-        focus_ = focus;
-    }
-
-private:
     // Zone lines only: the layout alone finds the lines (no general recognition), and the long
     // ones are read with the zone model from the bottom up. A page leaning by four degrees or more
     // can leave the layout without a line or with pieces: long bands of ink stand for the lines then.

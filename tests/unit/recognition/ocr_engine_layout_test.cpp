@@ -127,6 +127,39 @@ TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAnd
 
 constexpr double degree = std::numbers::pi / 180;
 
+TEST(TesseractLayoutLean, APageLeansAsItsLongLinesDo) {
+    auto line = [](double width, double angle) { return WordLine{{100, 100, width, 20}, {}, angle}; };
+    struct Case {
+        const char* name;
+        std::vector<WordLine> lines;
+        double slope;
+    };
+    const std::vector<Case> cases{
+        {"the middle of the long lines' slopes",
+         {line(400, 2 * degree), line(300, 3 * degree), line(500, 2.5 * degree), line(50, -10 * degree)}, 2.5 * degree},
+        {"short lines tell nothing", {line(400, 2 * degree), line(100, 3 * degree), line(90, 3 * degree)}, 0},
+        {"one long line is too little", {line(600, 2 * degree)}, 0},
+        {"no lines", {}, 0},
+    };
+    for (const auto& [name, lines, slope] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_NEAR(pageSlope(lines, 1280), slope, 1e-12);
+    }
+}
+
+TEST(TesseractLayoutLean, ABoxReadOnALevelledFrameIsPutBackWhereItLies) {
+    const Rect box{600, 100, 80, 20};  // centre (640, 110), 250 above the centre of a 1280x720 frame
+    const Rect back = turnedBack(box, 2 * degree, 640, 360);
+    // Turned by 2 degrees about the frame's centre, a point straight above it moves right.
+    EXPECT_NEAR(back.x + 0.5 * back.width, 640 + 250 * std::sin(2 * degree), 1e-9);
+    EXPECT_NEAR(back.y + 0.5 * back.height, 360 - 250 * std::cos(2 * degree), 1e-9);
+    EXPECT_EQ(back.width, 80);
+    EXPECT_EQ(back.height, 20);
+    // A line right of the centre on a page leaning down to the right lies lower.
+    EXPECT_GT(turnedBack({1000, 350, 100, 20}, 2 * degree, 640, 360).y, 350);
+    EXPECT_EQ(turnedBack(box, 0, 640, 360), box);
+}
+
 TEST(TesseractLayoutLean, SlopeOfABaselineEitherWayRound) {
     EXPECT_DOUBLE_EQ(slopeAngle(0, 0, 100, 0), 0.0);
     EXPECT_NEAR(slopeAngle(0, 0, 100, 100 * std::tan(3 * degree)), 3 * degree, 1e-12);
