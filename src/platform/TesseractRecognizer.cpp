@@ -485,20 +485,29 @@ private:
             } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
         }
         std::vector<layout::WordLine> found;
-        general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         for (const auto& [box, angle] : candidates) {
             const Rect area = layout::zoneReadingArea(box, grey.cols, grey.rows);
             if (area.isEmpty()) continue;
             general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
                                   static_cast<int>(area.height));
-            if (general_.Recognize(nullptr) != 0) continue;
-            layout::WordLine line{box, {}, angle};
-            for (auto& block : readWords(general_))
-                for (auto& part : block.lines)
-                    for (auto& word : part.words) line.words.push_back(std::move(word));
+            layout::WordLine line = readSetRectangle(box, angle, tesseract::PSM_SINGLE_LINE);
+            // A blurred bold line with the edges of its neighbours in its area can read as nothing,
+            // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
+            if (!readsWell(line)) line = readSetRectangle(box, angle, tesseract::PSM_RAW_LINE);
             if (readsWell(line)) found.push_back(std::move(line));
         }
         return found;
+    }
+
+    // The words read in the rectangle set on the frame, as one line with the given box and slope.
+    layout::WordLine readSetRectangle(const Rect& box, double angle, tesseract::PageSegMode mode) {
+        general_.SetPageSegMode(mode);
+        layout::WordLine line{box, {}, angle};
+        if (general_.Recognize(nullptr) != 0) return line;
+        for (auto& block : readWords(general_))
+            for (auto& part : block.lines)
+                for (auto& word : part.words) line.words.push_back(std::move(word));
+        return line;
     }
 
     // A zone line comes back whole, never split at its filler runs, and without blanks. The

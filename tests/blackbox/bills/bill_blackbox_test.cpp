@@ -107,7 +107,7 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                          // Floors at the rates measured (see README.md).
-                         ::testing::Values(Document{"lydec", "14mar", 2, 1.0, 0.5},
+                         ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.75},
                                            Document{"redal", "14mar", 3, 1.0, 1.0},
                                            Document{"onee", "14mar", 2, 1.0, 0.25},
                                            Document{"iam", "14mar", 2, 1.0, 0.0},
