@@ -289,7 +289,8 @@ public:
 
         if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
         const double slope = levelPage(grey);
-        auto blocks = readEverything(grey);
+        // A frame left as it was is still set in the recognizer, its layout found: it is not found twice.
+        auto blocks = readEverything(grey, slope == 0);
         if (blocks && slope != 0) putBack(*blocks, slope, grey);
         return blocks;
     }
@@ -302,7 +303,8 @@ public:
 private:
     // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
-    // the page's slope (radians) when the frame was turned, otherwise 0.
+    // the page's slope (radians) when the frame was turned, otherwise 0 (the frame then stays set
+    // in the recognizer with its layout found).
     double levelPage(cv::Mat& grey) {
         constexpr double leastSlope = std::numbers::pi / 180;
         const double slope = layout::pageSlope(layoutLines(grey), grey.cols);
@@ -325,10 +327,13 @@ private:
     }
 
     // Every text of the frame: the page layout's lines, zone lines read again with the zone model,
-    // doubtful words read again, and the short texts a second look finds.
-    std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey) {
-        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
-        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+    // doubtful words read again, and the short texts a second look finds. The frame may already
+    // be set in the recognizer with its layout found.
+    std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
+        if (!layoutFound) {
+            general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
+            general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        }
         if (general_.Recognize(nullptr) != 0) return std::nullopt;
         std::vector<layout::WordBlock> blocks = readWords(general_);
         for (auto& block : blocks)
