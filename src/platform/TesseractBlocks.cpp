@@ -54,9 +54,9 @@ const Word* lastWord(const WordLine& line) {
     return nullptr;
 }
 
-// The page's tilt: the median slope through the first and last words of the lines long enough
-// to tell it.
-double pageSlope(const std::vector<WordBlock>& blocks) {
+// The page's tilt as rise over run: the median slope through the first and last words of the lines
+// long enough to tell it (the recognized words; pageSlope of TesseractLayout.h reads the layout's baselines).
+double slopeOfWordRows(const std::vector<WordBlock>& blocks) {
     std::vector<double> slopes;
     for (const auto& block : blocks) {
         for (const auto& line : block.lines) {
@@ -314,7 +314,7 @@ RecognizedBlock blockOf(const std::vector<Piece>& pieces, const std::vector<std:
 }  // namespace
 
 std::vector<RecognizedBlock> buildBlocks(const std::vector<WordBlock>& blocks, double wideGap) {
-    const double slope = pageSlope(blocks);
+    const double slope = slopeOfWordRows(blocks);
     const std::vector<Piece> pieces = piecesOf(blocks, wideGap, slope);
     Chains chains(pieces.size());
     for (const Link& link : candidateLinks(pieces, slope)) chains.tryJoin(link);
