@@ -60,6 +60,14 @@ bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, 
     return gap > 0 && gap < kGlueGap * height && gap < 0.5 * lineMedianGap;
 }
 
+// The box grown by the given margins at its ends and above and below, in whole pixels, inside
+// an image of the given size (empty when it lies outside).
+Rect grownInside(const Rect& box, double horizontal, double vertical, int imageWidth, int imageHeight) {
+    const Rect grown{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal, box.height + 2 * vertical};
+    const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
+    return grown.integral().intersection(image).value_or(Rect{});
+}
+
 }  // namespace
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -170,17 +178,13 @@ Rect zoneReadingArea(const Rect& lineBox, int imageWidth, int imageHeight) {
     // Line models read best with half a line of paper above and below the glyphs.
     const double vertical = std::max(2.0, 0.5 * box.height);
     const double horizontal = std::max(4.0, 0.75 * box.height);
-    const Rect widened{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal, box.height + 2 * vertical};
-    const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
-    return widened.integral().intersection(image).value_or(Rect{});
+    return grownInside(box, horizontal, vertical, imageWidth, imageHeight);
 }
 
 Rect wordReadingArea(const Rect& wordBox, int imageWidth, int imageHeight) {
     const Rect box = wordBox.standardized();
     const double margin = 0.3 * box.height;
-    const Rect widened{box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin};
-    const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
-    return widened.integral().intersection(image).value_or(Rect{});
+    return grownInside(box, margin, margin, imageWidth, imageHeight);
 }
 
 bool betterWordReading(const Word& first, const std::string& again, float againConfidence) {
