@@ -55,7 +55,7 @@ const Word* lastWord(const WordLine& line) {
 }
 
 // The page's tilt as rise over run: the median slope through the first and last words of the lines
-// long enough to tell it (the recognized words; pageSlope of TesseractLayout.h reads the layout's baselines).
+// long enough to tell it (the recognized words; pageSlope of TesseractLayout.h reads the layout's word boxes).
 double slopeOfWordRows(const std::vector<WordBlock>& blocks) {
     std::vector<double> slopes;
     for (const auto& block : blocks) {
@@ -63,11 +63,7 @@ double slopeOfWordRows(const std::vector<WordBlock>& blocks) {
             const Word* firstOne = firstWord(line);
             const Word* lastOne = lastWord(line);
             if (!firstOne || firstOne == lastOne) continue;
-            const Rect first = firstOne->box.standardized();
-            const Rect last = lastOne->box.standardized();
-            const double run = last.midX() - first.midX();
-            if (run <= 2 * std::max(first.height, last.height)) continue;
-            slopes.push_back((centreY(last) - centreY(first)) / run);
+            if (auto rise = rowRise(firstOne->box, lastOne->box)) slopes.push_back(*rise);
         }
     }
     return std::clamp(median(std::move(slopes)), -maxSlope, maxSlope);

@@ -196,10 +196,18 @@ bool betterWordReading(const Word& first, const std::string& again, float againC
     return lengthRatio > 0.7 && lengthRatio < 1.4;
 }
 
-double pageSlope(const std::vector<WordLine>& lines, double frameWidth) {
+std::optional<double> rowRise(const Rect& first, const Rect& last) {
+    const Rect a = first.standardized(), b = last.standardized();
+    const double run = b.midX() - a.midX();
+    if (run <= 2 * std::max(a.height, b.height)) return std::nullopt;
+    return (b.midY() - a.midY()) / run;
+}
+
+double pageSlope(const std::vector<std::vector<Rect>>& rows) {
     std::vector<double> slopes;
-    for (const auto& line : lines)
-        if (line.box.width > 0.15 * frameWidth) slopes.push_back(line.angle);
+    for (const auto& row : rows)
+        if (row.size() >= 2)
+            if (auto rise = rowRise(row.front(), row.back())) slopes.push_back(std::atan(*rise));
     return slopes.size() < 2 ? 0 : median(std::move(slopes));
 }
 

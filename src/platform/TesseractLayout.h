@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,9 +91,15 @@ double slopeAngle(double x1, double y1, double x2, double y2);
 // cannot be that line's (steeper than 15 degrees, or leaving the text no height).
 TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
 
-// The slope of a page in radians: the middle slope of its lines longer than 15 % of the frame's
-// width; 0 when fewer than two lines are that long (too little to tell a page from a stray line).
-double pageSlope(const std::vector<WordLine>& lines, double frameWidth);
+// How a row of words rises from its first word's centre to its last one's (rise over run);
+// nothing when they lie too close to tell (no more than twice the taller one's height apart).
+std::optional<double> rowRise(const Rect& first, const Rect& last);
+
+// The slope of a page in radians, from the word boxes of the rows its layout finds: the middle
+// slope of the rows long enough to tell one; 0 when fewer than two are (too little to tell a page
+// from a stray row). The layout's own baselines do not tell it: on a page leaning by five degrees
+// they lean by one or two.
+double pageSlope(const std::vector<std::vector<Rect>>& rows);
 
 // A box found in a picture that was turned level (by the opposite of the given angle, about the
 // given point), put back where it lies in the picture as taken: its centre turned by the angle

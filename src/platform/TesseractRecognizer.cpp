@@ -273,7 +273,9 @@ class TesseractRecognizer final : public TextRecognizer {
 public:
     explicit TesseractRecognizer(RecognizerConfig::Settings settings)
         : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
-        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(), {});
+        // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
+        // no field read here holds one.
+        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(), {{"tessedit_char_blacklist", "£€"}});
         if (!ready_)
             consoleLog("text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
                        (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
@@ -307,7 +309,7 @@ private:
     // in the recognizer with its layout found).
     double levelPage(cv::Mat& grey) {
         constexpr double leastSlope = std::numbers::pi / 180;
-        const double slope = layout::pageSlope(layoutLines(grey), grey.cols);
+        const double slope = layout::pageSlope(layoutWordRows(grey));
         if (std::abs(slope) < leastSlope) return 0;
         const cv::Point2f centre(0.5f * static_cast<float>(grey.cols), 0.5f * static_cast<float>(grey.rows));
         const cv::Mat turn = cv::getRotationMatrix2D(centre, slope * 180 / std::numbers::pi, 1.0);
@@ -363,6 +365,23 @@ private:
         if (zone.size() < 2)
             if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size()) zone = std::move(banded);
         return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+    }
+
+    // The boxes of the words of each line the page layout finds (no recognition: a layout pass).
+    std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey) {
+        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
+        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        std::vector<std::vector<Rect>> rows;
+        if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+            it->Begin();
+            do {
+                if (holdsNoText(it->BlockType())) continue;
+                if (rows.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) rows.emplace_back();
+                const Rect box = boxOf(*it, tesseract::RIL_WORD);
+                if (box.height >= minLineHeight) rows.back().push_back(box);
+            } while (it->Next(tesseract::RIL_WORD));
+        }
+        return rows;
     }
 
     std::vector<layout::WordLine> layoutLines(const cv::Mat& grey) {
@@ -439,18 +458,10 @@ private:
     // read better on its own and enlarged: Tesseract sizes its reading on the whole line's letters.
     void readDoubtfulWordsAgain(layout::WordLine& line, const cv::Mat& grey) {
         constexpr float doubtfulBelow = 70;
-        constexpr double readingHeight = 40;  // pixels of a word's box once enlarged
         for (auto& word : line.words) {
             if (word.confidence >= doubtfulBelow || word.box.height < minLineHeight) continue;
-            const Rect area = layout::wordReadingArea(word.box, grey.cols, grey.rows);
-            if (area.width < minLineHeight || area.height < minLineHeight) continue;
-            cv::Mat crop = grey(cv::Rect(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-                                         static_cast<int>(area.height)))
-                               .clone();
-            if (const double scale = readingHeight / word.box.height; scale > 1.05)
-                cv::resize(crop, crop, cv::Size(), scale, scale, cv::INTER_CUBIC);
+            if (!setEnlarged(word.box, grey)) continue;
             general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-            general_.SetImage(crop.data, crop.cols, crop.rows, 1, static_cast<int>(crop.step));
             if (general_.Recognize(nullptr) != 0) continue;
             std::unique_ptr<char[]> text(general_.GetUTF8Text());
             std::string again = text ? trimmed(text.get()) : std::string();
@@ -460,6 +471,25 @@ private:
                 word.confidence = confidence;
             }
         }
+    }
+
+    // Sets the picture around a text's box in the recognizer, enlarged so that the box is of a good
+    // reading height. Returns where the picture lies in the frame and how much it was enlarged;
+    // nothing when the box is too small to read.
+    std::optional<std::pair<Rect, double>> setEnlarged(const Rect& box, const cv::Mat& grey) {
+        constexpr double readingHeight = 40;  // pixels of the box once enlarged
+        const Rect area = layout::wordReadingArea(box, grey.cols, grey.rows);
+        if (area.width < minLineHeight || area.height < minLineHeight) return std::nullopt;
+        const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                              static_cast<int>(area.height));
+        enlarged_ = grey(pixels).clone();
+        double scale = 1;
+        if (const double wanted = readingHeight / box.standardized().height; wanted > 1.05) {
+            cv::resize(enlarged_, enlarged_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
+            scale = wanted;
+        }
+        general_.SetImage(enlarged_.data, enlarged_.cols, enlarged_.rows, 1, static_cast<int>(enlarged_.step));
+        return std::pair{Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
 
     static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
@@ -490,6 +520,7 @@ private:
             } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
         }
         std::vector<layout::WordLine> found;
+        std::vector<std::pair<Rect, double>> badlyRead;
         for (const auto& [box, angle] : candidates) {
             const Rect area = layout::zoneReadingArea(box, grey.cols, grey.rows);
             if (area.isEmpty()) continue;
@@ -500,8 +531,26 @@ private:
             // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
             if (!readsWell(line)) line = readSetRectangle(box, angle, tesseract::PSM_RAW_LINE);
             if (readsWell(line)) found.push_back(std::move(line));
+            else badlyRead.push_back({box, angle});
         }
+        // A small line between other texts can read badly in its area on the frame even so (its
+        // neighbours' edges in it): cut out tight and enlarged, it reads. Last, as this replaces
+        // the frame set in the recognizer.
+        for (const auto& [box, angle] : badlyRead)
+            if (auto line = readEnlarged(box, angle, grey); readsWell(line)) found.push_back(std::move(line));
         return found;
+    }
+
+    // A line read on its own, cut out and enlarged, its words' boxes put back into the frame.
+    layout::WordLine readEnlarged(const Rect& box, double angle, const cv::Mat& grey) {
+        const auto placed = setEnlarged(box, grey);
+        if (!placed) return {box, {}, angle};
+        const auto& [area, scale] = *placed;
+        layout::WordLine line = readSetRectangle(box, angle, tesseract::PSM_SINGLE_LINE);
+        for (auto& word : line.words)
+            word.box = {area.x + word.box.x / scale, area.y + word.box.y / scale, word.box.width / scale,
+                        word.box.height / scale};
+        return line;
     }
 
     // The words read in the rectangle set on the frame, as one line with the given box and slope.
@@ -577,6 +626,7 @@ private:
     const RecognizerConfig::Settings settings_;
     std::mutex mutex_;
     tesseract::TessBaseAPI general_;
+    cv::Mat enlarged_;  // the picture setEnlarged set in the recognizer, kept while it is read
     bool ready_ = false;
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
     bool zoneTried_ = false;

@@ -127,23 +127,29 @@ TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAnd
 
 constexpr double degree = std::numbers::pi / 180;
 
-TEST(TesseractLayoutLean, APageLeansAsItsLongLinesDo) {
-    auto line = [](double width, double angle) { return WordLine{{100, 100, width, 20}, {}, angle}; };
+TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
+    // A row of words whose last word lies `run` pixels right of its first one, rising at the angle.
+    auto row = [](double run, double angle) {
+        const Rect first{100, 100, 60, 20};
+        return std::vector<Rect>{first, {100 + run / 2, 100 + run / 2 * std::tan(angle), 40, 20},
+                                 {100 + run, 100 + run * std::tan(angle), 60, 20}};
+    };
     struct Case {
         const char* name;
-        std::vector<WordLine> lines;
+        std::vector<std::vector<Rect>> rows;
         double slope;
     };
     const std::vector<Case> cases{
-        {"the middle of the long lines' slopes",
-         {line(400, 2 * degree), line(300, 3 * degree), line(500, 2.5 * degree), line(50, -10 * degree)}, 2.5 * degree},
-        {"short lines tell nothing", {line(400, 2 * degree), line(100, 3 * degree), line(90, 3 * degree)}, 0},
-        {"one long line is too little", {line(600, 2 * degree)}, 0},
-        {"no lines", {}, 0},
+        {"the middle of the rows' slopes",
+         {row(400, 2 * degree), row(300, 5 * degree), row(500, 2.5 * degree), row(30, -10 * degree)}, 2.5 * degree},
+        {"words close together tell nothing", {row(400, 2 * degree), row(40, 3 * degree), row(30, 3 * degree)}, 0},
+        {"a row of one word tells nothing", {row(400, 2 * degree), {{100, 100, 300, 40}}}, 0},
+        {"one row is too little", {row(600, 2 * degree)}, 0},
+        {"no rows", {}, 0},
     };
-    for (const auto& [name, lines, slope] : cases) {
+    for (const auto& [name, rows, slope] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_NEAR(pageSlope(lines, 1280), slope, 1e-12);
+        EXPECT_NEAR(pageSlope(rows), slope, 1e-12);
     }
 }
 
