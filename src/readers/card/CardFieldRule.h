@@ -64,7 +64,7 @@ struct CardFieldRule {
     // where they stand as whole words, then trimmed when `trimValue`. Dates are stored "dd.MM.yyyy".
     std::string storedSet;
     std::vector<std::string> removedLabels;
-    // A first word within two letters of a one-word label ("AQRESSE" for "ADRESSE") goes too.
+    // Leading words within two letters of a label ("AQRESSE" for "ADRESSE") go too.
     bool removesMisreadLeadingLabel = false;
     bool trimValue = false;
     // Last, where the field's form is known: confusable characters written as that form needs.

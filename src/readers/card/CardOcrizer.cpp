@@ -29,17 +29,20 @@ Rect bandBelow(const Rect& box) {
     return {b.x, b.y + 1.1 * b.height, 0.8 * b.width, 0.5 * b.height};
 }
 
-// A label read with a letter or two wrong is still the label, when it is the value's first word,
-// is long enough not to be taken for a short word of the value, and something follows it.
+// A label read with a letter or two wrong is still the label, when it makes the value's first
+// words, is long enough not to be taken for a short word of the value, and something follows it.
 std::string withoutMisreadLeadingLabel(const std::string& value, const std::vector<std::string>& labels, bool trim) {
-    const std::size_t start = value.find_first_not_of(' ');
-    if (start == std::string::npos) return value;
-    const std::size_t end = value.find(' ', start);
-    if (end == std::string::npos) return value;
-    const std::string_view first = std::string_view(value).substr(start, end - start);
     for (const auto& label : labels) {
-        if (label.size() < 6 || label.find(' ') != std::string::npos) continue;
-        if (StringMetrics(std::string(first)).distanceLevenshtein(label) > 2) continue;
+        if (label.size() < 6) continue;
+        // As many words of the value as the label has, from the first one on.
+        const auto words = static_cast<std::size_t>(std::count(label.begin(), label.end(), ' ')) + 1;
+        std::size_t start = value.find_first_not_of(' '), end = start;
+        for (std::size_t word = 0; word < words && end != std::string::npos; ++word) {
+            if (word > 0) end = value.find_first_not_of(' ', end);
+            if (end != std::string::npos) end = value.find(' ', end);
+        }
+        if (start == std::string::npos || end == std::string::npos) continue;
+        if (StringMetrics(value.substr(start, end - start)).distanceLevenshtein(label) > 2) continue;
         const std::string rest = value.substr(end);
         return trim ? card::trimmed(rest) : rest;
     }

@@ -142,6 +142,7 @@ CardFieldRule addressRule() {
     rule.extraTest = isPostalAddressBelowResidence;
     rule.storedSet = charset::kDigitsLettersBlank;
     rule.removedLabels = {"AD POSTALE"};
+    rule.removesMisreadLeadingLabel = true;
     rule.trimValue = true;
     return rule;
 }
