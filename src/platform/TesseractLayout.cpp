@@ -203,12 +203,13 @@ std::optional<double> rowRise(const Rect& first, const Rect& last) {
     return (b.midY() - a.midY()) / run;
 }
 
-double pageSlope(const std::vector<std::vector<Rect>>& rows) {
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows) {
     std::vector<double> slopes;
     for (const auto& row : rows)
         if (row.size() >= 2)
             if (auto rise = rowRise(row.front(), row.back())) slopes.push_back(std::atan(*rise));
-    return slopes.size() < 2 ? 0 : median(std::move(slopes));
+    if (slopes.size() < 2) return std::nullopt;
+    return median(std::move(slopes));
 }
 
 Rect turnedBack(const Rect& box, double angle, double centreX, double centreY) {

@@ -96,10 +96,10 @@ TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
 std::optional<double> rowRise(const Rect& first, const Rect& last);
 
 // The slope of a page in radians, from the word boxes of the rows its layout finds: the middle
-// slope of the rows long enough to tell one; 0 when fewer than two are (too little to tell a page
-// from a stray row). The layout's own baselines do not tell it: on a page leaning by five degrees
-// they lean by one or two.
-double pageSlope(const std::vector<std::vector<Rect>>& rows);
+// slope of the rows long enough to tell one; nothing when fewer than two are (too little to tell a
+// page from a stray row). The layout's own baselines do not tell it: on a page leaning by five
+// degrees they lean by one or two.
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows);
 
 // A box found in a picture that was turned level (by the opposite of the given angle, about the
 // given point), put back where it lies in the picture as taken: its centre turned by the angle

@@ -309,14 +309,25 @@ private:
     // in the recognizer with its layout found).
     double levelPage(cv::Mat& grey) {
         constexpr double leastSlope = std::numbers::pi / 180;
-        const double slope = layout::pageSlope(layoutWordRows(grey));
-        if (std::abs(slope) < leastSlope) return 0;
+        const auto generalMode = static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);
+        std::optional<double> slope = layout::pageSlope(layoutWordRows(grey, generalMode));
+        if (!slope) {
+            // A blurred card filling much of the frame can be taken for a picture by the page
+            // layout, which then finds no rows: the sparse layout still finds the card's texts.
+            slope = layout::pageSlope(layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT));
+            if (!slope || std::abs(*slope) < leastSlope) {
+                general_.SetPageSegMode(generalMode);
+                general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+                return 0;
+            }
+        }
+        if (std::abs(*slope) < leastSlope) return 0;
         const cv::Point2f centre(0.5f * static_cast<float>(grey.cols), 0.5f * static_cast<float>(grey.rows));
-        const cv::Mat turn = cv::getRotationMatrix2D(centre, slope * 180 / std::numbers::pi, 1.0);
+        const cv::Mat turn = cv::getRotationMatrix2D(centre, *slope * 180 / std::numbers::pi, 1.0);
         cv::Mat level;
         cv::warpAffine(grey, level, turn, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         grey = level;
-        return slope;
+        return *slope;
     }
 
     // The boxes read on a levelled frame, put back into the frame as it was taken.
@@ -367,9 +378,9 @@ private:
         return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
     }
 
-    // The boxes of the words of each line the page layout finds (no recognition: a layout pass).
-    std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey) {
-        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
+    // The boxes of the words of each line the layout of the given mode finds (no recognition).
+    std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey, tesseract::PageSegMode mode) {
+        general_.SetPageSegMode(mode);
         general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
         std::vector<std::vector<Rect>> rows;
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {

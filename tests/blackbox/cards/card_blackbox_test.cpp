@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Sides, CardBlackbox,
                          ::testing::Values(Side{"mar-id-front", "01mar", 1.0, 1.0},
                                            Side{"mar-id-back", "02mar", 1.0, 0.5},
                                            Side{"mar-residence-front", "04mar", 1.0, 1.0},
-                                           Side{"mar-residence-back", "05mar", 1.0, 0.5},
-                                           Side{"civ-id-front", "01civ", 1.0, 0.5},
-                                           Side{"civ-id-back", "02civ", 1.0, 0.5}),
+                                           Side{"mar-residence-back", "05mar", 1.0, 1.0},
+                                           Side{"civ-id-front", "01civ", 1.0, 1.0},
+                                           Side{"civ-id-back", "02civ", 1.0, 1.0}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace

@@ -137,19 +137,21 @@ TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
     struct Case {
         const char* name;
         std::vector<std::vector<Rect>> rows;
-        double slope;
+        std::optional<double> slope;
     };
     const std::vector<Case> cases{
         {"the middle of the rows' slopes",
          {row(400, 2 * degree), row(300, 5 * degree), row(500, 2.5 * degree), row(30, -10 * degree)}, 2.5 * degree},
-        {"words close together tell nothing", {row(400, 2 * degree), row(40, 3 * degree), row(30, 3 * degree)}, 0},
-        {"a row of one word tells nothing", {row(400, 2 * degree), {{100, 100, 300, 40}}}, 0},
-        {"one row is too little", {row(600, 2 * degree)}, 0},
-        {"no rows", {}, 0},
+        {"words close together tell nothing", {row(400, 2 * degree), row(40, 3 * degree), row(30, 3 * degree)}, std::nullopt},
+        {"a row of one word tells nothing", {row(400, 2 * degree), {{100, 100, 300, 40}}}, std::nullopt},
+        {"one row is too little", {row(600, 2 * degree)}, std::nullopt},
+        {"no rows", {}, std::nullopt},
     };
     for (const auto& [name, rows, slope] : cases) {
         SCOPED_TRACE(name);
-        EXPECT_NEAR(pageSlope(rows), slope, 1e-12);
+        const auto found = pageSlope(rows);
+        ASSERT_EQ(found.has_value(), slope.has_value());
+        if (slope) EXPECT_NEAR(*found, *slope, 1e-12);
     }
 }
 
