@@ -306,7 +306,7 @@ private:
     // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
     // the page's slope (radians) when the frame was turned, otherwise 0 (the frame then stays set
-    // in the recognizer with its layout found).
+    // in the recognizer, with its page layout found when that layout told the slope).
     double levelPage(cv::Mat& grey) {
         constexpr double leastSlope = std::numbers::pi / 180;
         const auto generalMode = static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);
