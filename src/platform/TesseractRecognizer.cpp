@@ -32,6 +32,8 @@ constexpr float minSparseConfidence = 50;
 constexpr double minLineHeight = 6;
 // A line found by the second look is new when at most this share of it was read already.
 constexpr double maxCoveredShare = 0.25;
+// The widest badly read short text, as a share of the frame's width, that is read again enlarged.
+constexpr double maxEnlargedShare = 1.0 / 3;
 
 std::string trimmed(const std::string& value) {
     const auto first = value.find_first_not_of(" \t\r\n");
@@ -542,11 +544,12 @@ private:
             // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
             if (!readsWell(line)) line = readSetRectangle(box, angle, tesseract::PSM_RAW_LINE);
             if (readsWell(line)) found.push_back(std::move(line));
-            else badlyRead.push_back({box, angle});
+            else if (box.width <= grey.cols * maxEnlargedShare) badlyRead.push_back({box, angle});
         }
         // A small line between other texts can read badly in its area on the frame even so (its
         // neighbours' edges in it): cut out tight and enlarged, it reads. Last, as this replaces
-        // the frame set in the recognizer.
+        // the frame set in the recognizer. Long lines are left: enlarged, they cost much and read no
+        // better.
         for (const auto& [box, angle] : badlyRead)
             if (auto line = readEnlarged(box, angle, grey); readsWell(line)) found.push_back(std::move(line));
         return found;
