@@ -151,6 +151,16 @@ cv::Mat flattenedLighting(const cv::Mat& grey) {
     return flat;
 }
 
+// The picture with its light greys darkened (each brightness cubed, on a scale of 0 to 1), so
+// that pale print stands out from the paper: 200 becomes 123, white stays white.
+cv::Mat darkened(const cv::Mat& grey) {
+    cv::Mat table(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i) table.at<uchar>(i) = cv::saturate_cast<uchar>(std::pow(i / 255.0, 3) * 255);
+    cv::Mat dark;
+    cv::LUT(grey, table, dark);
+    return dark;
+}
+
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -518,20 +528,18 @@ private:
     }
 
     // Short texts standing alone: the sparse layout finds them; only the lines no word of the
-    // first reading covers are read, one line at a time.
+    // first reading covers are read, one line at a time. Faint print (a pale label under a bright
+    // light) can escape the layout of the frame as it is: the layout of a darkened copy finds it.
     std::vector<layout::WordLine> findMissedLines(const cv::Mat& grey, const std::vector<Rect>& known) {
-        std::vector<std::pair<Rect, double>> candidates;
         general_.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
-            it->Begin();
-            do {
-                if (holdsNoText(it->BlockType())) continue;
-                const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
-                if (box.height < minLineHeight || box.width < minLineHeight) continue;
-                if (layout::coveredShare(box, known) > maxCoveredShare) continue;
-                candidates.push_back({box, baselineAngle(*it)});
-            } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
-        }
+        std::vector<std::pair<Rect, double>> candidates = sparseCandidates(known);
+        std::vector<Rect> seen = known;
+        for (const auto& candidate : candidates) seen.push_back(candidate.first);
+        const cv::Mat darker = darkened(grey);
+        general_.SetImage(darker.data, darker.cols, darker.rows, 1, static_cast<int>(darker.step));
+        for (auto& candidate : sparseCandidates(seen)) candidates.push_back(candidate);
+        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+
         std::vector<layout::WordLine> found;
         std::vector<std::pair<Rect, double>> badlyRead;
         for (const auto& [box, angle] : candidates) {
@@ -553,6 +561,23 @@ private:
         for (const auto& [box, angle] : badlyRead)
             if (auto line = readEnlarged(box, angle, grey); readsWell(line)) found.push_back(std::move(line));
         return found;
+    }
+
+    // The lines the sparse layout finds in the picture set in the recognizer that the given boxes
+    // do not cover already, with their slopes.
+    std::vector<std::pair<Rect, double>> sparseCandidates(const std::vector<Rect>& known) {
+        std::vector<std::pair<Rect, double>> candidates;
+        if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+            it->Begin();
+            do {
+                if (holdsNoText(it->BlockType())) continue;
+                const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
+                if (box.height < minLineHeight || box.width < minLineHeight) continue;
+                if (layout::coveredShare(box, known) > maxCoveredShare) continue;
+                candidates.push_back({box, baselineAngle(*it)});
+            } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
+        }
+        return candidates;
     }
 
     // A line read on its own, cut out and enlarged, its words' boxes put back into the frame.

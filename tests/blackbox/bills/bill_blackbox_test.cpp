@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                          // Floors at the rates measured (see README.md).
                          ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.75},
                                            Document{"redal", "14mar", 3, 1.0, 1.0},
-                                           Document{"onee", "14mar", 2, 1.0, 0.5},
+                                           Document{"onee", "14mar", 3, 1.0, 0.75},
                                            Document{"iam", "14mar", 2, 1.0, 0.0},
                                            Document{"deu-id-front", "01deu", 3, 1.0, 1.0},
                                            Document{"bel-id-front", "01bel", 3, 1.0, 1.0},

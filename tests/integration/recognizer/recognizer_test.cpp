@@ -216,6 +216,19 @@ TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
     expectBoxOnText(blocks[0]->bounds, both);
 }
 
+// A frame of the bill sample set filmed under a bright spot: the grey label "Destinataire" above
+// the bold address comes out faint, and the page layout of the frame passes over it.
+TEST(RecognizerOnAFilmedBill, FaintLabelUnderABrightLightIsRead) {
+    const Image frame =
+        Image::fromFile(std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/bills/onee/degraded/frame_0003.jpg");
+    ASSERT_FALSE(frame.empty());
+    orvOcrEngine engine;
+    const OrvTextLines lines = engine.recognizeNow(frame);
+    SCOPED_TRACE(describe(lines));
+    EXPECT_EQ(linesReading(lines, "Destinataire").size(), 1u);
+    EXPECT_EQ(linesReading(lines, "M. KARIMI YOUSSEF").size(), 1u);
+}
+
 TEST(RecognizerOnAPage, BlankPictureGivesNoLines) {
     orvOcrEngine engine;
     const Picture page = testing::renderPage(640, 480, {});
