@@ -161,6 +161,11 @@ cv::Mat darkened(const cv::Mat& grey) {
     return dark;
 }
 
+// Sets a one-channel picture in the recognizer.
+void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
+    api.SetImage(picture.data, picture.cols, picture.rows, 1, static_cast<int>(picture.step));
+}
+
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -321,15 +326,13 @@ private:
     // in the recognizer, with its page layout found when that layout told the slope).
     double levelPage(cv::Mat& grey) {
         constexpr double leastSlope = std::numbers::pi / 180;
-        const auto generalMode = static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);
-        std::optional<double> slope = layout::pageSlope(layoutWordRows(grey, generalMode));
+        std::optional<double> slope = layout::pageSlope(layoutWordRows(grey, pageMode()));
         if (!slope) {
             // A blurred card filling much of the frame can be taken for a picture by the page
             // layout, which then finds no rows: the sparse layout still finds the card's texts.
             slope = layout::pageSlope(layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT));
             if (!slope || std::abs(*slope) < leastSlope) {
-                general_.SetPageSegMode(generalMode);
-                general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+                setFrame(grey, pageMode());
                 return 0;
             }
         }
@@ -355,10 +358,7 @@ private:
     // doubtful words read again, and the short texts a second look finds. The frame may already
     // be set in the recognizer with its layout found.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
-        if (!layoutFound) {
-            general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
-            general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
-        }
+        if (!layoutFound) setFrame(grey, pageMode());
         if (general_.Recognize(nullptr) != 0) return std::nullopt;
         std::vector<layout::WordBlock> blocks = readWords(general_);
         for (auto& block : blocks)
@@ -370,7 +370,7 @@ private:
 
         if (settings_.sparseText) {
             // The words read again replaced the frame in the recognizer.
-            general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+            setPicture(general_, grey);
             for (auto& line : findMissedLines(grey, layout::wordBoxes(blocks))) {
                 readAgainIfZone(line, grey);
                 blocks.push_back({{std::move(line)}});
@@ -390,10 +390,17 @@ private:
         return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
     }
 
+    tesseract::PageSegMode pageMode() const { return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation); }
+
+    // The frame set in the general recognizer, to be read with the given page segmentation.
+    void setFrame(const cv::Mat& grey, tesseract::PageSegMode mode) {
+        general_.SetPageSegMode(mode);
+        setPicture(general_, grey);
+    }
+
     // The boxes of the words of each line the layout of the given mode finds (no recognition).
     std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey, tesseract::PageSegMode mode) {
-        general_.SetPageSegMode(mode);
-        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        setFrame(grey, mode);
         std::vector<std::vector<Rect>> rows;
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
             it->Begin();
@@ -408,8 +415,7 @@ private:
     }
 
     std::vector<layout::WordLine> layoutLines(const cv::Mat& grey) {
-        general_.SetPageSegMode(static_cast<tesseract::PageSegMode>(settings_.pageSegmentation));
-        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        setFrame(grey, pageMode());
         std::vector<layout::WordLine> lines;
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
             it->Begin();
@@ -511,7 +517,7 @@ private:
             cv::resize(enlarged_, enlarged_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
             scale = wanted;
         }
-        general_.SetImage(enlarged_.data, enlarged_.cols, enlarged_.rows, 1, static_cast<int>(enlarged_.step));
+        setPicture(general_, enlarged_);
         return std::pair{Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
 
@@ -536,9 +542,9 @@ private:
         std::vector<Rect> seen = known;
         for (const auto& candidate : candidates) seen.push_back(candidate.first);
         const cv::Mat darker = darkened(grey);
-        general_.SetImage(darker.data, darker.cols, darker.rows, 1, static_cast<int>(darker.step));
+        setPicture(general_, darker);
         for (auto& candidate : sparseCandidates(seen)) candidates.push_back(candidate);
-        general_.SetImage(grey.data, grey.cols, grey.rows, 1, static_cast<int>(grey.step));
+        setPicture(general_, grey);
 
         std::vector<layout::WordLine> found;
         std::vector<std::pair<Rect, double>> badlyRead;
@@ -629,7 +635,7 @@ private:
                              double atStart = 0, double atEnd = 0) {
         const cv::Mat strip = zoneLineImage(grey, line, atStart, atEnd);
         if (strip.empty()) return {};
-        zone_->SetImage(strip.data, strip.cols, strip.rows, 1, static_cast<int>(strip.step));
+        setPicture(*zone_, strip);
         std::unique_ptr<char[]> raw(zone_->GetUTF8Text());
         if (confidence) *confidence = zone_->MeanTextConf();
         std::string text;
