@@ -51,8 +51,16 @@ double medianGap(const WordLine& line) {
     return median(std::move(gaps));
 }
 
+// A small letter followed by a capital starts a new word ("de MOHAMED"): the pieces of a parted
+// word keep one case.
+bool changesCase(const Word& previous, const Word& next) {
+    return std::islower(static_cast<unsigned char>(previous.text.back())) &&
+           std::isupper(static_cast<unsigned char>(next.text.front()));
+}
+
 bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, double lineMedianGap) {
     if (!isLetterOrDigit(previous.text.back()) || !isLetterOrDigit(next.text.front())) return false;
+    if (changesCase(previous, next)) return false;
     const Rect previousBox = previous.box.standardized(), nextBox = next.box.standardized();
     const double height = std::min({previousBox.height, nextBox.height, lineHeight > 0 ? lineHeight : nextBox.height});
     const double gap = gapBetween(previousBox, nextBox);

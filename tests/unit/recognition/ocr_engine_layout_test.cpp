@@ -42,6 +42,8 @@ TEST(TesseractLayoutSplit, GapsWiderThanTwiceTheLineHeightPartTheLine) {
         {"narrow blanks of a blurred line stay",
          {word("FACTURE", 100, 80), word("ET", 182, 20), word("D'EAU", 205, 50)}, {"FACTURE ET D'EAU"}},
         {"narrow gap among wide blanks", {word("M.", 100, 20), word("ADJ", 130, 60), word("OA", 193, 40)}, {"M. ADJOA"}},
+        {"a capital after a small letter starts a word", {word("de", 100, 30), word("MOHAMED", 132, 120)},
+         {"de MOHAMED"}},
         {"overlapping words stay apart", {word("ET", 100, 20), word("EAU", 118, 30)}, {"ET EAU"}},
         {"punctuation keeps its blank", {word("Nom", 100, 50), word(":", 152, 4)}, {"Nom :"}},
     };
@@ -151,7 +153,9 @@ TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
         SCOPED_TRACE(name);
         const auto found = pageSlope(rows);
         ASSERT_EQ(found.has_value(), slope.has_value());
-        if (slope) EXPECT_NEAR(*found, *slope, 1e-12);
+        if (slope) {
+            EXPECT_NEAR(*found, *slope, 1e-12);
+        }
     }
 }
 
