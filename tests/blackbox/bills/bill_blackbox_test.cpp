@@ -29,7 +29,7 @@ struct Document {
     const char* folder;
     const char* documentType;
     // The least number of samples settled right (the clean page must always be one of them) and
-    // the least share of frames read right, alone, in the steady and in the degraded clips.
+    // the least share of frames read right, alone, in the steady clip and in the two degraded ones.
     int settledSamples;
     double filmedFrameRate;
     double degradedFrameRate;
@@ -107,13 +107,13 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                          // Floors at the rates measured (see README.md).
-                         ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.75},
-                                           Document{"redal", "14mar", 3, 1.0, 1.0},
-                                           Document{"onee", "14mar", 3, 1.0, 0.75},
-                                           Document{"iam", "14mar", 2, 1.0, 0.0},
-                                           Document{"deu-id-front", "01deu", 3, 1.0, 1.0},
-                                           Document{"bel-id-front", "01bel", 3, 1.0, 1.0},
-                                           Document{"esp-id-front", "01esp", 3, 1.0, 1.0}),
+                         ::testing::Values(Document{"lydec", "14mar", 4, 1.0, 0.875},
+                                           Document{"redal", "14mar", 4, 1.0, 0.875},
+                                           Document{"onee", "14mar", 4, 1.0, 0.75},
+                                           Document{"iam", "14mar", 3, 1.0, 0.5},
+                                           Document{"deu-id-front", "01deu", 4, 1.0, 1.0},
+                                           Document{"bel-id-front", "01bel", 4, 1.0, 1.0},
+                                           Document{"esp-id-front", "01esp", 4, 1.0, 1.0}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace

@@ -3,8 +3,8 @@
 #   tests/blackbox/bills/generate.sh BUILD_DIR
 # BUILD_DIR must hold the built orvid-docgen (bin/) and bill_blackbox_jpeg.
 # Per document: the clean page, the page filmed with a steady hand and good light, and the page
-# filmed degraded (blur, noise, uneven light, tilt), four frames each. Every random choice is
-# seeded, so a run gives the same files.
+# filmed degraded twice (blur, noise, uneven light, tilt): as a phone camera usually films it, and
+# harshly; four frames each. Every random choice is seeded, so a run gives the same files.
 set -eu
 jpeg_tool=bill_blackbox_jpeg
 . "$(dirname "$0")/../common/generate-setup.sh"
@@ -20,7 +20,8 @@ document() {
     mv "$work/clean.jpg" "$out/clean.jpg"
     clip "$out" filmed "$layout" --frames 4 --size "$size" --fill "$fill" --seed "$seed" \
         --blur 0.8 --noise 3 --light 0.2 --rotation 2 --perspective 0.03
-    clip "$out" degraded "$layout" --frames 4 --size "$size" --fill "$fill" --seed "$((seed + 100))" \
+    clip "$out" degraded-camera "$layout" --frames 4 --size "$size" --fill "$fill" --seed "$((seed + 200))"
+    clip "$out" degraded-harsh "$layout" --frames 4 --size "$size" --fill "$fill" --seed "$((seed + 100))" \
         --blur 1.6 --noise 9 --light 0.45 --rotation 4 --perspective 0.07 --motion 4
 }
 

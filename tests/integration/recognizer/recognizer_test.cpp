@@ -220,7 +220,7 @@ TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
 // the bold address comes out faint, and the page layout of the frame passes over it.
 TEST(RecognizerOnAFilmedBill, FaintLabelUnderABrightLightIsRead) {
     const Image frame =
-        Image::fromFile(std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/bills/onee/degraded/frame_0003.jpg");
+        Image::fromFile(std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/bills/onee/degraded-harsh/frame_0003.jpg");
     ASSERT_FALSE(frame.empty());
     orvOcrEngine engine;
     const OrvTextLines lines = engine.recognizeNow(frame);
