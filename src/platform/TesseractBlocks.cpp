@@ -116,6 +116,13 @@ double medianWordHeight(const WordLine& line) {
     return median(std::move(heights));
 }
 
+double tallestWord(const WordLine& line) {
+    double tallest = 0;
+    for (const auto& word : line.words)
+        if (!isBlank(word.text)) tallest = std::max(tallest, word.box.standardized().height);
+    return tallest;
+}
+
 // The line parted wherever its words stand further apart than wideGap times their own height.
 // A line box is taller than its words when the layout took two rows of a tilted page, or two
 // columns' rows, for one line; its height then lets gaps between columns through.
@@ -181,9 +188,14 @@ std::vector<WordLine> rejoinedLines(const std::vector<WordBlock>& blocks, double
 std::vector<Piece> piecesOf(const std::vector<WordBlock>& blocks, double wideGap, double slope) {
     std::vector<Piece> pieces;
     for (const auto& line : rejoinedLines(blocks, wideGap, slope)) {
+        // One word's box reaching far above or below the print (a speck, a shaken frame) makes
+        // the line's box too tall: the line is then as tall as its middle word.
+        const double wordHeight = medianWordHeight(line);
+        const bool oneWordTooTall = wordHeight > 0 && tallestWord(line) > maxHeightRatio * wordHeight;
         for (auto& part : splitAtWideGaps(line, wideGap)) {
             const Rect box = part.box.standardized();
-            const double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);
+            double height = std::max(box.height - std::abs(slope) * box.width, box.height / 3);
+            if (oneWordTooTall) height = std::min(height, wordHeight);
             pieces.push_back({std::move(part), height});
         }
     }

@@ -192,6 +192,20 @@ TEST(TextBlocks, ALineTallerThanItsWordsIsPartedAtTheirWideGaps) {
               (std::vector<std::string>{"MME BENNANI SAIDA\n7 AV HASSAN II", "Date limite 15/06/2025"}));
 }
 
+TEST(TextBlocks, AWordWhoseBoxReachesFarAboveItsPrintKeepsItsLineInTheParagraph) {
+    // On a shaken frame Tesseract gave "KARIMI" a box 40 pixels tall among words of 23: the line's
+    // box grew with it, and the line no longer looked like the lines below.
+    auto layout = layoutOf({{"M. KARIMI YOUSSEF", 730, 336, 23, 0}, {"LOT AL WAHDA N 45", 730, 370, 23, 0},
+                            {"14000 KENITRA", 730, 404, 23, 0}});
+    WordLine& name = layout[0].lines[0];
+    Word& tall = name.words[1];
+    tall.box.y -= 15;
+    tall.box.height = 40;
+    name.box = name.box.united(tall.box);
+    EXPECT_EQ(blockTexts(buildBlocks(layout, 2.0)),
+              (std::vector<std::string>{"M. KARIMI YOUSSEF\nLOT AL WAHDA N 45\n14000 KENITRA"}));
+}
+
 TEST(TextBlocks, BlocksFollowTheLayoutsReadingOrderAndSkipEmptyLines) {
     std::vector<WordBlock> layout = layoutOf({{"SECOND", 500, 10, 20, 0}, {"FIRST", 10, 300, 20, 1}});
     layout.push_back({{WordLine{{10, 500, 60, 20}, {{" ", {10, 500, 60, 20}, 90}}}}});
