@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/videoio.hpp>
 #include <optional>
 
@@ -54,7 +55,7 @@ public:
             source->remaining_ = stillRepeats;
             return source;
         }
-        source->video_.open(path);
+        openQuietly(source->video_, path);
         if (!source->video_.isOpened()) {
             error = "cannot read '" + path + "' as an image or a video";
             return nullptr;
@@ -80,6 +81,16 @@ public:
 
 private:
     FrameSource() = default;
+
+    // OpenCV's video back ends log their own errors on a file they cannot open; the command says
+    // in one line what went wrong.
+    static void openQuietly(cv::VideoCapture& video, const std::string& path) {
+        const auto level = cv::utils::logging::getLogLevel();
+        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+        video.open(path);
+        cv::utils::logging::setLogLevel(level);
+    }
+
     std::string path_;
     Image still_;
     int remaining_ = 0;

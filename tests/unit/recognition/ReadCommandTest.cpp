@@ -103,6 +103,10 @@ TEST_F(ReadCommand, RefusesWhatItCannotRead) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
+    // A file that is no picture says so in the command's one line, without what the video back
+    // ends log while trying it.
+    EXPECT_EQ(read("--type 01fra '" + notAnImage.string() + "'").err,
+              "orvid read: cannot read '" + notAnImage.string() + "' as an image or a video\n");
 }
 
 TEST_F(ReadCommand, ReadsACardFromAStillImageWithoutConfiguration) {
