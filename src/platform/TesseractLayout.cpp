@@ -211,11 +211,19 @@ std::optional<double> rowRise(const Rect& first, const Rect& last) {
     return (b.midY() - a.midY()) / run;
 }
 
-std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows) {
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows, const LongWordRise& longWordRise) {
+    constexpr double longWord = 4;  // widths per height
     std::vector<double> slopes;
-    for (const auto& row : rows)
-        if (row.size() >= 2)
-            if (auto rise = rowRise(row.front(), row.back())) slopes.push_back(std::atan(*rise));
+    for (const auto& row : rows) {
+        std::optional<double> rise;
+        if (row.size() >= 2) {
+            rise = rowRise(row.front(), row.back());
+        } else if (row.size() == 1 && longWordRise) {
+            const Rect word = row.front().standardized();
+            if (word.height > 0 && word.width >= longWord * word.height) rise = longWordRise(word);
+        }
+        if (rise) slopes.push_back(std::atan(*rise));
+    }
     if (slopes.size() < 2) return std::nullopt;
     return median(std::move(slopes));
 }

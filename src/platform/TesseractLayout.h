@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,11 +96,16 @@ TiltedBox leaningLineBox(const Rect& uprightBox, double angle);
 // nothing when they lie too close to tell (no more than twice the taller one's height apart).
 std::optional<double> rowRise(const Rect& first, const Rect& last);
 
+// How a row of one long word rises (rise over run), told by the word's print; nothing when it
+// cannot tell.
+using LongWordRise = std::function<std::optional<double>(const Rect& word)>;
+
 // The slope of a page in radians, from the word boxes of the rows its layout finds: the middle
 // slope of the rows long enough to tell one; nothing when fewer than two are (too little to tell a
 // page from a stray row). The layout's own baselines do not tell it: on a page leaning by five
-// degrees they lean by one or two.
-std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows);
+// degrees they lean by one or two. Given longWordRise, a row of one word at least four times as
+// long as it is high (blur runs a line's words together) tells its slope by it.
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows, const LongWordRise& longWordRise = {});
 
 // A box found in a picture that was turned level (by the opposite of the given angle, about the
 // given point), put back where it lies in the picture as taken: its centre turned by the angle

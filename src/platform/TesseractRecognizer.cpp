@@ -203,6 +203,31 @@ double otsuThreshold(const cv::Mat& strip) {
     return cv::threshold(strip, ignored, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
 }
 
+// How a line of print in the box rises (rise over run): from the middle of its ink in the box's
+// first third to the middle of its ink in the last third. Nothing when a third holds no ink.
+std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
+    const cv::Rect pixels = cv::Rect(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
+                                     static_cast<int>(box.height)) &
+                            cv::Rect(0, 0, grey.cols, grey.rows);
+    if (pixels.width < 9 || pixels.height < 3) return std::nullopt;
+    const cv::Mat area = grey(pixels);
+    const double threshold = otsuThreshold(area);
+    const int third = area.cols / 3;
+    auto inkMiddle = [&](int from) -> std::optional<double> {
+        const std::vector<double> ink = inkPerRow(area.colRange(from, from + third), threshold);
+        double total = 0, moment = 0;
+        for (std::size_t y = 0; y < ink.size(); ++y) {
+            total += ink[y];
+            moment += ink[y] * static_cast<double>(y);
+        }
+        if (total <= 0) return std::nullopt;
+        return moment / total;
+    };
+    const auto left = inkMiddle(0), right = inkMiddle(area.cols - third);
+    if (!left || !right) return std::nullopt;
+    return (*right - *left) / (area.cols - third);
+}
+
 // What is left of the line's slope in a levelled strip: the rise of its band of ink from the
 // line's first third to its last, in radians.
 double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int> band, double lineLength) {
@@ -330,7 +355,10 @@ private:
         if (!slope) {
             // A blurred card filling much of the frame can be taken for a picture by the page
             // layout, which then finds no rows: the sparse layout still finds the card's texts.
-            slope = layout::pageSlope(layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT));
+            const auto rows = layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT);
+            slope = layout::pageSlope(rows);
+            // Blur can run each line's words together into one: their ink tells the lines' slope.
+            if (!slope) slope = layout::pageSlope(rows, [&](const Rect& word) { return inkRise(grey, word); });
             if (!slope || std::abs(*slope) < leastSlope) {
                 setFrame(grey, pageMode());
                 return 0;

@@ -229,6 +229,20 @@ TEST(RecognizerOnAFilmedBill, FaintLabelUnderABrightLightIsRead) {
     EXPECT_EQ(linesReading(lines, "M. KARIMI YOUSSEF").size(), 1u);
 }
 
+// A frame of the card sample set, the card turned by six degrees and blurred: the page layout
+// takes the card for a picture and the sparse layout runs each line's words into one, so only the
+// ink of those long words tells how the frame leans.
+TEST(RecognizerOnAFilmedCard, ALeaningBlurredCardIsTurnedLevelByTheInkOfItsLines) {
+    const Image frame = Image::fromFile(std::string(ORVID_SOURCE_DIR) +
+                                        "/tests/blackbox/cards/mar-id-back/degraded-harsh/frame_0001.jpg");
+    ASSERT_FALSE(frame.empty());
+    orvOcrEngine engine;
+    const OrvTextLines lines = engine.recognizeNow(frame);
+    SCOPED_TRACE(describe(lines));
+    EXPECT_EQ(linesReading(lines, "Fille de MOHAMED").size(), 1u);
+    EXPECT_EQ(linesReading(lines, "et de KHADIJA ALAOUI").size(), 1u);
+}
+
 TEST(RecognizerOnAPage, BlankPictureGivesNoLines) {
     orvOcrEngine engine;
     const Picture page = testing::renderPage(640, 480, {});

@@ -129,6 +129,35 @@ TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAnd
 
 constexpr double degree = std::numbers::pi / 180;
 
+TEST(TesseractLayoutLean, RowsOfOneLongWordTellTheSlopeOfTheirPrint) {
+    // Blur ran each line's words into one, whose print tells its rise: here a thousandth of the
+    // word's top, and nothing from y = 100 down.
+    const LongWordRise rise = [](const Rect& word) {
+        return word.y < 100 ? std::optional<double>(word.y / 1000) : std::nullopt;
+    };
+    const std::vector<Rect> twoWords{{100, 20, 60, 20}, {400, 41, 60, 20}};  // rising 0.07
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Rect>> rows;
+        std::optional<double> slope;
+    };
+    const std::vector<Case> cases{
+        {"long words", {{{100, 50, 300, 40}}, {{100, 90, 200, 40}}, {{100, 70, 250, 40}}}, std::atan(0.07)},
+        {"with a row of words", {{{100, 50, 300, 40}}, twoWords, {{100, 60, 300, 40}}}, std::atan(0.06)},
+        {"a short word tells nothing", {{{100, 50, 300, 40}}, {{100, 60, 150, 40}}}, std::nullopt},
+        {"a word whose print tells nothing", {{{100, 50, 300, 40}}, {{100, 100, 300, 40}}}, std::nullopt},
+    };
+    for (const auto& [name, rows, slope] : cases) {
+        SCOPED_TRACE(name);
+        const auto found = pageSlope(rows, rise);
+        ASSERT_EQ(found.has_value(), slope.has_value());
+        if (slope) {
+            EXPECT_NEAR(*found, *slope, 1e-12);
+        }
+        EXPECT_FALSE(pageSlope(rows).has_value());  // without their print, rows of one word tell nothing
+    }
+}
+
 TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
     // A row of words whose last word lies `run` pixels right of its first one, rising at the angle.
     auto row = [](double run, double angle) {
