@@ -216,31 +216,33 @@ TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
     expectBoxOnText(blocks[0]->bounds, both);
 }
 
-// A frame of the bill sample set filmed under a bright spot: the grey label "Destinataire" above
-// the bold address comes out faint, and the page layout of the frame passes over it.
-TEST(RecognizerOnAFilmedBill, FaintLabelUnderABrightLightIsRead) {
-    const Image frame =
-        Image::fromFile(std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/bills/onee/degraded-harsh/frame_0003.jpg");
-    ASSERT_FALSE(frame.empty());
+// Frames of the sample sets that once read badly, each with the lines it must read once.
+TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
+    struct Case {
+        const char* why;
+        const char* frame;  // below tests/blackbox
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        // The grey label above the bold address comes out faint under a bright spot, and the page
+        // layout of the frame passes over it.
+        {"faint label under a bright light", "bills/onee/degraded-harsh/frame_0003.jpg",
+         {"Destinataire", "M. KARIMI YOUSSEF"}},
+        // The card is turned by six degrees and blurred: the page layout takes it for a picture and
+        // the sparse layout runs each line's words into one, so only the ink of those long words
+        // tells how the frame leans.
+        {"leaning blurred card", "cards/mar-id-back/degraded-harsh/frame_0001.jpg",
+         {"Fille de MOHAMED", "et de KHADIJA ALAOUI"}},
+    };
     orvOcrEngine engine;
-    const OrvTextLines lines = engine.recognizeNow(frame);
-    SCOPED_TRACE(describe(lines));
-    EXPECT_EQ(linesReading(lines, "Destinataire").size(), 1u);
-    EXPECT_EQ(linesReading(lines, "M. KARIMI YOUSSEF").size(), 1u);
-}
-
-// A frame of the card sample set, the card turned by six degrees and blurred: the page layout
-// takes the card for a picture and the sparse layout runs each line's words into one, so only the
-// ink of those long words tells how the frame leans.
-TEST(RecognizerOnAFilmedCard, ALeaningBlurredCardIsTurnedLevelByTheInkOfItsLines) {
-    const Image frame = Image::fromFile(std::string(ORVID_SOURCE_DIR) +
-                                        "/tests/blackbox/cards/mar-id-back/degraded-harsh/frame_0001.jpg");
-    ASSERT_FALSE(frame.empty());
-    orvOcrEngine engine;
-    const OrvTextLines lines = engine.recognizeNow(frame);
-    SCOPED_TRACE(describe(lines));
-    EXPECT_EQ(linesReading(lines, "Fille de MOHAMED").size(), 1u);
-    EXPECT_EQ(linesReading(lines, "et de KHADIJA ALAOUI").size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Image frame = Image::fromFile(std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/" + c.frame);
+        ASSERT_FALSE(frame.empty()) << c.frame;
+        const OrvTextLines lines = engine.recognizeNow(frame);
+        SCOPED_TRACE(describe(lines));
+        for (const auto& text : c.lines) EXPECT_EQ(linesReading(lines, text).size(), 1u) << text;
+    }
 }
 
 TEST(RecognizerOnAPage, BlankPictureGivesNoLines) {
