@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <numeric>
 #include <numbers>
 #include <opencv2/imgproc.hpp>
 
@@ -213,19 +214,12 @@ std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
     const cv::Mat area = grey(pixels);
     const double threshold = otsuThreshold(area);
     const int third = area.cols / 3;
-    auto inkMiddle = [&](int from) -> std::optional<double> {
-        const std::vector<double> ink = inkPerRow(area.colRange(from, from + third), threshold);
-        double total = 0, moment = 0;
-        for (std::size_t y = 0; y < ink.size(); ++y) {
-            total += ink[y];
-            moment += ink[y] * static_cast<double>(y);
-        }
-        if (total <= 0) return std::nullopt;
-        return moment / total;
-    };
-    const auto left = inkMiddle(0), right = inkMiddle(area.cols - third);
-    if (!left || !right) return std::nullopt;
-    return (*right - *left) / (area.cols - third);
+    const std::vector<double> left = inkPerRow(area.colRange(0, third), threshold);
+    const std::vector<double> right = inkPerRow(area.colRange(area.cols - third, area.cols), threshold);
+    auto holdsInk = [](const std::vector<double>& rows) { return std::accumulate(rows.begin(), rows.end(), 0.0) > 0; };
+    if (!holdsInk(left) || !holdsInk(right)) return std::nullopt;
+    const std::pair<int, int> rows{0, area.rows};
+    return (layout::inkCentreRow(right, rows) - layout::inkCentreRow(left, rows)) / (area.cols - third);
 }
 
 // What is left of the line's slope in a levelled strip: the rise of its band of ink from the
