@@ -74,8 +74,11 @@ void SerialQueue::run() {
         auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
-        if (next->due > Clock::now()) {
-            wake_.wait_until(lock, next->due);
+        // The wait releases the lock and a new task may grow the list meanwhile, moving its
+        // entries: wait on a copy of the time, never on the entry itself.
+        const Clock::time_point due = next->due;
+        if (due > Clock::now()) {
+            wake_.wait_until(lock, due);
             continue;
         }
         Task task = std::move(next->task);

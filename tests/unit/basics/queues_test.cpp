@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/MainQueue.h"
@@ -37,6 +38,33 @@ TEST(SerialQueue, RunsTasksInOrderAndDelayedOnesWhenDue) {
     std::this_thread::sleep_for(150ms);
     queue.sync([] {});
     EXPECT_EQ(recorder.get(), (std::vector<int>{1, 2, 3}));
+}
+
+// The worker waits for a delayed task while other threads keep posting: the task list grows
+// (and moves its entries) during its waits. Every task must run exactly once.
+TEST(SerialQueue, ManyThreadsPostingWhileTheWorkerWaitsOnADelayedTask) {
+    constexpr int threads = 8, perThread = 300;
+    std::atomic<int> ran{0};
+    {
+        SerialQueue queue("test.stress");
+        queue.asyncAfter(40ms, [&] { ++ran; });  // the worker sleeps until this one is due
+        std::vector<std::thread> posters;
+        for (int t = 0; t < threads; ++t) {
+            posters.emplace_back([&, t] {
+                for (int i = 0; i < perThread; ++i) {
+                    if ((i + t) % 3 == 0) queue.asyncAfter(std::chrono::milliseconds(1 + i % 7), [&] { ++ran; });
+                    else queue.async([&] { ++ran; });
+                    if (i % 50 == 0) std::this_thread::yield();
+                }
+            });
+        }
+        for (auto& poster : posters) poster.join();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (ran.load() < threads * perThread + 1 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(queue.pendingCount(), 0u);
+    }
+    EXPECT_EQ(ran.load(), threads * perThread + 1);
 }
 
 TEST(SerialQueue, SuspensionIsCountedAndNeverNegative) {
