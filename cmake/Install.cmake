@@ -8,7 +8,7 @@ foreach(program orvid_cli orvid_sandbox)
   endif()
 endforeach()
 
-foreach(lib orvid_platform orvid_core orvid_recognition orvid_mrz orvid_readers orvid_ui orvid_docscreen orvid_selfie)
+foreach(lib orvid_platform orvid_face orvid_core orvid_recognition orvid_mrz orvid_readers orvid_ui orvid_docscreen orvid_selfie)
   if(TARGET ${lib})
     get_target_property(kind ${lib} TYPE)
     if(kind STREQUAL "STATIC_LIBRARY")

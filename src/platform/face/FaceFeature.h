@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/Rect.h"
+
+namespace orvid {
+
+// A point in the coordinates of a face detector's answer.
+struct FacePoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const FacePoint&) const = default;
+};
+
+// One face as the detector reports it. Every coordinate is in pixels of the buffer handed to the
+// detector, with the origin at the buffer's BOTTOM-left corner and y growing upwards (so
+// bounds.maxY() is the face's top edge). The screens' geometry is written in this convention.
+struct FaceFeature {
+    Rect bounds;
+    bool hasLeftEyePosition = false;
+    FacePoint leftEyePosition;
+    bool hasRightEyePosition = false;
+    FacePoint rightEyePosition;
+    bool hasMouthPosition = false;
+    FacePoint mouthPosition;
+    bool leftEyeClosed = false;
+    bool rightEyeClosed = false;
+    bool hasSmile = false;  // reported by the selfie call only
+    bool hasFaceAngle = false;
+    float faceAngle = 0;  // roll in degrees
+
+    bool operator==(const FaceFeature&) const = default;
+};
+
+}  // namespace orvid

@@ -1,0 +1,18 @@
+#pragma once
+#include <QApplication>
+#include <QtGlobal>
+
+namespace orvid::test {
+
+// The one Qt application of a test program, on the offscreen platform unless the environment
+// names another. Call it before making any widget.
+inline QApplication& offscreenApp() {
+    static int argc = 1;
+    static char name[] = "orvid-test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+}  // namespace orvid::test
