@@ -17,7 +17,8 @@ namespace orvid {
 // Requests run entirely on the caller's thread.
 class OrvIdBuilder {
 public:
-    // Created at first use with the screens of the installed OrvIdScreenFactory (none without one).
+    // Created at first use. Its screens come from the installed OrvIdScreenFactory, when the
+    // builder is created or at the first request after a factory is installed.
     static OrvIdBuilder& shared();
 
     // Read and written directly by the host; the builder uses what they hold at each request.
@@ -37,7 +38,10 @@ public:
 
 private:
     OrvIdBuilder();
+    void makeScreensOnce();
     void refuse(int code) const;
+
+    bool screensMade_ = false;
 };
 
 }  // namespace orvid

@@ -45,14 +45,18 @@ OrvIdBuilder& OrvIdBuilder::shared() {
     return *instance;
 }
 
-OrvIdBuilder::OrvIdBuilder() {
+OrvIdBuilder::OrvIdBuilder() { makeScreensOnce(); }
+
+// The screens come from the factory installed when the builder is created or, if none was
+// installed then, at the first request after one is: a host may use the builder before it links
+// the screens' library in. Once made they are kept, and what the host assigns instead holds.
+void OrvIdBuilder::makeScreensOnce() {
+    if (screensMade_) return;
     const auto factory = OrvIdScreenFactory::installed();
-    if (!factory) {
-        consoleLog("OrvIdBuilder: no screen factory installed, no screen can be handed out");
-        return;
-    }
+    if (!factory) return;
     orvIdDA = factory->makeDocAnalysisVC();
     orvIdFR = factory->makeFaceRecVC();
+    screensMade_ = true;
 }
 
 void OrvIdBuilder::resetForTesting() {
@@ -85,7 +89,9 @@ std::shared_ptr<OrvIdDocAnalysisVC> OrvIdBuilder::getDocAnalysisInstance(const s
         refuse(403);
         return nullptr;
     }
+    makeScreensOnce();
     if (orvIdDA) orvIdDA->setParams(with, lang, guide);
+    else consoleLog("OrvIdBuilder: no document screen to hand out (no screen factory installed)");
     return orvIdDA;
 }
 
@@ -110,7 +116,9 @@ std::shared_ptr<OrvIdFaceRecVC> OrvIdBuilder::getFaceRecInstance(const FacePhoto
         refuse(403);
         return nullptr;
     }
+    makeScreensOnce();
     if (orvIdFR) orvIdFR->setParams(with, lang, guide);
+    else consoleLog("OrvIdBuilder: no selfie screen to hand out (no screen factory installed)");
     return orvIdFR;
 }
 

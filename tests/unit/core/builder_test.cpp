@@ -216,5 +216,22 @@ TEST_F(BuilderTest, WithoutAScreenFactoryTheBuilderHoldsNoScreen) {
     EXPECT_TRUE(delegate->errors.empty());
 }
 
+TEST_F(BuilderTest, AFactoryInstalledAfterTheBuilderWasCreatedStillGivesTheScreens) {
+    OrvIdScreenFactory::install(nullptr);
+    OrvIdBuilder::resetForTesting();
+    builder().delegate = delegate;
+    configure(true);
+    const int madeBefore = factory->made;
+    EXPECT_EQ(builder().getDocAnalysisInstance("0102mar", "fra", "g1"), nullptr);
+    OrvIdScreenFactory::install(factory);
+    const auto screen = builder().getDocAnalysisInstance("0102mar", "fra", "g2");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(docScreen().setUps.size(), 1u);
+    EXPECT_NE(builder().getFaceRecInstance(kPhotos, "fra", "g3"), nullptr);
+    EXPECT_EQ(builder().getDocAnalysisInstance("03fra", "eng", "g4"), screen);
+    EXPECT_EQ(factory->made - madeBefore, 2);  // still one screen of each kind
+    EXPECT_TRUE(delegate->errors.empty());
+}
+
 }  // namespace
 }  // namespace orvid
