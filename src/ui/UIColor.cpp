@@ -27,7 +27,8 @@ std::string_view trimmed(std::string_view text) {
 // run of hexadecimal digits; 0 when there is none, saturating at 0xFFFFFFFF.
 unsigned int scanHexNumber(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigitValue(text[2]) >= 0)
+    const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (prefixed && hexDigitValue(text[2]) >= 0)
         text.remove_prefix(2);
     std::uint64_t value = 0;
     for (char c : text) {
