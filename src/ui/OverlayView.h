@@ -1,0 +1,30 @@
+#pragma once
+#include <QWidget>
+
+#include "platform/Rect.h"
+
+namespace orvid {
+
+// The document guide over the camera preview: everything is dimmed but a central window, whose
+// corners carry brackets in the configured frame colour. Margins, window and mask come from the
+// frame given at creation and are never recomputed; the brackets are painted from the current
+// size and the stored margins.
+class OverlayView : public QWidget {
+public:
+    explicit OverlayView(const Rect& frame, QWidget* parent = nullptr);
+
+    double marginX() const { return marginX_; }
+    double marginY() const { return marginY_; }
+    // Moves the brackets only: the mask keeps the window of creation.
+    void setMarginX(double marginX);
+    void setMarginY(double marginY);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double marginX_;
+    double marginY_;
+};
+
+}  // namespace orvid
