@@ -21,13 +21,14 @@ struct AlsaAudioSink::Library {
     int (*setParams)(void*, int, int, unsigned, unsigned, int, unsigned) = nullptr;
     long (*writeFrames)(void*, const void*, unsigned long) = nullptr;
     int (*recover)(void*, int, int) = nullptr;
+    int (*setNonBlocking)(void*, int) = nullptr;
     int (*delay)(void*, long*) = nullptr;
     int (*drop)(void*) = nullptr;
     int (*close)(void*) = nullptr;
     int (*setErrorHandler)(ErrorHandler) = nullptr;
 
     bool loaded() const {
-        return open && setParams && writeFrames && recover && delay && drop && close && setErrorHandler;
+        return open && setParams && writeFrames && recover && setNonBlocking && delay && drop && close && setErrorHandler;
     }
 };
 
@@ -50,6 +51,7 @@ const AlsaAudioSink::Library* loadAlsa() {
         bind(handle, "snd_pcm_set_params", alsa.setParams);
         bind(handle, "snd_pcm_writei", alsa.writeFrames);
         bind(handle, "snd_pcm_recover", alsa.recover);
+        bind(handle, "snd_pcm_nonblock", alsa.setNonBlocking);
         bind(handle, "snd_pcm_delay", alsa.delay);
         bind(handle, "snd_pcm_drop", alsa.drop);
         bind(handle, "snd_pcm_close", alsa.close);
@@ -63,13 +65,13 @@ const AlsaAudioSink::Library* loadAlsa() {
 
 }  // namespace
 
-std::shared_ptr<AlsaAudioSink> AlsaAudioSink::open() {
+std::shared_ptr<AlsaAudioSink> AlsaAudioSink::open(const std::string& device) {
     const Library* alsa = loadAlsa();
     if (!alsa) return nullptr;
     void* probe = nullptr;
-    if (alsa->open(&probe, "default", Library::streamPlayback, Library::openNonBlocking) < 0) return nullptr;
+    if (alsa->open(&probe, device.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0) return nullptr;
     alsa->close(probe);
-    return std::shared_ptr<AlsaAudioSink>(new AlsaAudioSink(*alsa));
+    return std::shared_ptr<AlsaAudioSink>(new AlsaAudioSink(*alsa, device));
 }
 
 AlsaAudioSink::~AlsaAudioSink() { close(); }
@@ -79,8 +81,11 @@ void AlsaAudioSink::begin(int sampleRate) {
     interrupted_ = false;
     if (sampleRate <= 0) return;
     void* device = nullptr;
-    if (library_.open(&device, "default", Library::streamPlayback, 0) < 0) return;
-    if (library_.setParams(device, Library::formatS16LittleEndian, Library::accessInterleaved, 1,
+    // Opened without waiting (a device another program holds is skipped, not waited for), then
+    // written with blocking writes that follow the playback.
+    if (library_.open(&device, deviceName_.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0) return;
+    if (library_.setNonBlocking(device, 0) < 0 ||
+        library_.setParams(device, Library::formatS16LittleEndian, Library::accessInterleaved, 1,
                            static_cast<unsigned>(sampleRate), 1, Library::latencyMicroseconds) < 0) {
         library_.close(device);
         return;

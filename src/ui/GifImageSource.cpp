@@ -48,7 +48,8 @@ FrameControl frameControl(GifFileType* gif, int index) {
     return {block.DisposalMode, block.TransparentColor, block.DelayTime / 100.0};
 }
 
-// Draws the frame's opaque pixels onto the canvas, clipped to it. False when the frame has no
+// Draws the frame's opaque pixels onto the canvas, clipped to it (DGifSlurp hands interlaced
+// frames back in row order). False when the frame has no
 // colour table to draw with.
 bool drawFrame(const GifFileType* gif, const SavedImage& frame, int transparentColor, QImage& canvas) {
     const ColorMapObject* colours = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;

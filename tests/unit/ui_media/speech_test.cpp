@@ -4,10 +4,12 @@
 #include <mutex>
 #include <thread>
 
+#include "ui/AlsaAudioSink.h"
 #include "ui/EspeakSpeechEngine.h"
 #include "ui/VoiceUtils.h"
 
 using namespace std::chrono_literals;
+using orvid::AlsaAudioSink;
 using orvid::AudioSink;
 using orvid::EspeakSpeechEngine;
 using orvid::SpeechEngine;
@@ -201,4 +203,30 @@ TEST(Speech, TheSharedHelperIsMadeOnceAndNeverBlocksWithoutASoundDevice) {
     VoiceUtils::shared().infoSpeech("Au revoir", "fr-FR");
     VoiceUtils::shared().cancelVoice();
     EXPECT_TRUE(VoiceUtils::shared().speechSynthesizer()->waitUntilSilent(30s));
+}
+
+// ALSA's "null" device takes samples without sound hardware, so the run-time bound calls are
+// exercised for real: the device opens for an utterance, takes it whole, and an interruption
+// leaves it at once.
+TEST(Speech, TheAlsaSinkPlaysOnTheNullDeviceAndRefusesAMissingOne) {
+    EXPECT_FALSE(AlsaAudioSink::open("no_such_device"));
+    const auto sink = AlsaAudioSink::open("null");
+    if (!sink) GTEST_SKIP() << "no ALSA library on this machine";
+
+    const std::vector<std::int16_t> second(22050, 1000);
+    sink->begin(22050);
+    EXPECT_TRUE(sink->isPlaying());
+    sink->write(second);
+    sink->end(false);
+    EXPECT_FALSE(sink->isPlaying());
+
+    sink->begin(22050);
+    sink->interrupt();
+    sink->write(second);
+    sink->end(true);
+    EXPECT_FALSE(sink->isPlaying());
+
+    SpeechSynthesizer synthesizer(std::make_shared<EspeakSpeechEngine>(), sink);
+    synthesizer.speak({"Bonjour", "fr-FR", 0.5f});
+    EXPECT_TRUE(synthesizer.waitUntilSilent(30s));
 }
