@@ -31,6 +31,11 @@ public:
     // session identifier. Called by the builder each time it hands the screen out.
     virtual void setParams(const FacePhotoMap& with, const std::string& lang, const std::string& guide) = 0;
 
+    // Shows the screen in a window of its own, and takes it off (the host's main thread, with
+    // the screens' event loop running). A screen that cannot be shown does nothing.
+    virtual void presentScreen() {}
+    virtual void dismissScreen() {}
+
     // The host's receiver, held weakly; the host sets it before presenting the screen.
     std::shared_ptr<OrvFaceRecognitionResultReadyDelegate> delegate() const {
         std::lock_guard lock(delegateMutex_);

@@ -1,0 +1,605 @@
+#include "docscreen/OrvIdDocAnalysisScreen.h"
+
+#include <QGraphicsDropShadowEffect>
+
+#include "core/OcrResultRequest.h"
+#include "core/OrvIdConstants.h"
+#include "core/OrvIdSession.h"
+#include "core/SdkSetting.h"
+#include "core/orvIdParams.h"
+#include "docscreen/DocScreenGeometry.h"
+#include "platform/Console.h"
+#include "platform/MainQueue.h"
+#include "ui/FlipAnimation.h"
+#include "ui/GraphicUtils.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/OverlayView.h"
+#include "ui/UIColor.h"
+#include "ui/ViewTransitions.h"
+#include "ui/VoiceUtils.h"
+#include "ui/flipView.h"
+
+namespace orvid {
+
+namespace {
+
+using dispatch::MainQueue;
+
+std::string digitsOf(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c >= '0' && c <= '9') digits += c;
+    return digits;
+}
+
+QColor settingColor(const std::string& hex, double alpha = 1.0) { return UIColor(hex, alpha).toQColor(); }
+
+QColor toastTextColor() {
+    const SdkColor c = SdkSetting::shared().toast_text_color.get();
+    return QColor(c.red, c.green, c.blue, c.alpha);
+}
+
+void setBarColor(QWidget* bar, const QColor& color) {
+    if (!bar) return;
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, color);
+    bar->setPalette(palette);
+    if (auto* glow = dynamic_cast<QGraphicsDropShadowEffect*>(bar->graphicsEffect())) glow->setColor(color);
+}
+
+QWidget* makeAnimatedBar() {
+    auto* bar = new QWidget;
+    bar->setAutoFillBackground(true);
+    auto* glow = new QGraphicsDropShadowEffect(bar);
+    glow->setOffset(0, 0);
+    glow->setBlurRadius(10);
+    bar->setGraphicsEffect(glow);
+    setBarColor(bar, Qt::red);
+    return bar;
+}
+
+QRect toQRect(const Rect& r) {
+    return QRect(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                 static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
+}
+
+bool faceQualifies(const std::vector<FaceFeature>& faces) {
+    if (faces.empty()) return false;
+    const FaceFeature& face = faces.front();
+    return face.hasLeftEyePosition && face.hasRightEyePosition && face.hasMouthPosition && !face.rightEyeClosed &&
+           !face.leftEyeClosed && face.hasFaceAngle;
+}
+
+}  // namespace
+
+// One read frame as the main queue handles it.
+struct OrvIdDocAnalysisScreen::FrameOutcome {
+    std::uint64_t scan = 0;
+    Image frame;
+    std::vector<FaceFeature> faces;
+    bool isOcr = false;
+    bool isDocDetected = false;
+    FieldsInformationPtr fields;
+};
+
+OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
+    : ocrContext_(std::make_shared<OcrContext>()), faceDetector_(std::make_shared<orvFaceDetector>()) {}
+
+OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
+    ++scan_;
+    session_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
+
+void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::string& lang, const std::string& guide) {
+    ++scan_;  // steps of the previous scan still queued do nothing from here on
+    finished_ = false;
+    ocrContext_->setDelegate(weakSelf());
+    {
+        std::lock_guard lock(mutex_);
+        apiDocumentType_ = docType;
+        textLanguage_ = lang;
+    }
+    SdkSetting::shared().guid.set(guide);
+    operationQueue_.resume();
+    operationQueue_.cancelAllOperations();
+    isOut_ = true;
+    ocrContext_->ocrManager->flush();
+    auto result = std::make_shared<OrvIdDocAnalysisResult>();
+    result->setDocumentType(docType);
+    OrvIdSession::shared().SelectedDcouments.set(docType);
+    OrvIdSession::shared().appLanguage.set(lang);
+    SdkSetting::shared().product_id.set(productId);
+    SdkSetting::shared().service_id.set(docType);
+    auto texts = orvIdParams::shared().getServiceHmis(productId, digitsOf(docType), lang);
+    {
+        std::lock_guard lock(mutex_);
+        finalResult_ = std::make_shared<FieldsInformation>();
+        documentData_ = result;
+        audioLanguage_ = OrvIdConstants::voiceFor(lang);
+        listTxt_ = texts ? *texts : std::vector<std::string>{"", ""};
+    }
+    // The side image of a side without a photo is taken while imageId differs from the side
+    // number: a number left from the previous scan would withhold the new scan's first image.
+    imageId_ = 0;
+    ocrContext_->createContext(docType);
+    isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
+    ocrContext_->createChecks(orvIdParams::shared().getActiveChecks(productId, docType));
+    MainQueue::shared().async([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->framesProcessed_ = 0;
+    });
+}
+
+void OrvIdDocAnalysisScreen::presentScreen() { present(QSize(1280, 720)); }
+
+void OrvIdDocAnalysisScreen::dismissScreen() { dismiss(); }
+
+void OrvIdDocAnalysisScreen::setCaptureSource(CaptureSource source) {
+    std::lock_guard lock(mutex_);
+    captureSource_ = std::move(source);
+}
+
+void OrvIdDocAnalysisScreen::setObserver(ScanObserver observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void OrvIdDocAnalysisScreen::setFaceDetector(std::shared_ptr<orvFaceDetector> detector) {
+    std::lock_guard lock(mutex_);
+    faceDetector_ = std::move(detector);
+}
+
+void OrvIdDocAnalysisScreen::setProcessingDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    processingDelay_ = delay;
+}
+
+std::shared_ptr<OrvIdDocAnalysisResult> OrvIdDocAnalysisScreen::documentData() const {
+    std::lock_guard lock(mutex_);
+    return documentData_;
+}
+
+FieldsInformationPtr OrvIdDocAnalysisScreen::finalResult() const {
+    std::lock_guard lock(mutex_);
+    return finalResult_;
+}
+
+std::vector<std::string> OrvIdDocAnalysisScreen::listTxt() const {
+    std::lock_guard lock(mutex_);
+    return listTxt_;
+}
+
+std::string OrvIdDocAnalysisScreen::audioLanguage() const {
+    std::lock_guard lock(mutex_);
+    return audioLanguage_;
+}
+
+std::string OrvIdDocAnalysisScreen::apiDocumentType() const {
+    std::lock_guard lock(mutex_);
+    return apiDocumentType_;
+}
+
+std::shared_ptr<ImageView::Feed> OrvIdDocAnalysisScreen::previewFeed() const {
+    std::lock_guard lock(mutex_);
+    return previewFeed_;
+}
+
+std::string OrvIdDocAnalysisScreen::captureError() const {
+    std::lock_guard lock(mutex_);
+    return captureError_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Camera
+
+std::optional<std::string> OrvIdDocAnalysisScreen::bestDevice() const {
+    std::lock_guard lock(mutex_);
+    if (!captureSource_.isCamera()) return captureSource_.files.empty() ? std::nullopt
+                                                                         : std::optional(captureSource_.files.front());
+    return captureSource_.discovery.bestDevice(captureSource_.device);
+}
+
+void OrvIdDocAnalysisScreen::startLiveVideo() {
+    CaptureSource source;
+    {
+        std::lock_guard lock(mutex_);
+        source = captureSource_;
+        captureError_.clear();
+    }
+    session_ = std::make_unique<CaptureSession>(source);
+    CaptureConfiguration configuration;
+    configuration.queueLabel = "ocr.serial.queue";
+    configuration.preset = documentCapturePreset(apiDocumentType());
+    configuration.layout = FrameLayout::Upright;
+    configuration.onFrame = [weak = weakSelf()](const Image& frame) {
+        if (auto self = weak.lock()) self->captureOutput(frame);
+    };
+    configuration.onInputEnd = [weak = weakSelf()] {
+        auto self = weak.lock();
+        if (!self) return;
+        std::function<void()> ended;
+        {
+            std::lock_guard lock(self->mutex_);
+            ended = self->observer_.inputEnded;
+        }
+        if (ended) ended();
+    };
+    const CaptureSetup setup = session_->configure(std::move(configuration));
+    if (setup.ok()) return;
+    consoleLog(setup.error);
+    std::function<void(const std::string&)> failed;
+    {
+        std::lock_guard lock(mutex_);
+        captureError_ = setup.error;
+        failed = observer_.captureFailed;
+    }
+    if (failed) MainQueue::shared().async([failed, error = setup.error] { failed(error); });
+}
+
+void OrvIdDocAnalysisScreen::stopCamera() {
+    if (session_) session_->stopRunning();
+}
+
+// ---------------------------------------------------------------------------------------------
+// View life cycle
+
+QWidget* OrvIdDocAnalysisScreen::loadView() {
+    auto* root = new ImageView;
+    root->setAutoFillBackground(true);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    root->setPalette(palette);
+    imageView_ = root;
+    std::lock_guard lock(mutex_);
+    previewFeed_ = root->feed();
+    return root;
+}
+
+void OrvIdDocAnalysisScreen::viewDidLoad() {
+    VoiceUtils::shared().cancelVoice();
+    operationQueue_.resume();
+    isOut_ = true;
+    stopCamera();  // a session left from an earlier presentation never runs beside the new one
+    startLiveVideo();
+}
+
+void OrvIdDocAnalysisScreen::viewDidAppear() {
+    if (!imageView_) return;
+    const double w = imageView_->width(), h = imageView_->height();
+
+    featuresView_ = new QWidget;
+    featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    featuresView_->setGeometry(0, 0, imageView_->width(), imageView_->height());
+    addSubview(imageView_, featuresView_);
+
+    auto* overlay = new OverlayView(Rect{0, 0, w, h});
+    insertSubview(imageView_, overlay, featuresView_);
+
+    const std::vector<std::string> texts = listTxt();
+    const std::string firstText = texts.empty() ? std::string() : texts.front();
+    headerTextLabel_ = new Label;
+    headerTextLabel_->setGeometry(toQRect(docscreen::headerFrame(w, h)));
+    headerTextLabel_->setText(QString::fromStdString(firstText));
+    headerTextLabel_->setTextColor(settingColor(SdkSetting::shared().text_color.get()));
+    headerTextLabel_->setTextAlignment(Qt::AlignHCenter);
+    insertSubview(imageView_, headerTextLabel_, overlay);
+
+    animatedBar_ = makeAnimatedBar();
+    const Rect bar = docscreen::barFrame(w, overlay->marginX(), overlay->marginY());
+    animatedBar_->setGeometry(toQRect(bar));
+    insertSubview(imageView_, animatedBar_, overlay);
+    Rect lowest = bar;
+    lowest.y += docscreen::barTravel(h, overlay->marginY());
+    animateRepeatingAutoreverse(animatedBar_, toQRect(lowest), 2.5, 0.25);
+
+    if (session_) session_->startRunning();
+    VoiceUtils::shared().infoSpeech(firstText, audioLanguage());
+
+    flipImage_ = new flipView(Rect{50, 50, 200, 160});
+    flipImage_->hide();
+    addSubview(imageView_, flipImage_);
+
+    const std::string error = captureError();
+    if (!error.empty()) {
+        errorLabel_ = new Label;
+        errorLabel_->setGeometry(toQRect(Rect{w * 0.1, h * 0.45, w * 0.8, h * 0.1}));
+        errorLabel_->setText(QString::fromStdString(error));
+        errorLabel_->setTextColor(Qt::white);
+        errorLabel_->setBackgroundColor(QColor(0, 0, 0, 160));
+        errorLabel_->setCornerRadius(10);
+        errorLabel_->setTextAlignment(Qt::AlignHCenter);
+        addSubview(imageView_, errorLabel_);
+    }
+}
+
+void OrvIdDocAnalysisScreen::viewDidDisappear() {
+    if (imageView_) {
+        removeAllSubviews(imageView_);
+        imageView_->setImage(Image());
+    }
+    isOut_ = true;
+    // The camera is not left filming once the screen is gone.
+    stopCamera();
+    releaseView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+bool OrvIdDocAnalysisScreen::takesFrames() const { return isOut_ && !finished_; }
+
+void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
+    if (auto feed = previewFeed()) feed->post(frame);
+    if (!takesFrames()) return;
+    const bool sideOpen = !ocrContext_->ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_;
+    if (sideOpen) takeFrame(frame, scan_);
+    else endOfSide();
+}
+
+void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {
+    if (frame.empty()) {
+        isOut_ = true;
+        return;
+    }
+    const Image image = GraphicUtils::shared().convert(frame);
+    if (operationQueue_.operationCount() > 2) {
+        isOut_ = true;
+        return;
+    }
+    std::chrono::milliseconds delay;
+    bool hasDetector;
+    {
+        std::lock_guard lock(mutex_);
+        delay = processingDelay_;
+        hasDetector = faceDetector_ != nullptr;
+    }
+    if (!hasDetector) return;
+    isOut_ = false;
+    operationQueue_.addOperation([weak = weakSelf(), image, scan, delay] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->serialQueue_.asyncAfter(delay, [weak, image, scan] {
+            auto screen = weak.lock();
+            if (screen && screen->isCurrent(scan)) screen->doProcess(image);
+        });
+    });
+}
+
+void OrvIdDocAnalysisScreen::doProcess(const Image& image) {
+    std::shared_ptr<orvFaceDetector> detector;
+    {
+        std::lock_guard lock(mutex_);
+        detector = faceDetector_;
+    }
+    if (!detector) return;
+    const std::uint64_t scan = scan_;
+    std::vector<FaceFeature> faces;
+    detector->recognize(image, ocrContext_->ocrManager->isFaceNotIn.load(),
+                        [&faces](const std::vector<FaceFeature>& found) { faces = found; });
+    // The real readers complete on the main queue; one that completes where it runs is brought
+    // there all the same, since everything after this touches views.
+    ocrContext_->ocrManager->imageDidReady(
+        image, [weak = weakSelf(), scan, image, faces](bool isOcr, bool isDocDetected, FieldsInformationPtr fields) {
+            FrameOutcome outcome{scan, image, faces, isOcr, isDocDetected, std::move(fields)};
+            auto handle = [weak, outcome = std::move(outcome)] {
+                if (auto self = weak.lock()) self->handleOutcome(outcome);
+            };
+            if (MainQueue::shared().isMainThread()) handle();
+            else MainQueue::shared().async(std::move(handle));
+        });
+}
+
+void OrvIdDocAnalysisScreen::handleOutcome(const FrameOutcome& outcome) {
+    if (!isCurrent(outcome.scan) || finished_) return;
+    const auto& manager = ocrContext_->ocrManager;
+    checkerObject checks;
+    checks.isDocDetected = outcome.isDocDetected;
+    checks.isOcr = outcome.isOcr;
+    checks.isFaceEmpty = outcome.faces.empty();
+    checks.isFaceDoc = !manager->isFaceNotIn;
+    if (outcome.fields) checks.infoFields = outcome.fields;
+    checks.docResult = ocrContext_->finalResult();
+    ocrContext_->processChecks(checks);
+    ++framesProcessed_;
+
+    if (!outcome.isDocDetected) {
+        showNoDocument();
+    } else {
+        const bool qualifies = faceQualifies(outcome.faces);
+        bool valid = false;
+        if (outcome.isOcr && (manager->isFaceNotIn || qualifies)) {
+            ocrContext_->InProcessChecks(checks);
+            valid = ocrContext_->valideInfoCheck(checks);
+            if (valid) manager->addResult(checks.infoFields);
+        }
+        keepPhotoAndSideImage(outcome, valid, qualifies);
+        clearMarks();
+        drawTextMarks(outcome.frame);
+        drawFaceMarks(outcome);
+    }
+    reportProgress();
+    warnAndReopen(outcome.scan);
+}
+
+void OrvIdDocAnalysisScreen::keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies) {
+    const auto& manager = ocrContext_->ocrManager;
+    const auto reader = manager->ocrizerEngine();
+    const auto result = documentData();
+    const std::int64_t side = ocrContext_->process_id();
+    if (outcome.isOcr && faceQualifies) {
+        const FaceFeature& face = outcome.faces.front();
+        const double rate = GraphicUtils::shared().faceRate(face);
+        const Rect photoRect = docscreen::facePhotoRect(face.bounds, outcome.frame.height());
+        const Image photo = GraphicUtils::shared().cropImage(outcome.frame, photoRect);
+        const Image sideImage = reader ? reader->crop(outcome.frame) : outcome.frame;
+        if (result) {
+            result->pushDocumentImages(ocrContext_->currentDoc(), sideImage);
+            result->pushDocumentPhoto(orvIdFacePhoto(photo, rate));
+        }
+        isDocFaceDetected_ = true;
+        if (valid && imageId_ != side) imageId_ = side;
+        return;
+    }
+    if (manager->isFaceNotIn && outcome.isOcr && valid && imageId_ != side) {
+        const Image sideImage = reader ? reader->crop(outcome.frame) : outcome.frame;
+        if (result) result->pushDocumentImages(ocrContext_->currentDoc(), sideImage);
+        imageId_ = side;
+    }
+}
+
+void OrvIdDocAnalysisScreen::clearMarks() {
+    if (featuresView_) removeAllSubviews(featuresView_);
+}
+
+void OrvIdDocAnalysisScreen::drawTextMarks(const Image& frame) {
+    // A frame showing a document silences the prompt or warning being spoken.
+    VoiceUtils::shared().cancelVoice();
+    setBarColor(animatedBar_, Qt::green);
+    if (!featuresView_ || frame.empty()) return;
+    const double sx = featuresView_->width() / static_cast<double>(frame.width());
+    const double sy = featuresView_->height() / static_cast<double>(frame.height());
+    const auto reader = ocrContext_->ocrManager->ocrizerEngine();
+    if (!reader) return;
+    const UIColor color(SdkSetting::shared().detected_text_color.get());
+    for (const Rect& rect : reader->drawingRect)
+        GraphicUtils::shared().addRectangle(docscreen::scaled(rect, sx, sy), featuresView_, color);
+}
+
+void OrvIdDocAnalysisScreen::drawFaceMarks(const FrameOutcome& outcome) {
+    if (!featuresView_ || outcome.faces.empty() || outcome.frame.empty()) return;
+    const double sx = featuresView_->width() / static_cast<double>(outcome.frame.width());
+    const double sy = featuresView_->height() / static_cast<double>(outcome.frame.height());
+    // The detector's positions have their origin at the bottom left: the marks are drawn upside
+    // down, as in a vertically flipped view.
+    auto* marks = new QWidget;
+    marks->setAttribute(Qt::WA_TransparentForMouseEvents);
+    marks->setGeometry(0, 0, featuresView_->width(), featuresView_->height());
+    const FaceFeature flipped = docscreen::flippedForDrawing(outcome.faces.front(), outcome.frame.height(), sy);
+    GraphicUtils::shared().drawFaceLandmarks(flipped, marks, sx, sy,
+                                             UIColor(SdkSetting::shared().detected_face_color.get()));
+    addSubview(featuresView_, marks);
+}
+
+void OrvIdDocAnalysisScreen::showNoDocument() {
+    setBarColor(animatedBar_, Qt::red);
+    clearMarks();
+}
+
+void OrvIdDocAnalysisScreen::warnAndReopen(std::uint64_t scan) {
+    ocrContext_->InProcessCheckWarning();
+    ocrContext_->checkWarning();
+    // The frame's last step: only now may the capture queue take the next frame or end the side.
+    if (isCurrent(scan) && !finished_) isOut_ = true;
+}
+
+void OrvIdDocAnalysisScreen::reportProgress() {
+    std::function<void(const ScanProgress&)> progress;
+    {
+        std::lock_guard lock(mutex_);
+        progress = observer_.progress;
+    }
+    if (!progress) return;
+    const auto& manager = ocrContext_->ocrManager;
+    ScanProgress state;
+    state.side = ocrContext_->currentDoc();
+    state.sideNumber = ocrContext_->process_id();
+    state.readingsKept = manager->stepCounter();
+    state.quota = manager->maxAttempt;
+    state.photoNeeded = !manager->isFaceNotIn;
+    state.photoSeen = isDocFaceDetected_ && state.photoNeeded;
+    state.framesProcessed = framesProcessed_;
+    progress(state);
+}
+
+void OrvIdDocAnalysisScreen::showCheckWarning(const std::string& with) {
+    MainQueue::shared().async([weak = weakSelf(), message = with] {
+        auto self = weak.lock();
+        if (!self) return;
+        VoiceUtils::shared().cancelVoice();
+        if (self->imageView_)
+            self->showToast(QString::fromStdString(message),
+                            settingColor(SdkSetting::shared().detected_text_color.get()), toastTextColor());
+        VoiceUtils::shared().infoSpeech(message, self->audioLanguage());
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// End of a side
+
+void OrvIdDocAnalysisScreen::endOfSide() {
+    const std::uint64_t scan = scan_;
+    if (ocrContext_->didResultFound()) finish(scan);
+    else flip(scan);
+}
+
+void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
+    // Nothing reopens the gate from here until the next set-up: one delivery, one upload.
+    if (finished_.exchange(true)) return;
+    isOut_ = false;
+    MainQueue::shared().async([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->clearMarks();
+    });
+    const FieldsInformationPtr settled = ocrContext_->finalResult();
+    const auto result = documentData();
+    {
+        std::lock_guard lock(mutex_);
+        finalResult_ = settled;
+    }
+    if (result && settled) result->pushDocumentFields(*settled);
+    operationQueue_.cancelAllOperations();
+    OcrResultRequest::shared().dumpExtractedData(result);
+    ocrContext_->ocrManager->flush();
+    MainQueue::shared().async([weak = weakSelf(), scan, result] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->stopCamera();
+        if (!self->isCurrent(scan)) return;
+        if (auto receiver = self->delegate()) receiver->didDocumentAnalysisEnd(result);
+    });
+}
+
+void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {
+    isOut_ = false;
+    serialQueue_.suspend();
+    operationQueue_.suspend();
+    operationQueue_.cancelAllOperations();
+    const std::vector<std::string> texts = listTxt();
+    // Without a configured prompt the turn shows and says nothing rather than a stale prompt.
+    const std::string prompt = texts.empty() ? std::string() : texts.back();
+    MainQueue::shared().async([weak = weakSelf(), prompt] {
+        auto self = weak.lock();
+        if (!self) return;
+        VoiceUtils::shared().cancelVoice();
+        if (self->headerTextLabel_) self->headerTextLabel_->setText(QString::fromStdString(prompt));
+        VoiceUtils::shared().infoSpeech(prompt, self->audioLanguage());
+    });
+    MainQueue::shared().async([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->doFlipAnimation();
+    });
+    ocrContext_->flipDoc();
+    isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
+    ocrContext_->createChecks(orvIdParams::shared().getActiveChecks(productId, apiDocumentType()));
+    serialQueue_.resume();
+    operationQueue_.resume();
+    std::function<void(std::int64_t)> sideStarted;
+    {
+        std::lock_guard lock(mutex_);
+        sideStarted = observer_.sideStarted;
+    }
+    MainQueue::shared().async([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->framesProcessed_ = 0;
+    });
+    if (sideStarted) sideStarted(ocrContext_->process_id());
+    if (isCurrent(scan)) isOut_ = true;
+}
+
+void OrvIdDocAnalysisScreen::doFlipAnimation() {
+    if (!flipImage_ || !imageView_) return;
+    orvid::doFlipAnimation(flipImage_, Rect{0, 0, static_cast<double>(imageView_->width()),
+                                            static_cast<double>(imageView_->height())});
+}
+
+}  // namespace orvid

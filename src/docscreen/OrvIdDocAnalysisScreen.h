@@ -1,0 +1,178 @@
+#pragma once
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "orvid/OrvIdDocAnalysisResult.h"
+#include "orvid/OrvIdDocAnalysisVC.h"
+#include "platform/CaptureSession.h"
+#include "platform/OperationQueue.h"
+#include "platform/SerialQueue.h"
+#include "platform/face/orvFaceDetector.h"
+#include "recognition/OcrContext.h"
+#include "ui/ImageView.h"
+#include "ui/ViewController.h"
+
+class QWidget;
+
+namespace orvid {
+
+class Label;
+class flipView;
+
+// Where a scan stands, for a program that shows its progress.
+struct ScanProgress {
+    std::string side;            // the side being read
+    std::int64_t sideNumber = 0;  // 1 for the first side, 2 after the turn
+    std::int64_t readingsKept = 0;
+    std::int64_t quota = 0;
+    bool photoNeeded = false;  // the side carries the holder's photo
+    bool photoSeen = false;
+    int framesProcessed = 0;  // frames read on this side
+};
+
+// What a program running the screen may want to hear of besides the delegate's result.
+struct ScanObserver {
+    std::function<void(const ScanProgress&)> progress;  // main queue, after each frame read
+    std::function<void()> inputEnded;                    // a file or picture source ran out
+    std::function<void(const std::string&)> captureFailed;  // the camera could not be set up
+    std::function<void(std::int64_t sideNumber)> sideStarted;  // a new side is read from now on
+};
+
+// The document capture screen: the back camera's frames are read one at a time by the OCR
+// context's reader, checked, kept as candidate readings with the holder's photo and the side's
+// image, marked over the preview; at the end of a side the screen turns to the next one or
+// uploads the document and hands the result to its delegate, once.
+//
+// Queues: frames arrive on the capture queue ("ocr.serial.queue"), are read on the private
+// processing queue of the same label after passing the one-wide operation queue, and their
+// outcome, the drawing, the speech and the warnings run on the main queue. The ready flag
+// `isOut` lets one frame at a time through; it is set again only once the frame's last main-queue
+// step has run, so the end of a side never overlaps a frame's steps, and after the finish
+// nothing sets it until the next set-up.
+class OrvIdDocAnalysisScreen : public OrvIdDocAnalysisVC,
+                               public ViewController,
+                               public OcrContextDelegate,
+                               public std::enable_shared_from_this<OrvIdDocAnalysisScreen> {
+public:
+    OrvIdDocAnalysisScreen();
+    ~OrvIdDocAnalysisScreen() override;
+
+    // Set-up for a new scan, on the caller's thread.
+    void setParams(const std::string& docType, const std::string& lang, const std::string& guide) override;
+    // Shows the screen in a landscape window (1280 x 720) / takes it off; main thread.
+    void presentScreen() override;
+    void dismissScreen() override;
+
+    // Where frames come from: the back camera unless a program or a test gives files. Read at the
+    // next presentation.
+    void setCaptureSource(CaptureSource source);
+    void setObserver(ScanObserver observer);
+    // The face detector of the holder's photo (a test's scripted one); null takes no frame.
+    void setFaceDetector(std::shared_ptr<orvFaceDetector> detector);
+    // How long after its hand-off a frame is read (a tenth of a second by default).
+    void setProcessingDelay(std::chrono::milliseconds delay);
+
+    // The camera: the configured device or the first that delivers frames; nothing when there is
+    // none ("Missing capture devices.").
+    std::optional<std::string> bestDevice() const;
+    // Sets the capture session up for the document type; does not start it. Main queue.
+    void startLiveVideo();
+    // The frame handler of the capture session (capture queue).
+    void captureOutput(const Image& frame);
+    // Reads one frame: the holder's face, then the side's reader (processing queue).
+    void doProcess(const Image& image);
+    // The card turning over between two sides (main queue).
+    void doFlipAnimation();
+    // A check's warning: a toast and its message spoken (any queue).
+    void showCheckWarning(const std::string& with) override;
+
+    OcrContext& ocrContext() { return *ocrContext_; }
+    std::shared_ptr<OrvIdDocAnalysisResult> documentData() const;
+    FieldsInformationPtr finalResult() const;
+    std::vector<std::string> listTxt() const;
+    std::string audioLanguage() const;
+    std::string apiDocumentType() const;
+    bool isOut() const { return isOut_; }
+    bool isDocFaceDetected() const { return isDocFaceDetected_; }
+    // The reason the camera could not be set up at the last presentation, "" when it could.
+    std::string captureError() const;
+
+    // The views, while the screen is on display (tests look at them); main queue.
+    ImageView* imageView() const { return imageView_; }
+    QWidget* featuresView() const { return featuresView_; }
+    Label* headerTextLabel() const { return headerTextLabel_; }
+    flipView* flipImage() const { return flipImage_; }
+    QWidget* animatedBar() const { return animatedBar_; }
+
+    const std::string productId = "01";
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+
+private:
+    struct FrameOutcome;
+    bool takesFrames() const;
+    void takeFrame(const Image& frame, std::uint64_t scan);
+    void handleOutcome(const FrameOutcome& outcome);
+    void keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies);
+    void drawTextMarks(const Image& frame);
+    void drawFaceMarks(const FrameOutcome& outcome);
+    void clearMarks();
+    void showNoDocument();
+    void warnAndReopen(std::uint64_t scan);
+    void reportProgress();
+    void endOfSide();
+    void finish(std::uint64_t scan);
+    void flip(std::uint64_t scan);
+    void stopCamera();
+    bool isCurrent(std::uint64_t scan) const { return scan_ == scan; }
+    std::weak_ptr<OrvIdDocAnalysisScreen> weakSelf() { return weak_from_this(); }
+    std::shared_ptr<ImageView::Feed> previewFeed() const;
+
+    const std::shared_ptr<OcrContext> ocrContext_;
+    dispatch::SerialQueue serialQueue_{"ocr.serial.queue"};
+    dispatch::OperationQueue operationQueue_;
+
+    // Session values: written by setParams on the caller's thread, read on every queue.
+    mutable std::mutex mutex_;
+    std::shared_ptr<OrvIdDocAnalysisResult> documentData_;
+    FieldsInformationPtr finalResult_ = std::make_shared<FieldsInformation>();
+    std::string apiDocumentType_;
+    std::string textLanguage_ = "eng";
+    std::string audioLanguage_ = "en-EN";
+    std::vector<std::string> listTxt_;
+    std::shared_ptr<orvFaceDetector> faceDetector_;
+    CaptureSource captureSource_ = CaptureSource::camera();
+    std::string captureError_;
+    std::shared_ptr<ImageView::Feed> previewFeed_;  // the preview of the current presentation
+    ScanObserver observer_;
+    std::chrono::milliseconds processingDelay_{100};
+
+    std::atomic<bool> isOut_{true};
+    std::atomic<bool> isDocFaceDetected_{false};
+    std::atomic<std::uint64_t> scan_{0};  // counts set-ups: a step of an older scan does nothing
+    std::atomic<bool> finished_{false};
+    std::atomic<std::int64_t> imageId_{0};
+    int framesProcessed_ = 0;   // main queue
+
+    std::unique_ptr<CaptureSession> session_;  // main queue
+
+    // Views of the current presentation (owned by the root view).
+    QPointer<ImageView> imageView_;
+    QPointer<QWidget> featuresView_;
+    QPointer<Label> headerTextLabel_;
+    QPointer<flipView> flipImage_;
+    QPointer<QWidget> animatedBar_;
+    QPointer<Label> errorLabel_;
+};
+
+}  // namespace orvid
