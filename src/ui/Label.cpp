@@ -1,0 +1,104 @@
+#include "ui/Label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace orvid {
+
+namespace {
+struct LineBreak {
+    int start;
+    int length;
+};
+
+// Where the text breaks into lines of at most `width`, as a text layout wraps it.
+std::vector<LineBreak> wrap(const QString& text, const QFont& font, double width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<LineBreak> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.push_back({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return lines;
+}
+}  // namespace
+
+Label::Label(QWidget* parent) : QWidget(parent) {}
+
+void Label::setText(const QString& text) {
+    text_ = text;
+    update();
+}
+
+void Label::setTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+void Label::setTextAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void Label::setNumberOfLines(int lines) {
+    numberOfLines_ = std::max(0, lines);
+    update();
+}
+
+void Label::setBackgroundColor(const QColor& color) {
+    backgroundColor_ = color;
+    update();
+}
+
+void Label::setCornerRadius(double radius) {
+    cornerRadius_ = std::max(0.0, radius);
+    update();
+}
+
+QStringList Label::displayedLines() const {
+    QString text = text_;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const double width = std::max(1, this->width());
+    const std::vector<LineBreak> breaks = wrap(text, font(), width);
+    const std::size_t shown = numberOfLines_ == 0 ? breaks.size()
+                                                  : std::min<std::size_t>(breaks.size(), numberOfLines_);
+    QStringList lines;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const bool cut = i + 1 == shown && shown < breaks.size();
+        // The last line shown takes the whole rest of the text, shortened to the width.
+        const QString line = cut ? text.mid(breaks[i].start) : text.mid(breaks[i].start, breaks[i].length);
+        QString plain = line;
+        plain.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines << (cut ? QFontMetricsF(font()).elidedText(plain, Qt::ElideRight, width) : plain).trimmed();
+    }
+    return lines;
+}
+
+void Label::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    painter.setClipPath(outline);
+    painter.fillPath(outline, backgroundColor_);
+
+    const QStringList lines = displayedLines();
+    const QFontMetricsF metrics(font());
+    const double lineHeight = metrics.height();
+    double top = (height() - lineHeight * lines.size()) / 2;
+    painter.setPen(textColor_);
+    painter.setFont(font());
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(0, top, width(), lineHeight), static_cast<int>(alignment_ | Qt::AlignVCenter), line);
+        top += lineHeight;
+    }
+}
+
+}  // namespace orvid
