@@ -1,0 +1,128 @@
+#include <QDir>
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "ViewTestSupport.h"
+#include "core/SdkSetting.h"
+#include "ui/FlipAnimation.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/OverlayView.h"
+#include "ui/Toast.h"
+#include "ui/UIColor.h"
+#include "ui/ViewController.h"
+#include "ui/ViewTransitions.h"
+#include "ui/flipView.h"
+
+using namespace orvid;
+using orvid::test::waitFor;
+
+namespace {
+constexpr int W = 1280, H = 720;
+
+// Stands for the camera preview: grey squares of two shades.
+std::uint8_t patternAt(int x, int y) { return ((x / 80 + y / 80) % 2) ? 170 : 110; }
+
+Image pattern() {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) pixels[static_cast<std::size_t>(y) * W + x] = patternAt(x, y);
+    return Image(W, H, 1, std::move(pixels));
+}
+
+QString screenshotPath(const char* name) {
+    const QString folder = QString(ORVID_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    return folder + "/" + name;
+}
+
+// A document screen as it appears: the preview, the dimmed window with its brackets, the prompt
+// and the scanning bar.
+class DocumentLikeScreen : public ViewController {
+public:
+    ImageView* preview = nullptr;
+
+protected:
+    void viewDidAppear() override {
+        preview = new ImageView;
+        preview->setGeometry(0, 0, W, H);
+        preview->setImage(pattern());
+        addSubview(view(), preview);
+        auto* overlay = new OverlayView({0, 0, W, H});
+        addSubview(preview, overlay);
+        auto* header = new Label;
+        header->setGeometry(QRectF(W * 0.05, H * 0.015, W - W * 0.1, H * 0.07).toRect());
+        header->setText("Place the front of your identity card in the frame");
+        header->setTextColor(UIColor(SdkSetting::shared().text_color.get()).toQColor());
+        header->setTextAlignment(Qt::AlignHCenter);
+        insertSubview(preview, header, overlay);
+        auto* bar = new QWidget;
+        bar->setGeometry(QRectF(overlay->marginX(), overlay->marginY() + 150, W - 2 * overlay->marginX(), 3).toRect());
+        bar->setStyleSheet("background: red");
+        insertSubview(preview, bar, overlay);
+    }
+};
+
+class ScreenshotTest : public orvid::test::ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        auto& settings = SdkSetting::shared();
+        settings.corners_color.set("#CD5C5C");
+        settings.detected_text_color.set("#CD5C5C");
+        settings.text_color.set("#FFFFFF");
+    }
+    void TearDown() override {
+        auto& settings = SdkSetting::shared();
+        for (auto* colour : {&settings.corners_color, &settings.detected_text_color, &settings.text_color})
+            colour->set("");
+        ViewTest::TearDown();
+    }
+};
+}  // namespace
+
+// Saved for a person to look at: build/<dir>/screenshots/document-overlay-toast.png.
+TEST_F(ScreenshotTest, DocumentScreenWithOverlayAndWarningToast) {
+    DocumentLikeScreen screen;
+    screen.present({W, H});
+    showToast(screen.preview, "Avoid reflections on the document",
+              UIColor(SdkSetting::shared().detected_text_color.get()).toQColor(), Qt::white);
+    const QImage shot = screen.view()->grab().toImage();
+    const QString path = screenshotPath("document-overlay-toast.png");
+    ASSERT_TRUE(shot.save(path));
+    EXPECT_EQ(QImage(path).size(), QSize(W, H));
+
+    // Outside the window the preview is dimmed by 30 %; inside it shows unchanged.
+    EXPECT_NEAR(qGray(shot.pixel(10, 300)), 0.7 * patternAt(10, 300), 2);
+    EXPECT_EQ(qGray(shot.pixel(640, 250)), patternAt(640, 250));
+    // The toast: the warning colour at half strength over the preview, its corners cut round.
+    const QRgb toast = shot.pixel(100, 640);
+    EXPECT_NEAR(qRed(toast), (205 + patternAt(100, 640)) / 2.0, 3);
+    EXPECT_NEAR(qGreen(toast), (92 + patternAt(100, 640)) / 2.0, 3);
+    EXPECT_EQ(qRed(shot.pixel(20, 620)), qGreen(shot.pixel(20, 620))) << "the corner is outside the rounding";
+    screen.dismiss();
+}
+
+// The card pictogram a third of the way through its turn: build/<dir>/screenshots/document-flip.png.
+TEST_F(ScreenshotTest, CardPictogramTurningOver) {
+    DocumentLikeScreen screen;
+    screen.present({W, H});
+    auto* flipImage = new flipView({50, 50, 200, 160});
+    flipImage->hide();
+    addSubview(screen.preview, flipImage);
+    doFlipAnimation(flipImage, {0, 0, W, H});
+    ASSERT_TRUE(waitFor([&] { return runningTransition(flipImage) == TransitionOption::FlipFromRight; }));
+    orvid::test::spin(450);
+    const QImage shot = screen.view()->grab().toImage();
+    ASSERT_TRUE(shot.save(screenshotPath("document-flip.png")));
+    // Turned about its vertical axis, the pictogram covers less than its frame's width: across
+    // its middle, the preview shows at one side at least (inside the undimmed window).
+    const QRect frame = flipImage->geometry();
+    const int y = frame.center().y();
+    int covered = 0;
+    for (int x = frame.left(); x <= frame.right(); ++x) covered += qGray(shot.pixel(x, y)) != patternAt(x, y);
+    EXPECT_LT(covered, 0.9 * frame.width());
+    EXPECT_GT(covered, 0.1 * frame.width());
+    screen.dismiss();
+}
