@@ -6,8 +6,31 @@
 namespace orvid {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// The blanks and line ends of Unicode (spaces, tab, line feed to carriage return, next line, line
+// and paragraph separators) in UTF-8, as the service's texts are.
+constexpr std::string_view kBlanks[] = {
+    " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
+    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+};
+
+// The byte length of the blank the text starts (or ends) with; 0 when it does not.
+std::size_t leadingBlank(std::string_view text) {
+    for (std::string_view blank : kBlanks)
+        if (text.starts_with(blank)) return blank.size();
+    return 0;
+}
+
+std::size_t trailingBlank(std::string_view text) {
+    for (std::string_view blank : kBlanks)
+        if (text.ends_with(blank)) return blank.size();
+    return 0;
+}
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    while (std::size_t length = leadingBlank(text)) text.remove_prefix(length);
+    return text;
 }
 
 int hexDigitValue(char c) {
@@ -18,15 +41,15 @@ int hexDigitValue(char c) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = withoutLeadingBlanks(text);
+    while (std::size_t length = trailingBlank(text)) text.remove_suffix(length);
     return text;
 }
 
 // Skips blanks and an optional "0x"/"0X" (only when a digit follows it), then reads the longest
 // run of hexadecimal digits; 0 when there is none, saturating at 0xFFFFFFFF.
 unsigned int scanHexNumber(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    text = withoutLeadingBlanks(text);
     const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (prefixed && hexDigitValue(text[2]) >= 0)
         text.remove_prefix(2);
