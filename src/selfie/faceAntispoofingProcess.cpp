@@ -1,0 +1,146 @@
+#include "selfie/faceAntispoofingProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#ifdef __FAST_MATH__
+#error "the liveness arithmetic relies on IEEE infinities and NaN: build without -ffast-math"
+#endif
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559);
+
+namespace orvid {
+
+namespace {
+
+constexpr float kMinimumShareInGuide = 0.85f;
+constexpr double kInitialBestAngle = 10.0;
+constexpr double kFrontalLimit = 10.0;      // a smile counts below it
+constexpr double kBlinkLimit = 15.0;        // closed eyes count below it
+constexpr double kPositiveArmLimit = 70.0;  // the positive side arms beyond it...
+constexpr double kNegativeArmLimit = 15.0;  // ...the negative side beyond this one
+constexpr double kTurnFinishLimit = 8.0;    // both sides finish below it
+
+double area(const Rect& rect) { return rect.width * rect.height; }
+
+// The crop kept with the most frontal face: 0.5 w of margin on the left, 0.45 w on the right,
+// 0.12 h above and below the face's box (top-left origin).
+Rect cropAroundFace(const Rect& bounds, double frameHeight) {
+    const Rect box{bounds.minX(), frameHeight - bounds.maxY(), bounds.maxX() - bounds.minX(),
+                   bounds.maxY() - bounds.minY()};
+    return {box.x - 0.5 * box.width, box.y - 0.12 * box.height, 1.95 * box.width, 1.24 * box.height};
+}
+
+}  // namespace
+
+faceAntispoofingProcess::faceAntispoofingProcess(std::unique_ptr<orvFaceDetector> detector)
+    : faceDetector_(detector ? std::move(detector) : std::make_unique<orvFaceDetector>()) {}
+
+double faceAntispoofingProcess::faceRotation(const FaceFeature& Face) {
+    const double left = Face.leftEyePosition.y;
+    const double right = Face.rightEyePosition.y;
+    const double mouth = Face.mouthPosition.y;
+    if (left == right) return 0;
+    return 100 * ((right + std::fabs(right - left) / 2) - mouth) / std::fabs(mouth - right);
+}
+
+Rect faceAntispoofingProcess::guideRegion(double width, double height) {
+    const double margin = 0.2 * std::max(width, height);
+    return {margin, 0, width - 2 * margin, std::min(width, height)};
+}
+
+bool faceAntispoofingProcess::isWellPlaced(const FaceFeature& face, double width, double height) {
+    // The detector's bottom-left bounds reflected through both axes of the frame.
+    const Rect& b = face.bounds;
+    const Rect faceRect{width - b.maxX(), height - b.maxY(), b.maxX() - b.minX(), b.maxY() - b.minY()};
+    const auto inside = guideRegion(width, height).intersection(faceRect);
+    if (!inside) return false;
+    // Single precision on purpose: a share of exactly 0.85 is rejected. A face of zero area gives
+    // NaN, which is rejected too.
+    const auto share = static_cast<float>(area(*inside) / area(faceRect));
+    return share > kMinimumShareInGuide;
+}
+
+void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const Completion& completion) {
+    bool answered = false;
+    faceDetector_->recognize(selfieImage, [&](const std::vector<FaceFeature>& faces) {
+        if (answered) return;
+        answered = true;
+        const double width = selfieImage.width();
+        const double height = selfieImage.height();
+        if (faces.size() == 1 && isWellPlaced(faces.front(), width, height)) {
+            processDetectedFace(faces.front(), selfieImage);
+            completion(faces, true);
+            return;
+        }
+        completion({}, false);
+    });
+    // A detector that never answered still leaves the caller with an answer.
+    if (!answered) completion({}, false);
+}
+
+void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage) {
+    const double rotation = faceRotation(bigFace);
+    recordIfMostFrontal(bigFace, rotation, selfieImage);
+    eyesBlink(bigFace);
+    followTurns(rotation);
+    if (std::fabs(rotation) < kFrontalLimit && bigFace.hasSmile) ++moveCounter_["03"];
+}
+
+void faceAntispoofingProcess::recordIfMostFrontal(const FaceFeature& bigFace, double rotation,
+                                                  const Image& selfieImage) {
+    const bool fullFace =
+        bigFace.hasLeftEyePosition && bigFace.hasRightEyePosition && bigFace.hasMouthPosition;
+    const bool eyesOpen = !bigFace.leftEyeClosed && !bigFace.rightEyeClosed;
+    if (!bigFace.hasFaceAngle || !(std::fabs(rotation) < bestAngle_) || !fullFace || !eyesOpen) return;
+    bestFaceImage_ = selfieImage;
+    bestFaceImageCropped_ = selfieImage.crop(cropAroundFace(bigFace.bounds, selfieImage.height()));
+    bestAngle_ = std::fabs(rotation);
+    ++processStep_;
+}
+
+void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace) {
+    const double rotation = faceRotation(bigFace);
+    if (std::fabs(rotation) < kBlinkLimit && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
+        ++blinkCounter_;
+        return;
+    }
+    // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames.
+    if (blinkCounter_ > 0) ++moveCounter_["01"];
+    blinkCounter_ = 0;
+}
+
+void faceAntispoofingProcess::followTurns(double rotation) {
+    const double size = std::fabs(rotation);
+    if (rotation > 0 && size > kPositiveArmLimit && rotationRightDetected_ == 0) rotationRightDetected_ = 1;
+    if (rotation > 0 && size < kTurnFinishLimit && rotationRightDetected_ == 1) {
+        rotationRightDetected_ = 0;
+        ++moveCounter_["05"];
+        ++moveCounter_["02"];
+    }
+    if (rotation < 0 && size > kNegativeArmLimit && rotationLeftDetected_ == 0) rotationLeftDetected_ = 1;
+    if (rotation < 0 && size < kTurnFinishLimit && rotationLeftDetected_ == 1) {
+        rotationLeftDetected_ = 0;
+        ++moveCounter_["04"];
+        ++moveCounter_["02"];
+    }
+}
+
+bool faceAntispoofingProcess::didMoveDone(const std::string& move) const {
+    const auto counter = moveCounter_.find(move);
+    const auto threshold = moveTh_.find(move);
+    if (counter == moveCounter_.end() || threshold == moveTh_.end()) return false;
+    return counter->second > threshold->second && processStep_ > 0;
+}
+
+void faceAntispoofingProcess::flush() {
+    bestFaceImage_ = Image();
+    processStep_ = 0;
+    bestAngle_ = kInitialBestAngle;
+    rotationRightDetected_ = 0;
+    rotationLeftDetected_ = 0;
+    blinkCounter_ = 0;
+    for (auto& [move, count] : moveCounter_) count = 0;
+}
+
+}  // namespace orvid

@@ -1,0 +1,94 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/Rect.h"
+#include "platform/face/FaceFeature.h"
+#include "platform/face/orvFaceDetector.h"
+
+namespace orvid {
+
+// Judges the liveness moves frame by frame. Every accepted selfie frame feeds four detectors
+// built on one signed head-turn measure R (see faceRotation): blinks ("01"), turns on either side
+// of R ("04", "05", and "02" for both) and smiles ("03"). It also keeps the most frontal face seen
+// since the last reset, with a crop around it, for the face-matching request.
+//
+// No lock and no queue of its own: every call runs on its caller's thread, and the caller must
+// never run two calls at once. The selfie screen calls faceImageDidReady and the reset after a
+// rejected frame on its processing queue, didMoveDone on its capture queue, and the other resets
+// and the reads of the best images on the main queue; its ready flag (an atomic) and the
+// suspension of its queues keep these calls apart and order them.
+//
+// R relies on IEEE arithmetic (an infinite or not-a-number R must fail the comparisons that
+// judge it), so this file must never be built with -ffast-math.
+class faceAntispoofingProcess {
+public:
+    // Receives the detector's faces (exactly one) and true for an accepted frame, an empty list
+    // and false otherwise.
+    using Completion = std::function<void(const std::vector<FaceFeature>& faces, bool ok)>;
+
+    explicit faceAntispoofingProcess(
+        std::unique_ptr<orvFaceDetector> detector = std::make_unique<orvFaceDetector>());
+    faceAntispoofingProcess(const faceAntispoofingProcess&) = delete;
+    faceAntispoofingProcess& operator=(const faceAntispoofingProcess&) = delete;
+
+    // Judges one frame: a frame with exactly one face of which more than 85 % lies in the guide
+    // region feeds the counters. Calls `completion` exactly once, before returning. A rejected
+    // frame leaves the machine unchanged (the caller resets it).
+    void faceImageDidReady(const Image& selfieImage, const Completion& completion);
+    // Whether the move has been completed since the last reset, and a frontal face recorded.
+    // False for anything but the five move codes.
+    bool didMoveDone(const std::string& move) const;
+    // Resets the per-move state; keeps bestFaceImageCropped and moveTh.
+    void flush();
+
+    // The signed head-turn measure from the y coordinates of the eyes and the mouth: 0 for level
+    // eyes, else 100 * ((E.y + |E.y - L.y| / 2) - M.y) / |M.y - E.y| (E right eye, L left eye,
+    // M mouth). Infinite, or not a number, when the mouth is level with the right eye.
+    static double faceRotation(const FaceFeature& Face);
+    // The central band a face must mostly lie in: x from m to width - m with m = 0.2 * the longer
+    // side, over the shorter side's length from y = 0 (coordinates of the reflected face
+    // rectangle, origin top-left).
+    static Rect guideRegion(double width, double height);
+
+    // The frame holding the most frontal face recorded since the last reset (empty after one).
+    const Image& bestFaceImage() const { return bestFaceImage_; }
+    // The crop around that face; a reset keeps it.
+    const Image& bestFaceImageCropped() const { return bestFaceImageCropped_; }
+    // How often a more frontal face was recorded since the last reset.
+    int processStep() const { return processStep_; }
+    // |R| of the face recorded last; the next one must lie strictly below it (10 after a reset).
+    double bestAngle() const { return bestAngle_; }
+    // 1 while a turn on the positive (resp. negative) side of R is armed.
+    int rotationRightDetected() const { return rotationRightDetected_; }
+    int rotationLeftDetected() const { return rotationLeftDetected_; }
+    // Length of the current run of closed-eye frames.
+    int blinkCounter() const { return blinkCounter_; }
+    // Completed occurrences per move code, and the count each must exceed.
+    const std::map<std::string, int>& moveCounter() const { return moveCounter_; }
+    const std::map<std::string, int>& moveTh() const { return moveTh_; }
+
+private:
+    void processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage);
+    void recordIfMostFrontal(const FaceFeature& bigFace, double rotation, const Image& selfieImage);
+    void eyesBlink(const FaceFeature& bigFace);
+    void followTurns(double rotation);
+    static bool isWellPlaced(const FaceFeature& face, double width, double height);
+
+    std::unique_ptr<orvFaceDetector> faceDetector_;
+    Image bestFaceImage_;
+    Image bestFaceImageCropped_;
+    int processStep_ = 0;
+    double bestAngle_ = 10.0;
+    int rotationRightDetected_ = 0;
+    int rotationLeftDetected_ = 0;
+    int blinkCounter_ = 0;
+    std::map<std::string, int> moveCounter_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 0}};
+    const std::map<std::string, int> moveTh_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 1}};
+};
+
+}  // namespace orvid

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "selfie/faceAntispoofingProcess.h"
+
+using namespace orvid;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+// A BGR frame whose pixel (x, y) holds (x % 256, y % 256, 7): a crop shows where it was cut.
+Image gradientFrame(int width = kWidth, int height = kHeight) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+            p[0] = static_cast<std::uint8_t>(x % 256);
+            p[1] = static_cast<std::uint8_t>(y % 256);
+            p[2] = 7;
+        }
+    return Image(width, height, 3, std::move(pixels));
+}
+
+// A face with the given eye and mouth heights, in the middle of a 960 x 540 frame, with every
+// position and its face angle reported, eyes open and no smile.
+FaceFeature faceWith(double leftEyeY, double rightEyeY, double mouthY) {
+    FaceFeature face;
+    face.bounds = {400, 200, 100, 120};
+    face.hasLeftEyePosition = face.hasRightEyePosition = face.hasMouthPosition = face.hasFaceAngle = true;
+    face.leftEyePosition = {430, leftEyeY};
+    face.rightEyePosition = {470, rightEyeY};
+    face.mouthPosition = {450, mouthY};
+    return face;
+}
+
+// A face whose turn measure is exactly `rotation` (right eye at 200, mouth at 300, left eye at
+// 400 + 2 R, which keeps every step of the arithmetic exact for whole values).
+FaceFeature faceTurnedBy(double rotation) { return faceWith(400 + 2 * rotation, 200, 300); }
+
+// A face whose mouth is level with its right eye: R is infinite.
+FaceFeature faceWithInfiniteTurn() { return faceWith(300, 200, 200); }
+
+// A face whose R is not a number: the half eye distance vanishes when added to the right eye's
+// height, so the numerator and the denominator are both zero.
+FaceFeature faceWithUndefinedTurn() {
+    const double high = std::ldexp(1.0, 56);  // doubles are 16 apart up there
+    return faceWith(high + 16, high, high);
+}
+
+FaceFeature withEyesClosed(FaceFeature face) {
+    face.leftEyeClosed = face.rightEyeClosed = true;
+    return face;
+}
+
+FaceFeature smiling(FaceFeature face) {
+    face.hasSmile = true;
+    return face;
+}
+
+FaceFeature withoutFaceAngle(FaceFeature face) {
+    face.hasFaceAngle = false;
+    return face;
+}
+
+// A face whose reflected rectangle (top-left origin, as the guide region is measured) is `rect`.
+FaceFeature faceOccupying(const Rect& rect, int width = kWidth, int height = kHeight) {
+    FaceFeature face = faceTurnedBy(30);
+    face.bounds = {width - rect.x - rect.width, height - rect.y - rect.height, rect.width, rect.height};
+    return face;
+}
+
+// Answers each selfie call with the faces the test put in `next`.
+class ScriptedDetector : public orvFaceDetector {
+public:
+    void recognize(const Image&, const Completion& completion) override { completion(next); }
+    std::vector<FaceFeature> next;
+};
+
+class LivenessStateMachine : public ::testing::Test {
+protected:
+    LivenessStateMachine() {
+        auto scripted = std::make_unique<ScriptedDetector>();
+        detector_ = scripted.get();
+        machine = std::make_unique<faceAntispoofingProcess>(std::move(scripted));
+    }
+
+    // One frame showing `faces`; a rejected frame resets the machine, as the selfie screen does.
+    bool feed(const std::vector<FaceFeature>& faces, const Image& frame) {
+        detector_->next = faces;
+        int calls = 0;
+        bool accepted = false;
+        machine->faceImageDidReady(frame, [&](const std::vector<FaceFeature>& answered, bool ok) {
+            ++calls;
+            accepted = ok;
+            EXPECT_EQ(answered, ok ? faces : std::vector<FaceFeature>{});
+        });
+        EXPECT_EQ(calls, 1);
+        if (!accepted) machine->flush();
+        return accepted;
+    }
+    bool show(const FaceFeature& face) { return feed({face}, frame_); }
+    bool showNothing() { return feed({}, frame_); }
+    void showTurns(const std::vector<double>& rotations) {
+        for (double rotation : rotations) {
+            const FaceFeature face = std::isinf(rotation) ? faceWithInfiniteTurn() : faceTurnedBy(rotation);
+            ASSERT_TRUE(show(face)) << rotation;
+        }
+    }
+    int count(const char* move) const { return machine->moveCounter().at(move); }
+
+    ScriptedDetector* detector_ = nullptr;
+    std::unique_ptr<faceAntispoofingProcess> machine;
+    Image frame_ = gradientFrame();
+};
+
+}  // namespace
+
+TEST(LivenessTurnMeasure, FollowsTheEyesAndMouthHeights) {
+    EXPECT_NEAR(faceAntispoofingProcess::faceRotation(faceWith(300, 200, 260)), -16.6667, 1e-4);
+    EXPECT_DOUBLE_EQ(faceAntispoofingProcess::faceRotation(faceWith(200, 300, 250)), 200);
+    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWith(250, 250, 100)), 0);
+    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWith(250, 250, 250)), 0);  // level eyes first
+    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceTurnedBy(-5)), -5);
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWithInfiniteTurn()), infinity);
+    EXPECT_TRUE(std::isnan(faceAntispoofingProcess::faceRotation(faceWithUndefinedTurn())));
+}
+
+TEST(LivenessTurnMeasure, HasPositionFlagsAreNotConsulted) {
+    FaceFeature face = faceWith(300, 200, 260);
+    face.hasLeftEyePosition = face.hasRightEyePosition = face.hasMouthPosition = false;
+    EXPECT_NEAR(faceAntispoofingProcess::faceRotation(face), -16.6667, 1e-4);
+}
+
+TEST(LivenessGuideRegion, IsTheCentralBandOfTheLongerSide) {
+    EXPECT_EQ(faceAntispoofingProcess::guideRegion(960, 540), (Rect{192, 0, 576, 540}));
+    EXPECT_EQ(faceAntispoofingProcess::guideRegion(540, 960), (Rect{192, 0, 156, 540}));
+}
+
+TEST_F(LivenessStateMachine, AcceptsOnlyAFaceMoreThan85PercentInsideTheGuideRegion) {
+    struct Case {
+        Rect face;  // top-left origin
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{192, 0, 100, 120}, true},     // on the left edge, wholly inside
+        {{668, 420, 100, 120}, true},   // in the bottom-right corner of the region
+        {{177, 200, 100, 120}, false},  // 85 % inside over the left edge: exactly 0.85 is rejected
+        {{178, 200, 100, 120}, true},   // 86 %
+        {{177.000004, 200, 100, 120}, false},  // 0.85000004: 0.85 once in single precision
+        {{683, 200, 100, 120}, false},  // 85 % over the right edge
+        {{682, 200, 100, 120}, true},
+        {{400, -30, 100, 120}, false},  // 75 % below the frame's top
+        {{400, 438, 100, 120}, false},  // 85 % above the frame's bottom
+        {{400, 437, 100, 120}, true},   // 85.8 %
+        {{50, 200, 100, 120}, false},   // left of the region entirely
+        {{868, 200, 92, 120}, false},   // right of it
+        {{768, 200, 40, 120}, false},   // touching it only
+        {{400, 200, 0, 120}, false},    // no area
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(faceOccupying(c.face)), c.accepted) << c.face.x << "," << c.face.y;
+}
+
+TEST_F(LivenessStateMachine, RejectedFramesAnswerNothingAndLeaveTheMachineAlone) {
+    showTurns({80});
+    const FaceFeature armed = faceTurnedBy(80);
+    const std::vector<std::vector<FaceFeature>> rejected = {
+        {}, {armed, armed}, {faceOccupying({177, 200, 100, 120})}};
+    for (const auto& faces : rejected) {
+        detector_->next = faces;
+        int calls = 0;
+        machine->faceImageDidReady(frame_, [&](const std::vector<FaceFeature>& answered, bool ok) {
+            ++calls;
+            EXPECT_TRUE(answered.empty());
+            EXPECT_FALSE(ok);
+        });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(machine->rotationRightDetected(), 1);  // still armed: only the caller resets
+    }
+    showTurns({5});
+    EXPECT_EQ(count("05"), 1);
+}
+
+TEST_F(LivenessStateMachine, ADetectorThatNeverAnswersStillGetsTheCallerAnAnswer) {
+    struct Silent : orvFaceDetector {
+        void recognize(const Image&, const Completion&) override {}
+    };
+    faceAntispoofingProcess silentMachine(std::make_unique<Silent>());
+    int calls = 0;
+    silentMachine.faceImageDidReady(frame_, [&](const std::vector<FaceFeature>& faces, bool ok) {
+        ++calls;
+        EXPECT_TRUE(faces.empty());
+        EXPECT_FALSE(ok);
+    });
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::vector<double> rotations;
+        int right, left, either;  // counters "05", "04", "02"
+        int rightArmed, leftArmed;
+    };
+    const Case cases[] = {
+        {{80, 5}, 1, 0, 1, 0, 0},
+        {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
+        {{80, -5}, 0, 0, 0, 1, 0},         // straight to the other side finishes and arms nothing
+        {{-20, -5}, 0, 1, 1, 0, 0},
+        {{-16, 3}, 0, 0, 0, 0, 1},         // a positive finish does not end a negative turn
+        {{70, 5}, 0, 0, 0, 0, 0},          // the positive side arms beyond 70 only
+        {{60, -15, -5}, 0, 0, 0, 0, 0},    // and the negative side beyond 15 only
+        {{80, 8}, 0, 0, 0, 1, 0},          // both finish below 8
+        {{80, 0}, 0, 0, 0, 1, 0},          // R = 0 finishes neither side
+        {{-20, 0}, 0, 0, 0, 0, 1},
+        {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0},
+        {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
+        {{inf, 5}, 1, 0, 1, 0, 0},         // an infinite R arms...
+        {{80, inf}, 0, 0, 0, 1, 0},        // ...but never finishes
+    };
+    for (const Case& c : cases) {
+        machine->flush();
+        showTurns(c.rotations);
+        SCOPED_TRACE(::testing::PrintToString(c.rotations));
+        EXPECT_EQ(count("05"), c.right);
+        EXPECT_EQ(count("04"), c.left);
+        EXPECT_EQ(count("02"), c.either);
+        EXPECT_EQ(machine->rotationRightDetected(), c.rightArmed);
+        EXPECT_EQ(machine->rotationLeftDetected(), c.leftArmed);
+    }
+}
+
+TEST_F(LivenessStateMachine, AnUndefinedTurnSatisfiesNoTest) {
+    showTurns({80, -20});
+    ASSERT_TRUE(show(smiling(faceWithUndefinedTurn())));
+    EXPECT_EQ(machine->rotationRightDetected(), 1);
+    EXPECT_EQ(machine->rotationLeftDetected(), 1);
+    EXPECT_EQ(machine->processStep(), 0);
+    for (const char* move : {"01", "02", "03", "04", "05"}) EXPECT_EQ(count(move), 0) << move;
+}
+
+TEST_F(LivenessStateMachine, KeepsTheMostFrontalFaceAndItsCrop) {
+    const Image first = gradientFrame(), second = gradientFrame(), third = gradientFrame();
+    ASSERT_TRUE(feed({faceTurnedBy(10)}, first));  // the first must lie strictly below 10
+    EXPECT_EQ(machine->processStep(), 0);
+    ASSERT_TRUE(feed({faceTurnedBy(-6)}, first));
+    ASSERT_TRUE(feed({faceTurnedBy(6)}, second));  // equal values keep the earlier face
+    EXPECT_EQ(machine->processStep(), 1);
+    EXPECT_EQ(machine->bestAngle(), 6);
+    EXPECT_EQ(machine->bestFaceImage().data(), first.data());
+    ASSERT_TRUE(feed({faceTurnedBy(-100)}, third));  // level eyes: R = 0
+    EXPECT_EQ(machine->processStep(), 2);
+    EXPECT_EQ(machine->bestAngle(), 0);
+    EXPECT_EQ(machine->bestFaceImage().data(), third.data());
+
+    // The face (400, 200, 100, 120) from the bottom left is (400, 220) from the top left; the crop
+    // (350, 205.6, 195, 148.8) widens to whole pixels.
+    const Image& crop = machine->bestFaceImageCropped();
+    ASSERT_EQ(crop.width(), 195);
+    ASSERT_EQ(crop.height(), 150);
+    EXPECT_EQ(crop.data()[0], 350 % 256);
+    EXPECT_EQ(crop.data()[1], 205 % 256);
+}
+
+TEST_F(LivenessStateMachine, AFaceIsRecordedAsFrontalOnlyWhenFullyReportedWithEyesOpen) {
+    auto without = [](void (*change)(FaceFeature&)) {
+        FaceFeature face = faceTurnedBy(2);
+        change(face);
+        return face;
+    };
+    const FaceFeature refused[] = {
+        without([](FaceFeature& f) { f.hasFaceAngle = false; }),
+        without([](FaceFeature& f) { f.hasLeftEyePosition = false; }),
+        without([](FaceFeature& f) { f.hasRightEyePosition = false; }),
+        without([](FaceFeature& f) { f.hasMouthPosition = false; }),
+        without([](FaceFeature& f) { f.leftEyeClosed = true; }),
+        without([](FaceFeature& f) { f.rightEyeClosed = true; }),
+        faceWithInfiniteTurn(),
+    };
+    for (const FaceFeature& face : refused) ASSERT_TRUE(show(face));
+    EXPECT_EQ(machine->processStep(), 0);
+    EXPECT_TRUE(machine->bestFaceImage().empty());
+    ASSERT_TRUE(show(faceTurnedBy(2)));
+    EXPECT_EQ(machine->processStep(), 1);
+}
+
+TEST_F(LivenessStateMachine, ARunOfClosedEyeFramesCountsOneBlinkWhenItEnds) {
+    const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(faceTurnedBy(0));
+    ASSERT_TRUE(show(closed));
+    ASSERT_TRUE(show(closed));
+    EXPECT_EQ(machine->blinkCounter(), 2);
+    ASSERT_TRUE(show(open));
+    EXPECT_EQ(count("01"), 1);
+    EXPECT_EQ(machine->blinkCounter(), 0);
+
+    // Closed eyes count only below 15; an infinite R ends a run like open eyes do.
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-15))));
+    EXPECT_EQ(machine->blinkCounter(), 0);
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-14))));
+    ASSERT_TRUE(show(withEyesClosed(faceWithInfiniteTurn())));
+    EXPECT_EQ(count("01"), 2);
+}
+
+TEST_F(LivenessStateMachine, ARejectedFrameLosesTheBlinkRun) {
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(0))));
+    ASSERT_FALSE(showNothing());
+    ASSERT_TRUE(show(faceTurnedBy(0)));
+    EXPECT_EQ(count("01"), 0);
+}
+
+TEST_F(LivenessStateMachine, BlinkIsDoneAfterTwoBlinksAndAFrontalFace) {
+    const FaceFeature closed = withEyesClosed(faceTurnedBy(0));
+    const FaceFeature openNoAngle = withoutFaceAngle(faceTurnedBy(0));
+    for (int blink = 0; blink < 2; ++blink) {
+        EXPECT_FALSE(machine->didMoveDone("01"));
+        ASSERT_TRUE(show(closed));
+        ASSERT_TRUE(show(openNoAngle));
+    }
+    EXPECT_EQ(count("01"), 2);
+    EXPECT_FALSE(machine->didMoveDone("01"));  // no frontal face yet
+    ASSERT_TRUE(show(faceTurnedBy(0)));
+    EXPECT_TRUE(machine->didMoveDone("01"));
+}
+
+TEST_F(LivenessStateMachine, ASmileOnTheFirstFrontalFrameIsEnough) {
+    ASSERT_TRUE(show(smiling(faceTurnedBy(10))));  // not below 10: no smile counted
+    EXPECT_EQ(count("03"), 0);
+    ASSERT_TRUE(show(smiling(faceTurnedBy(-9))));
+    EXPECT_EQ(count("03"), 1);
+    EXPECT_TRUE(machine->didMoveDone("03"));
+    ASSERT_TRUE(show(smiling(faceTurnedBy(9))));  // every such frame counts
+    EXPECT_EQ(count("03"), 2);
+}
+
+TEST_F(LivenessStateMachine, NoMoveIsDoneBeforeAFrontalFace) {
+    for (int turn = 0; turn < 5; ++turn) {
+        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(80))));
+        ASSERT_TRUE(show(withoutFaceAngle(smiling(faceTurnedBy(5)))));
+        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-20))));
+        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-5))));
+    }
+    EXPECT_EQ(count("02"), 10);
+    for (const char* move : {"02", "03", "04", "05"}) EXPECT_FALSE(machine->didMoveDone(move)) << move;
+    ASSERT_TRUE(show(faceTurnedBy(-100)));
+    for (const char* move : {"02", "03", "04", "05"}) EXPECT_TRUE(machine->didMoveDone(move)) << move;
+    EXPECT_FALSE(machine->didMoveDone("06"));
+    EXPECT_FALSE(machine->didMoveDone(""));
+}
+
+TEST_F(LivenessStateMachine, FlushResetsTheMoveButKeepsTheCropAndThresholds) {
+    showTurns({80, 5, -20, 0});
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(0))));
+    showTurns({80, -20});
+    const Image crop = machine->bestFaceImageCropped();
+    ASSERT_FALSE(crop.empty());
+    const auto thresholds = machine->moveTh();
+
+    machine->flush();
+    for (const char* move : {"01", "02", "03", "04", "05"}) EXPECT_EQ(count(move), 0) << move;
+    EXPECT_EQ(machine->moveCounter().size(), 5u);
+    EXPECT_EQ(machine->rotationRightDetected(), 0);
+    EXPECT_EQ(machine->rotationLeftDetected(), 0);
+    EXPECT_EQ(machine->blinkCounter(), 0);
+    EXPECT_EQ(machine->processStep(), 0);
+    EXPECT_EQ(machine->bestAngle(), 10.0);
+    EXPECT_TRUE(machine->bestFaceImage().empty());
+    EXPECT_EQ(machine->bestFaceImageCropped().data(), crop.data());
+    EXPECT_EQ(machine->moveTh(), thresholds);
+    EXPECT_EQ(thresholds.at("01"), 1);
+}
