@@ -42,18 +42,22 @@ Image turnByQuarters(const Image& image, int quarters) {
     const int w = image.width(), h = image.height();
     const bool swapped = quarters % 2 != 0;
     const int outWidth = swapped ? h : w, outHeight = swapped ? w : h;
-    const std::vector<std::uint8_t> source = bgraPixels(image);
-    std::vector<std::uint8_t> turned(source.size());
-    for (int y = 0; y < outHeight; ++y)
+    const std::vector<std::uint8_t> bytes = bgraPixels(image);
+    std::vector<std::uint32_t> source(bytes.size() / 4), turned(bytes.size() / 4);
+    std::memcpy(source.data(), bytes.data(), bytes.size());
+    for (int y = 0; y < outHeight; ++y) {
+        std::uint32_t* row = &turned[static_cast<std::size_t>(y) * outWidth];
         for (int x = 0; x < outWidth; ++x) {
             int sx = x, sy = y;
             if (quarters == 1) sx = y, sy = h - 1 - x;           // former top edge on the right
             else if (quarters == 2) sx = w - 1 - x, sy = h - 1 - y;
             else if (quarters == 3) sx = w - 1 - y, sy = x;      // former top edge on the left
-            std::memcpy(&turned[(static_cast<std::size_t>(y) * outWidth + x) * 4],
-                        &source[(static_cast<std::size_t>(sy) * w + sx) * 4], 4);
+            row[x] = source[static_cast<std::size_t>(sy) * w + sx];
         }
-    return Image(outWidth, outHeight, 4, std::move(turned));
+    }
+    std::vector<std::uint8_t> pixels(bytes.size());
+    std::memcpy(pixels.data(), turned.data(), pixels.size());
+    return Image(outWidth, outHeight, 4, std::move(pixels));
 }
 
 Image drawTurned(const Image& image, double angle, int outWidth, int outHeight) {
