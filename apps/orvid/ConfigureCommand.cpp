@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "Command.h"
-#include "SandboxServer.h"
+#include "ServiceConnection.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -36,11 +36,7 @@ constexpr const char* kFaceProduct = "02";
 constexpr const char* kFaceService = "01";
 
 struct ConfigureOptions {
-    std::string url;
-    bool sandbox = false;
-    std::string token = "sandbox-token";
-    std::string bundleId = "org.orvid.cli";
-    int timeoutSeconds = 60;
+    ServiceOptions service;
     bool asJson = false;
 };
 
@@ -68,74 +64,24 @@ std::string nameOf(const std::map<std::string, std::string>& names, const std::s
 std::optional<ConfigureOptions> parseOptions(const std::vector<std::string>& args) {
     ConfigureOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                std::cerr << "orvid configure: " << arg << " needs a value\n";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        if (arg == "--sandbox") {
-            options.sandbox = true;
-        } else if (arg == "--json") {
+        std::string error;
+        switch (takeServiceOption(args, i, options.service, error)) {
+            case OptionMatch::taken: continue;
+            case OptionMatch::wrong: std::cerr << "orvid configure: " << error << "\n"; return std::nullopt;
+            case OptionMatch::notMine: break;
+        }
+        if (args[i] == "--json") {
             options.asJson = true;
-        } else if (arg == "--url") {
-            if (!value(options.url)) return std::nullopt;
-            if (!http::isAllowedUrl(options.url)) {
-                std::cerr << "orvid configure: '" << options.url << "' is not an http or https address\n";
-                return std::nullopt;
-            }
-        } else if (arg == "--token") {
-            if (!value(options.token)) return std::nullopt;
-        } else if (arg == "--bundle-id") {
-            if (!value(options.bundleId)) return std::nullopt;
-        } else if (arg == "--timeout") {
-            std::string text;
-            if (!value(text)) return std::nullopt;
-            char* end = nullptr;
-            const long seconds = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || seconds < 1 || seconds > 600) {
-                std::cerr << "orvid configure: --timeout takes a number of seconds from 1 to 600\n";
-                return std::nullopt;
-            }
-            options.timeoutSeconds = static_cast<int>(seconds);
         } else {
-            std::cerr << "orvid configure: unknown argument '" << arg << "'\n";
+            std::cerr << "orvid configure: unknown argument '" << args[i] << "'\n";
             return std::nullopt;
         }
     }
-    if (options.sandbox && !options.url.empty()) {
-        std::cerr << "orvid configure: --url and --sandbox exclude each other\n";
+    if (const auto problem = serviceOptionsProblem(options.service)) {
+        std::cerr << "orvid configure: " << *problem << "\n";
         return std::nullopt;
     }
     return options;
-}
-
-struct LoadOutcome {
-    bool success = false;
-    std::optional<OrvIdError> error;
-};
-
-// Loads the parameters; nothing when no answer came in time.
-std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
-    OrvIdConf::shared().setRequestTimeout(std::chrono::seconds(timeoutSeconds));
-    auto promise = std::make_shared<std::promise<LoadOutcome>>();
-    auto future = promise->get_future();
-    OrvIdConfigure::shared().loadAndConfigure([promise](bool success, std::optional<OrvIdError> error) {
-        promise->set_value({success, std::move(error)});
-    });
-    // The request gives up after its own time-out; the margin covers storing the answer.
-    if (future.wait_for(std::chrono::seconds(timeoutSeconds + 30)) != std::future_status::ready) return std::nullopt;
-    return future.get();
-}
-
-std::string describe(const OrvIdError& error) {
-    std::ostringstream text;
-    text << "domain " << error.domain << ", code " << error.code;
-    for (const auto& [key, value] : error.userInfo) text << ", " << key << " \"" << value << "\"";
-    return text.str();
 }
 
 json configurationJson(const std::string& parametersUrl, const std::string& guide) {
@@ -209,37 +155,15 @@ int runConfigure(const std::vector<std::string>& args) {
         return 2;
     }
 
-    std::unique_ptr<sandbox::SandboxServer> sandbox;
-    std::string url = options->url;
-    if (options->sandbox) {
-        sandbox = std::make_unique<sandbox::SandboxServer>();
-        std::string error;
-        if (!sandbox->start(&error)) {
-            std::cerr << "orvid configure: the sandbox could not start: " << error << "\n";
-            return 1;
-        }
-        url = sandbox->url("/get_parameters");
-        std::cerr << "orvid configure: sandbox service at " << sandbox->baseUrl() << "\n";
-    }
-
-    platform::DeviceInfo::shared().setBundleIdentifier(options->bundleId);
-    OrvIdConfigure::shared().setup(options->token);
-    // The host's address replaces the one the library would use (stored or built in).
-    if (!url.empty()) SdkSetting::shared().paramServerUrl.set(url);
-    const std::string usedUrl = SdkSetting::shared().paramServerUrl.get();
-
-    const auto outcome = loadConfiguration(options->timeoutSeconds);
-    http::waitForAll();
-    if (!outcome) {
-        std::cerr << "orvid configure: no answer from " << usedUrl << "\n";
+    ServiceConnection connection;
+    std::string error;
+    const bool loaded = connection.open(options->service, error);
+    if (connection.sandbox()) std::cerr << "orvid configure: sandbox service at " << connection.sandbox()->baseUrl() << "\n";
+    if (!loaded) {
+        std::cerr << "orvid configure: " << error << "\n";
         return 1;
     }
-    if (!outcome->success) {
-        std::cerr << "orvid configure: the configuration could not be loaded from " << usedUrl;
-        if (outcome->error) std::cerr << ": " << describe(*outcome->error);
-        std::cerr << "\n";
-        return 1;
-    }
+    const std::string usedUrl = connection.parametersUrl();
 
     const json summary = configurationJson(usedUrl, OrvIdConfigure::shared().generateOrvIdGuide());
     if (options->asJson)

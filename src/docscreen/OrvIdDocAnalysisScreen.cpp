@@ -142,6 +142,14 @@ void OrvIdDocAnalysisScreen::setCaptureSource(CaptureSource source) {
     captureSource_ = std::move(source);
 }
 
+void OrvIdDocAnalysisScreen::switchCaptureSource(CaptureSource source) {
+    setCaptureSource(std::move(source));
+    if (!isViewLoaded()) return;
+    stopCamera();
+    startLiveVideo();
+    if (isPresented() && session_) session_->startRunning();
+}
+
 void OrvIdDocAnalysisScreen::setObserver(ScanObserver observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);

@@ -16,14 +16,13 @@
 #include "platform/face/orvFaceDetector.h"
 #include "recognition/OcrContext.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/flipView.h"
 #include "ui/ViewController.h"
 
 class QWidget;
 
 namespace orvid {
-
-class Label;
-class flipView;
 
 // Where a scan stands, for a program that shows its progress.
 struct ScanProgress {
@@ -72,6 +71,9 @@ public:
     // Where frames come from: the back camera unless a program or a test gives files. Read at the
     // next presentation.
     void setCaptureSource(CaptureSource source);
+    // Films from another source from now on (main queue): a program showing one picture or clip
+    // per side turns to the next one as a person turns the card.
+    void switchCaptureSource(CaptureSource source);
     void setObserver(ScanObserver observer);
     // The face detector of the holder's photo (a test's scripted one); null takes no frame.
     void setFaceDetector(std::shared_ptr<orvFaceDetector> detector);

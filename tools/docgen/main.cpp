@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  orvid-docgen render LAYOUT.json -o PAGE.png [--expected PAGE.json] [--seed N]\n"
-    "  orvid-docgen clip (--image PAGE.png | --layout LAYOUT.json) -o CLIP.avi|FRAMES_DIR/\n"
+    "  orvid-docgen clip (--image PAGE.png | --layout LAYOUT.json) -o CLIP.avi|CLIP.mp4|FRAMES_DIR/\n"
     "               [--frames N] [--size 1280x720|1920x1080|WxH] [--fps F] [--seed N] [--fill F]\n"
     "               [--perspective P] [--rotation DEG] [--blur SIGMA] [--noise SIGMA] [--light L]\n"
     "               [--motion PX] [--expected CLIP.json]\n"
@@ -191,8 +191,9 @@ int runClip(Arguments args) {
     if (!args.rest().empty()) throw Usage("unexpected argument " + args.rest().front());
     if (!out || image.has_value() == layout.has_value()) throw Usage("clip needs -o and one of --image, --layout");
     const bool toFolder = out->back() == '/' || fs::is_directory(*out);
-    if (!toFolder && fs::path(*out).extension() != ".avi")
-        throw Usage("a clip is written as .avi (MJPG) or into a folder");
+    const auto extension = fs::path(*out).extension();
+    if (!toFolder && extension != ".avi" && extension != ".mp4")
+        throw Usage("a clip is written as .avi (MJPG), .mp4 (MPEG-4) or into a folder");
 
     cv::Mat document;
     json expected = {{"fields", json::object()}, {"mrz", json::array()}};
@@ -221,9 +222,14 @@ int runClip(Arguments args) {
     if (toFolder) {
         fs::create_directories(*out);
     } else {
-        const int fourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
-        video.open(*out, cv::CAP_OPENCV_MJPEG, fourcc, fps, options.frameSize);
-        if (!video.isOpened()) video.open(*out, fourcc, fps, options.frameSize);
+        if (fs::path(*out).extension() == ".mp4") {
+            // MPEG-4: a tenth of the size of MJPG, for clips kept in the repository.
+            video.open(*out, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), fps, options.frameSize);
+        } else {
+            const int fourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
+            video.open(*out, cv::CAP_OPENCV_MJPEG, fourcc, fps, options.frameSize);
+            if (!video.isOpened()) video.open(*out, fourcc, fps, options.frameSize);
+        }
         if (!video.isOpened()) throw Failure("cannot write a video to " + *out);
     }
 

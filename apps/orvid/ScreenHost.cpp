@@ -1,0 +1,71 @@
+#include "ScreenHost.h"
+
+#include <QTimer>
+#include <cstdlib>
+
+#include "core/orvIdParams.h"
+#include "ui/QtMainQueue.h"
+
+namespace orvid::cli {
+
+namespace {
+
+bool hasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+ScreenHost::ScreenHost() {
+    if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "orvid";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    QtMainQueue::bind();
+}
+
+ScreenHost::~ScreenHost() {
+    QtMainQueue::unbind();
+    app_.reset();
+}
+
+int ScreenHost::runUntil(const std::function<std::optional<int>()>& done) {
+    int result = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (const auto value = done()) {
+            result = *value;
+            timer.stop();
+            QApplication::quit();
+        }
+    });
+    timer.start();
+    QApplication::exec();
+    return result;
+}
+
+void RefusalRecorder::didBuildWithError(const OrvIdError& error) { error_ = error; }
+
+std::string RefusalRecorder::describe(const std::string& documentType, const std::string& language) const {
+    const int code = error_ ? error_->code : 0;
+    if (code == 903)
+        return "'" + documentType + "' is not a document type the service configures (configured: " +
+               joined(orvIdParams::shared().getActiveServices("01")) + ")";
+    if (code == 402)
+        return "the language '" + language + "' is not configured (configured: " +
+               joined(orvIdParams::shared().getActiveLamguages("01")) + ")";
+    if (code == 403) return "the library is not configured";
+    return "no document screen could be made";
+}
+
+}  // namespace orvid::cli

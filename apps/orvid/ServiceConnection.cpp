@@ -1,0 +1,122 @@
+#include "ServiceConnection.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <sstream>
+
+#include "core/OrvIdConf.h"
+#include "core/OrvIdConfigure.h"
+#include "core/SdkSetting.h"
+#include "platform/DeviceInfo.h"
+#include "platform/HttpClient.h"
+
+namespace orvid::cli {
+
+namespace {
+
+struct LoadOutcome {
+    bool success = false;
+    std::optional<OrvIdError> error;
+};
+
+// Loads the parameters; nothing when no answer came in time.
+std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
+    OrvIdConf::shared().setRequestTimeout(std::chrono::seconds(timeoutSeconds));
+    auto promise = std::make_shared<std::promise<LoadOutcome>>();
+    auto future = promise->get_future();
+    OrvIdConfigure::shared().loadAndConfigure([promise](bool success, std::optional<OrvIdError> error) {
+        promise->set_value({success, std::move(error)});
+    });
+    // The request gives up after its own time-out; the margin covers storing the answer.
+    if (future.wait_for(std::chrono::seconds(timeoutSeconds + 30)) != std::future_status::ready) return std::nullopt;
+    return future.get();
+}
+
+}  // namespace
+
+OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
+                              std::string& error) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = arg + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    if (arg == "--sandbox") {
+        options.sandbox = true;
+        return OptionMatch::taken;
+    }
+    if (arg == "--url") {
+        if (!value(options.url)) return OptionMatch::wrong;
+        if (!http::isAllowedUrl(options.url)) {
+            error = "'" + options.url + "' is not an http or https address";
+            return OptionMatch::wrong;
+        }
+        return OptionMatch::taken;
+    }
+    if (arg == "--token") return value(options.token) ? OptionMatch::taken : OptionMatch::wrong;
+    if (arg == "--bundle-id") return value(options.bundleId) ? OptionMatch::taken : OptionMatch::wrong;
+    if (arg == "--timeout") {
+        std::string text;
+        if (!value(text)) return OptionMatch::wrong;
+        char* end = nullptr;
+        const long seconds = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || seconds < 1 || seconds > 600) {
+            error = "--timeout takes a number of seconds from 1 to 600";
+            return OptionMatch::wrong;
+        }
+        options.timeoutSeconds = static_cast<int>(seconds);
+        return OptionMatch::taken;
+    }
+    return OptionMatch::notMine;
+}
+
+std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options) {
+    if (options.sandbox && !options.url.empty()) return std::string("--url and --sandbox exclude each other");
+    return std::nullopt;
+}
+
+bool ServiceConnection::open(const ServiceOptions& options, std::string& error) {
+    url_ = options.url;
+    if (options.sandbox) {
+        sandbox_ = std::make_unique<sandbox::SandboxServer>();
+        std::string problem;
+        if (!sandbox_->start(&problem)) {
+            sandbox_.reset();
+            error = "the sandbox could not start: " + problem;
+            return false;
+        }
+        url_ = sandbox_->url("/get_parameters");
+    }
+    platform::DeviceInfo::shared().setBundleIdentifier(options.bundleId);
+    OrvIdConfigure::shared().setup(options.token);
+    // The host's address replaces the one the library would use (stored or built in).
+    if (!url_.empty()) SdkSetting::shared().paramServerUrl.set(url_);
+    url_ = SdkSetting::shared().paramServerUrl.get();
+
+    const auto outcome = loadConfiguration(options.timeoutSeconds);
+    http::waitForAll();
+    if (!outcome) {
+        error = "no answer from " + url_;
+        return false;
+    }
+    if (!outcome->success) {
+        error = "the configuration could not be loaded from " + url_;
+        if (outcome->error) error += ": " + describe(*outcome->error);
+        return false;
+    }
+    return true;
+}
+
+std::string describe(const OrvIdError& error) {
+    std::ostringstream text;
+    text << "domain " << error.domain << ", code " << error.code;
+    for (const auto& [key, value] : error.userInfo) text << ", " << key << " \"" << value << "\"";
+    return text.str();
+}
+
+}  // namespace orvid::cli

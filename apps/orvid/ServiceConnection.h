@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SandboxServer.h"
+#include "orvid/OrvIdError.h"
+
+namespace orvid::cli {
+
+// How a command reaches the parameters service: the sandbox started in this process, an address
+// given by the user, or the library's own address.
+struct ServiceOptions {
+    std::string url;
+    bool sandbox = false;
+    std::string token = "sandbox-token";
+    std::string bundleId = "org.orvid.cli";
+    int timeoutSeconds = 60;
+};
+
+// Takes the service option at args[i] ("--sandbox", "--url URL", "--token T", "--bundle-id ID",
+// "--timeout SECONDS"), moving i past its value. Nothing when args[i] is another option; an error
+// line (without the command's name) when its value is missing or wrong.
+enum class OptionMatch { notMine, taken, wrong };
+OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
+                              std::string& error);
+// The options together: "--url and --sandbox exclude each other".
+std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options);
+
+// Sets the library up and loads its configuration from the service.
+class ServiceConnection {
+public:
+    // Starts the sandbox when asked, then loads; false with a one-line reason on failure.
+    bool open(const ServiceOptions& options, std::string& error);
+    // The parameters address used.
+    const std::string& parametersUrl() const { return url_; }
+    sandbox::SandboxServer* sandbox() const { return sandbox_.get(); }
+
+private:
+    std::unique_ptr<sandbox::SandboxServer> sandbox_;
+    std::string url_;
+};
+
+// "domain D, code C, key "value", ..." for an error line.
+std::string describe(const OrvIdError& error);
+
+}  // namespace orvid::cli
