@@ -2,6 +2,9 @@
 
 #include <QTimer>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/orvIdParams.h"
 #include "ui/QtMainQueue.h"
@@ -26,6 +29,12 @@ std::string joined(const std::vector<std::string>& items) {
 
 ScreenHost::ScreenHost() {
     if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a session's runtime folder Qt makes one of its own and says so on every start.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string folder = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(folder.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
     static int argc = 1;
     static char name[] = "orvid";
     static char* argv[] = {name, nullptr};

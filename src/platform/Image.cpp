@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include <cmath>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -45,6 +46,9 @@ Image Image::fromEncoded(const std::vector<std::uint8_t>& bytes) {
 
 Image Image::crop(const Rect& area) const {
     if (empty()) return {};
+    // A rectangle of NaN or infinite numbers has no pixels (and no integer edges).
+    for (double value : {area.x, area.y, area.width, area.height})
+        if (!std::isfinite(value)) return {};
     const Rect bounds{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
     auto clipped = area.standardized().integral().intersection(bounds);
     if (!clipped) return {};
