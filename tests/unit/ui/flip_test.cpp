@@ -57,10 +57,10 @@ protected:
     }
 };
 
-// The whole flip at a tenth of its 2.8 s.
+// The whole flip at a quarter of its 2.8 s.
 class FlipAnimationTest : public FlipViewTest {
 protected:
-    FlipAnimationTest() : FlipViewTest(0.1) {}
+    FlipAnimationTest() : FlipViewTest(0.25) {}
     void SetUp() override {
         FlipViewTest::SetUp();
         root = std::make_unique<QWidget>();
@@ -175,6 +175,6 @@ TEST_F(FlipAnimationTest, APictogramDestroyedMidwayEndsTheFlipUnfinished) {
     delete flipImage;
     flipImage = nullptr;
     ASSERT_TRUE(waitFor([&] { return !ended.empty(); }));
-    orvid::test::spin(400);
+    orvid::test::spin(800);  // past the flip's end
     EXPECT_EQ(ended, std::vector<bool>{false});
 }

@@ -104,7 +104,7 @@ TEST_F(ScreenshotTest, DocumentScreenWithOverlayAndWarningToast) {
     screen.dismiss();
 }
 
-// The card pictogram a third of the way through its turn: build/<dir>/screenshots/document-flip.png.
+// The card pictogram partly turned: build/<dir>/screenshots/document-flip.png.
 TEST_F(ScreenshotTest, CardPictogramTurningOver) {
     DocumentLikeScreen screen;
     screen.present({W, H});
@@ -113,16 +113,23 @@ TEST_F(ScreenshotTest, CardPictogramTurningOver) {
     addSubview(screen.preview, flipImage);
     doFlipAnimation(flipImage, {0, 0, W, H});
     ASSERT_TRUE(waitFor([&] { return runningTransition(flipImage) == TransitionOption::FlipFromRight; }));
-    orvid::test::spin(450);
-    const QImage shot = screen.view()->grab().toImage();
-    ASSERT_TRUE(shot.save(screenshotPath("document-flip.png")));
-    // Turned about its vertical axis, the pictogram covers less than its frame's width: across
-    // its middle, the preview shows at one side at least (inside the undimmed window).
+
+    // Turned about its vertical axis, the pictogram covers clearly less than its frame's width
+    // across its middle at some moment of the turn: the preview shows beside it.
     const QRect frame = flipImage->geometry();
     const int y = frame.center().y();
-    int covered = 0;
-    for (int x = frame.left(); x <= frame.right(); ++x) covered += qGray(shot.pixel(x, y)) != patternAt(x, y);
-    EXPECT_LT(covered, 0.9 * frame.width());
-    EXPECT_GT(covered, 0.1 * frame.width());
+    auto coveredShare = [&](const QImage& shot) {
+        int covered = 0;
+        for (int x = frame.left(); x <= frame.right(); ++x) covered += qGray(shot.pixel(x, y)) != patternAt(x, y);
+        return static_cast<double>(covered) / frame.width();
+    };
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        if (runningTransition(flipImage) != TransitionOption::FlipFromRight) return false;
+        shot = screen.view()->grab().toImage();
+        const double share = coveredShare(shot);
+        return share > 0.3 && share < 0.8;
+    }));
+    ASSERT_TRUE(shot.save(screenshotPath("document-flip.png")));
     screen.dismiss();
 }

@@ -13,10 +13,10 @@ using orvid::test::childrenOfType;
 using orvid::test::waitFor;
 
 namespace {
-// Real fades would take 6.5 s: every animation here runs at a twentieth of its duration.
+// Real fades would take 6.5 s: every animation here runs at a fifth of its duration.
 class ToastTest : public orvid::test::ViewTest {
 protected:
-    ToastTest() : ViewTest(0.05) {}
+    ToastTest() : ViewTest(0.2) {}
 
     std::unique_ptr<QWidget> makeView(int width, int height) {
         auto view = std::make_unique<QWidget>();
@@ -110,7 +110,7 @@ TEST_F(ToastTest, AViewDestroyedBeforeItsToastsFadeTakesThemAlong) {
     orvid::test::spin(20);
     view.reset();
     EXPECT_TRUE(toast.isNull());
-    orvid::test::spin(400);  // past both fades' ends: nothing may call back into the dead toasts
+    orvid::test::spin(1500);  // past both fades' ends: nothing may call back into the dead toasts
 }
 
 TEST_F(ToastTest, AViewControllerShowsToastsOverItsRootView) {
