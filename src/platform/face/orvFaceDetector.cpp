@@ -1,13 +1,97 @@
 #include "platform/face/orvFaceDetector.h"
 
+#include <exception>
+#include <limits>
+
+#include "platform/Console.h"
+#include "platform/face/DlibLandmarkFinder.h"
+#include "platform/face/FaceFeatureBuilder.h"
+#include "platform/face/FaceJudgement.h"
+#include "platform/face/FaceLandmarkFinder.h"
+#include "platform/face/FaceMeasures.h"
+
 namespace orvid {
 
-// Placeholder until the detector is wired to its models: finds no face.
-orvFaceDetector::orvFaceDetector() = default;
+namespace {
+
+// The eye aspect ratio of an eye outside the picture: not judged.
+constexpr double notSeen = std::numeric_limits<double>::quiet_NaN();
+
+// Grey, BGR or BGRA pixels: what the searches read.
+bool usable(const Image& image) {
+    return !image.empty() && (image.channels() == 1 || image.channels() == 3 || image.channels() == 4);
+}
+
+}  // namespace
+
+orvFaceDetector::orvFaceDetector() : finder_(sharedDlibLandmarkFinder()) {}
+
+orvFaceDetector::orvFaceDetector(std::shared_ptr<FaceLandmarkFinder> finder) : finder_(std::move(finder)) {}
+
 orvFaceDetector::~orvFaceDetector() = default;
 
-void orvFaceDetector::recognize(const Image&, bool, const Completion& completion) { completion({}); }
+bool orvFaceDetector::modelsReady(std::string* problem) { return sharedDlibLandmarkFinder()->ready(problem); }
 
-void orvFaceDetector::recognize(const Image&, const Completion& completion) { completion({}); }
+void orvFaceDetector::recognize(const Image& image, bool isFace, const Completion& completion) {
+    if (isFace) {
+        completion({});
+        return;
+    }
+    std::vector<FaceFeature> faces;
+    {
+        std::lock_guard lock(callMutex_);
+        faces = describe(image, ImageOrientation::up, false);
+    }
+    completion(faces);
+}
+
+void orvFaceDetector::recognize(const Image& image, const Completion& completion) {
+    std::vector<FaceFeature> faces;
+    {
+        std::lock_guard lock(callMutex_);
+        faces = describe(image, ImageOrientation::leftMirrored, true);
+    }
+    completion(faces);
+}
+
+std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrientation orientation,
+                                                   bool selfie) {
+    const Image upright = usable(image) ? uprightPicture(image, orientation) : Image();
+    std::vector<FaceLandmarks> faces;
+    if (!upright.empty()) {
+        try {
+            const double smallestFace = selfie ? selfieSmallestFace : documentSmallestFace;
+            const double scale = searchScaleFor(upright.width(), upright.height(), smallestFace);
+            faces = finder_->find(upright, scale);
+            // Small faces are looked for on an enlarged copy, where a large, weakly marked face
+            // (turned away, blurred) can score lower than on the picture itself.
+            if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
+        } catch (const std::exception& error) {
+            consoleLog(std::string("face detector: detection failed: ") + error.what());
+            faces.clear();
+        }
+    }
+    if (selfie && faces.size() != 1) selfieEyes_.forget();
+
+    std::vector<FaceFeature> features;
+    for (const auto& face : faces) {
+        FaceFeature feature = faceFeatureFrom(face, orientation, upright.width(), upright.height());
+        const double left =
+            feature.hasLeftEyePosition ? eyeAspectRatio(face, FaceLandmarks::leftEyeFirst) : notSeen;
+        const double right =
+            feature.hasRightEyePosition ? eyeAspectRatio(face, FaceLandmarks::rightEyeFirst) : notSeen;
+        if (selfie && faces.size() == 1) {
+            const auto eyes = selfieEyes_.judge(face.box, left, right);
+            feature.leftEyeClosed = eyes.leftClosed;
+            feature.rightEyeClosed = eyes.rightClosed;
+        } else {
+            feature.leftEyeClosed = eyeLooksClosed(left);
+            feature.rightEyeClosed = eyeLooksClosed(right);
+        }
+        if (selfie) feature.hasSmile = looksSmiling(smileScore(face));
+        features.push_back(feature);
+    }
+    return features;
+}
 
 }  // namespace orvid

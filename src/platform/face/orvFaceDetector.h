@@ -1,24 +1,34 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/face/EyeOpennessTracker.h"
 #include "platform/face/FaceFeature.h"
+#include "platform/face/ImageOrientation.h"
 
 namespace orvid {
+
+class FaceLandmarkFinder;
 
 // Finds faces in a frame. Each owner (the document screen, the liveness state machine) builds one
 // and reuses it for every frame; the costly models are loaded once per process, at the first
 // detection (so building one, or a test's fake subclass, costs nothing). Both calls are
 // synchronous and call the completion exactly once, before they return, with the faces in the
 // order the detector found them (an empty list when there is none or the image is unusable).
-// Not re-entrant: one call at a time per instance.
+// One call at a time per instance (concurrent calls on one instance wait for each other).
 class orvFaceDetector {
 public:
     using Completion = std::function<void(const std::vector<FaceFeature>&)>;
 
+    // The process's dlib models (HOG face detector, 68-point landmarks from
+    // $ORVID_FACE_LANDMARKS or Debian's libdlib-data).
     orvFaceDetector();
+    // Another landmark finder (tests, tools).
+    explicit orvFaceDetector(std::shared_ptr<FaceLandmarkFinder> finder);
     virtual ~orvFaceDetector();
     orvFaceDetector(const orvFaceDetector&) = delete;
     orvFaceDetector& operator=(const orvFaceDetector&) = delete;
@@ -27,7 +37,25 @@ public:
     // skips the detection and answers an empty list at once.
     virtual void recognize(const Image& image, bool isFace, const Completion& completion);
     // Selfie frames: a landscape buffer of a portrait scene (orientation 5), smiles classified.
+    // Successive calls are taken for a stream: the eyes of a face seen in the previous frame are
+    // judged against that person's own recent open-eye level.
     virtual void recognize(const Image& image, const Completion& completion);
+
+    // Loads the process's models now; false, with the reason, when they cannot be used (every
+    // detection then finds nothing).
+    static bool modelsReady(std::string* problem = nullptr);
+
+    // Share of a frame's shorter side that the smallest face each call finds takes up: a selfie
+    // face fills a good part of the frame; the holder's photo on a filmed card is small.
+    static constexpr double selfieSmallestFace = 0.22;
+    static constexpr double documentSmallestFace = 0.08;
+
+private:
+    std::vector<FaceFeature> describe(const Image& image, ImageOrientation orientation, bool selfie);
+
+    std::shared_ptr<FaceLandmarkFinder> finder_;
+    std::mutex callMutex_;
+    EyeOpennessTracker selfieEyes_;
 };
 
 }  // namespace orvid

@@ -1,0 +1,77 @@
+#include "platform/face/EyeOpennessTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/face/FaceJudgement.h"
+
+namespace orvid {
+
+namespace {
+
+// Open frames remembered: about half a second of camera frames.
+constexpr std::size_t rememberedFrames = 15;
+// Frames of a person remembered before the person's level is trusted.
+constexpr std::size_t framesForALevel = 2;
+constexpr double dropToClosed = 0.8;
+constexpr double highestClosedThreshold = 0.22;
+constexpr double lowestClosedThreshold = 0.13;
+// A face box overlapping the last one by less than this (intersection over union) is taken for
+// another person, or the same one come back after a jump.
+constexpr double samePersonOverlap = 0.3;
+
+double overlap(const Rect& a, const Rect& b) {
+    const auto common = a.standardized().intersection(b.standardized());
+    if (!common) return 0;
+    const double shared = common->width * common->height;
+    return shared / (std::abs(a.width * a.height) + std::abs(b.width * b.height) - shared);
+}
+
+}  // namespace
+
+double EyeOpennessTracker::closedBelow(double openLevel) {
+    return std::clamp(dropToClosed * openLevel, lowestClosedThreshold, highestClosedThreshold);
+}
+
+// The median: a few frames whose eyelids the model misplaced do not move it.
+std::optional<double> EyeOpennessTracker::openLevel() const {
+    if (meanRatios_.empty()) return std::nullopt;
+    std::vector<double> sorted(meanRatios_.begin(), meanRatios_.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+EyeOpennessTracker::Eyes EyeOpennessTracker::judge(const Rect& faceBox, double leftEyeRatio,
+                                                   double rightEyeRatio) {
+    if (lastBox_ && overlap(*lastBox_, faceBox) < samePersonOverlap) forget();
+    lastBox_ = faceBox;
+    const bool leftSeen = !std::isnan(leftEyeRatio), rightSeen = !std::isnan(rightEyeRatio);
+    if (!leftSeen && !rightSeen) return {};
+    const double mean = leftSeen && rightSeen ? (leftEyeRatio + rightEyeRatio) / 2
+                        : leftSeen            ? leftEyeRatio
+                                              : rightEyeRatio;
+    Eyes eyes;
+    if (meanRatios_.size() >= framesForALevel) {
+        const bool closed = mean < closedBelow(*openLevel());
+        eyes = {leftSeen && closed, rightSeen && closed};
+    } else {
+        eyes = {eyeLooksClosed(leftEyeRatio), eyeLooksClosed(rightEyeRatio)};
+    }
+    // Closed frames stay out of the level, so that a long blink does not lower it; the first
+    // frames go in whatever they show, so that a person whose open eyes measure below the fixed
+    // threshold still gets a level of their own.
+    if (meanRatios_.size() < framesForALevel || !(eyes.leftClosed || eyes.rightClosed)) {
+        meanRatios_.push_back(mean);
+        if (meanRatios_.size() > rememberedFrames) meanRatios_.pop_front();
+    }
+    return eyes;
+}
+
+void EyeOpennessTracker::forget() {
+    lastBox_.reset();
+    meanRatios_.clear();
+}
+
+}  // namespace orvid

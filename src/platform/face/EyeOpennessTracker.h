@@ -1,0 +1,42 @@
+#pragma once
+#include <deque>
+#include <optional>
+
+#include "platform/Rect.h"
+
+namespace orvid {
+
+// Judges the eyes of one person filmed frame after frame against that person's own recent
+// open-eye level rather than a fixed threshold: eyes measure narrower behind glasses, at low
+// resolution or while smiling, and wider on some faces, so a blink is a drop below the person's
+// own level. Both eyes are judged together, on their mean ratio (a blink closes both, and the
+// mean is steadier than either), against the median of the person's last open frames. The first
+// frames of a person, until two are remembered, are judged alone, each eye by itself
+// (FaceJudgement.h); the person is taken to have changed, and is judged alone again, when the
+// face jumps elsewhere or after forget().
+class EyeOpennessTracker {
+public:
+    struct Eyes {
+        bool leftClosed = false;
+        bool rightClosed = false;
+    };
+
+    // Judges one frame's face; a ratio that is not a number stands for an eye not seen (judged
+    // open, left out of the mean).
+    Eyes judge(const Rect& faceBox, double leftEyeRatio, double rightEyeRatio);
+    // The followed person left the frame (no face, or several).
+    void forget();
+
+    // The person's open level from the frames judged so far, if there are any.
+    std::optional<double> openLevel() const;
+
+    // How far below its open level an eye must measure to be closed: 80 % of the level, but never
+    // above 0.22 (smiling eyes of a wide-eyed face stay open) nor below 0.13.
+    static double closedBelow(double openLevel);
+
+private:
+    std::optional<Rect> lastBox_;
+    std::deque<double> meanRatios_;
+};
+
+}  // namespace orvid

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "platform/face/FaceLandmarks.h"
+
+namespace orvid {
+
+// Finds faces and their landmarks in an upright picture. The real one is the dlib model pair
+// (sharedDlibLandmarkFinder); tests give scripted ones.
+class FaceLandmarkFinder {
+public:
+    virtual ~FaceLandmarkFinder() = default;
+
+    // Loads the models if that has not been tried yet. False, with the reason, when they cannot
+    // be used; every search then finds nothing (and the first one says why on the console).
+    virtual bool ready(std::string* problem = nullptr) = 0;
+
+    // The faces of the picture, best first. The search runs on a copy of the picture scaled by
+    // `searchScale` (below 1 is faster but misses small faces); the boxes and landmarks are placed
+    // on the picture itself, in its pixels.
+    virtual std::vector<FaceLandmarks> find(const Image& upright, double searchScale) = 0;
+};
+
+// Side, in pixels of the searched copy, of the smallest face the search finds.
+inline constexpr double smallestSearchedFace = 80;
+
+// The scale at which to search a width x height picture so that a face whose box is
+// `smallestFaceShare` of the picture's shorter side is still found: at most 2 (small faces of
+// small pictures are searched on an enlarged copy).
+double searchScaleFor(int width, int height, double smallestFaceShare);
+
+}  // namespace orvid

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/face/FaceLandmarks.h"
+
+namespace orvid {
+
+// Measures of one face read from its landmarks, in the upright picture's pixels (top-left origin).
+
+// Mean of the points first..last, both included.
+FacePoint centreOf(const FaceLandmarks& face, int first, int last);
+FacePoint leftEyeCentre(const FaceLandmarks& face);   // the eye on the picture's left
+FacePoint rightEyeCentre(const FaceLandmarks& face);  // the eye on the picture's right
+FacePoint mouthCentre(const FaceLandmarks& face);     // mean of the outer and inner lip points
+
+// Eye aspect ratio of the eye whose six points start at `firstPoint`: the mean of the two
+// lid-to-lid distances over the distance between the eye's corners. About 0.3 for an open eye,
+// near 0.1 for a closed one. Not a number when the corners coincide.
+double eyeAspectRatio(const FaceLandmarks& face, int firstPoint);
+
+// Roll of the face in degrees: the slope of the line from the left eye to the right eye, positive
+// when the right eye sits lower in the picture (the head leans to the picture's right).
+double rollDegrees(const FacePoint& leftEye, const FacePoint& rightEye);
+
+// How much the mouth smiles, in eye distances: the lift of the mouth corners above the middle of
+// the lips plus half of the mouth's widening beyond 0.8 eye distances, both measured along the
+// eye line. Near 0 for a neutral mouth, above 0.1 for a clear smile; 0 when the eyes coincide.
+double smileScore(const FaceLandmarks& face);
+
+}  // namespace orvid
