@@ -1,0 +1,150 @@
+// `orvid faces` as a user runs it: a real process on real photographs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs `orvid faces ARGS`, with ORVID_FACE_LANDMARKS set to `model` when one is given.
+ProcessRun faces(const std::vector<std::string>& args, const std::string& model = "") {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+        if (model.empty())
+            unsetenv("ORVID_FACE_LANDMARKS");
+        else
+            setenv("ORVID_FACE_LANDMARKS", model.c_str(), 1);
+        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "faces"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    ProcessRun run;
+    // The error output is a line or two; reading the output to its end first cannot block.
+    run.out = readAll(out[0]);
+    run.err = readAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string photo(const std::string& name) {
+    return std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/" + name;
+}
+
+int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(FacesCommand, PrintsEachImagesFacesInTheDetectorsCoordinates) {
+    const ProcessRun run = faces({photo("lisa3.jpg"), photo("001_03.jpg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json output = json::parse(run.out);
+    ASSERT_EQ(output.size(), 2u);
+    EXPECT_EQ(output[0]["image"], photo("lisa3.jpg"));
+    ASSERT_EQ(output[0]["faces"].size(), 1u);
+    const json& face = output[0]["faces"][0];
+    for (const char* key : {"x", "y", "width", "height"}) EXPECT_TRUE(face["bounds"][key].is_number()) << key;
+    EXPECT_TRUE(face["leftEye"]["x"].is_number());
+    EXPECT_TRUE(face["rightEye"]["y"].is_number());
+    EXPECT_TRUE(face["mouth"]["y"].is_number());
+    EXPECT_GT(face["leftEye"]["y"].get<double>(), face["mouth"]["y"].get<double>());  // bottom-left origin
+    EXPECT_EQ(face["leftEyeClosed"], false);
+    EXPECT_EQ(face["rightEyeClosed"], false);
+    EXPECT_EQ(face["smile"], false);
+    EXPECT_NEAR(face["angle"].get<double>(), -20, 3);
+    EXPECT_EQ(output[1]["faces"].size(), 1u);
+}
+
+TEST(FacesCommand, SelfieTakesTheImageAsTheSelfieBuffer) {
+    const std::string directory =
+        std::filesystem::temp_directory_path() / ("orvid-faces-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    cv::Mat upright = cv::imread(photo("001_08.jpg")), buffer;
+    cv::rotate(upright, buffer, cv::ROTATE_90_COUNTERCLOCKWISE);
+    const std::string turned = directory + "/buffer.png";
+    ASSERT_TRUE(cv::imwrite(turned, buffer));
+
+    const ProcessRun selfie = faces({turned, "--selfie"});
+    ASSERT_EQ(selfie.status, 0) << selfie.err;
+    const json face = json::parse(selfie.out)[0]["faces"].at(0);
+    EXPECT_EQ(face["smile"], true);
+    EXPECT_GT(face["leftEye"]["y"].get<double>(), face["rightEye"]["y"].get<double>());
+    // The same sideways buffer read upright shows no face the detector knows.
+    EXPECT_TRUE(json::parse(faces({turned}).out)[0]["faces"].empty());
+    std::filesystem::remove_all(directory);
+}
+
+TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string model;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "", 2, "usage: orvid faces IMAGE... [--selfie]"},
+        {{photo("lisa3.jpg"), "--smile"}, "", 2, "orvid faces: unknown option '--smile'"},
+        {{photo("nobody.jpg")},
+         "",
+         1,
+         "orvid faces: cannot read an image from '" + photo("nobody.jpg") + "': no such file"},
+        {{std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/README.md"},
+         "",
+         1,
+         "orvid faces: cannot read an image from '" + std::string(ORVID_SOURCE_DIR) +
+             "/tests/data/faces/README.md'"},
+        {{photo("lisa3.jpg")},
+         "/nonexistent/landmarks.dat",
+         1,
+         "orvid faces: no face landmark model at '/nonexistent/landmarks.dat' (install libdlib-data or set "
+         "ORVID_FACE_LANDMARKS)"},
+        {{photo("lisa3.jpg")},
+         photo("lisa3.jpg"),
+         1,
+         "orvid faces: cannot read the face landmark model '" + photo("lisa3.jpg") + "'"},
+    };
+    for (const auto& c : cases) {
+        const ProcessRun run = faces(c.args, c.model);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_EQ(lines(run.err), 1);
+    }
+}
+
+}  // namespace
