@@ -12,6 +12,7 @@ namespace {
 struct State {
     std::mutex mutex;
     std::string parametersUrl;  // the host's; empty when not set
+    std::string faceMatchingUrl;  // the host's; empty when not set
     std::string parametersDeviceId = ServiceSettings::kDefaultParametersDeviceId;
 };
 
@@ -40,6 +41,24 @@ bool ServiceSettings::setParametersUrl(const std::string& url) {
     return true;
 }
 
+std::string ServiceSettings::faceMatchingUrl() {
+    {
+        std::lock_guard lock(state().mutex);
+        if (!state().faceMatchingUrl.empty()) return state().faceMatchingUrl;
+    }
+    if (const char* fromEnvironment = std::getenv("ORVID_MATCHING_URL");
+        fromEnvironment && http::isAllowedUrl(fromEnvironment))
+        return fromEnvironment;
+    return kDefaultFaceMatchingUrl;
+}
+
+bool ServiceSettings::setFaceMatchingUrl(const std::string& url) {
+    if (!url.empty() && !http::isAllowedUrl(url)) return false;
+    std::lock_guard lock(state().mutex);
+    state().faceMatchingUrl = url;
+    return true;
+}
+
 std::string ServiceSettings::parametersDeviceId() {
     std::lock_guard lock(state().mutex);
     return state().parametersDeviceId;
@@ -53,6 +72,7 @@ void ServiceSettings::setParametersDeviceId(const std::string& deviceId) {
 void ServiceSettings::resetForTesting() {
     std::lock_guard lock(state().mutex);
     state().parametersUrl.clear();
+    state().faceMatchingUrl.clear();
     state().parametersDeviceId = kDefaultParametersDeviceId;
 }
 
