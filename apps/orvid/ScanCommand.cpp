@@ -23,7 +23,7 @@
 #include "orvid/OrvIdBuilder.h"
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
-#include "docscreen/OrvIdScreens.h"
+#include "selfie/OrvIdScreens.h"
 
 namespace orvid::cli {
 

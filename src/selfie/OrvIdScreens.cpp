@@ -1,10 +1,11 @@
-#include "docscreen/OrvIdScreens.h"
+#include "selfie/OrvIdScreens.h"
 
 #include <memory>
 #include <mutex>
 
 #include "docscreen/OrvIdDocAnalysisScreen.h"
 #include "orvid/OrvIdScreenFactory.h"
+#include "selfie/OrvIdFaceRecScreen.h"
 
 namespace orvid {
 
@@ -15,7 +16,7 @@ public:
     std::shared_ptr<OrvIdDocAnalysisVC> makeDocAnalysisVC() override {
         return std::make_shared<OrvIdDocAnalysisScreen>();
     }
-    std::shared_ptr<OrvIdFaceRecVC> makeFaceRecVC() override { return nullptr; }
+    std::shared_ptr<OrvIdFaceRecVC> makeFaceRecVC() override { return std::make_shared<OrvIdFaceRecScreen>(); }
 };
 
 }  // namespace

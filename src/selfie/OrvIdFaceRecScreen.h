@@ -1,0 +1,208 @@
+#pragma once
+#include <QPointer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/orvMultipartRequest.h"
+#include "orvid/OrvIdFaceRecResult.h"
+#include "orvid/OrvIdFaceRecVC.h"
+#include "platform/CaptureSession.h"
+#include "platform/OperationQueue.h"
+#include "platform/SerialQueue.h"
+#include "platform/face/orvFaceDetector.h"
+#include "selfie/LivenessChallenge.h"
+#include "selfie/faceAntispoofingProcess.h"
+#include "ui/AnimatedImageView.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/ProgressView.h"
+#include "ui/ViewController.h"
+
+class QWidget;
+
+namespace orvid {
+
+// Where a selfie challenge stands, for a program that shows its progress.
+struct SelfieProgress {
+    std::string move;          // the move on screen ("01" blink ... "05" turn right)
+    int presentation = 0;      // its number, counted from 1 over the session
+    int framesLeft = 0;        // processed frames before it times out
+    int triesLeft = 0;         // presentations of this move still allowed after this one runs out
+    int movesToPass = 0;       // moves still to pass, this one included
+    int presentationsLeft = 0;  // further presentations tolerated
+    bool faceWellPlaced = false;  // the last processed frame had one face well inside the guide
+};
+
+// How a presentation ended.
+struct SelfieMoveEnd {
+    std::string move;
+    int presentation = 0;
+    bool passed = false;  // false: it ran out of frames
+};
+
+// What a program running the selfie screen may want to hear of besides the delegate's calls. All
+// are called on the main queue.
+struct SelfieObserver {
+    std::function<void(const SelfieProgress&)> progress;  // after each processed frame and presentation
+    std::function<void(const SelfieMoveEnd&)> moveEnded;
+    std::function<void(const std::string& reason)> challengeFailed;  // right before didFaceFailed
+    std::function<void()> matchingStarted;                            // the request has been sent
+    std::function<void()> inputEnded;                                 // a file or picture source ran out
+    std::function<void(const std::string&)> captureFailed;           // the camera could not be set up
+};
+
+// The selfie screen: the front camera's frames feed the liveness state machine one at a time
+// while the move challenge presents random moves with a countdown of processed frames; once the
+// required moves have passed, the kept face crop and the document's face photos go to the
+// face-matching service and its answer reaches the delegate, once per set-up.
+//
+// Queues: frames arrive on the capture queue ("sample buffer"), pass the one-wide operation
+// queue and are judged on the processing queue ("antispoofing.serial.queue"); every view change,
+// the countdown, the move changes and the deliveries run on the main queue. The ready flag
+// `isOut` lets one frame at a time through and is set again only by the frame's last main-queue
+// step, so a move change never overlaps a frame. A set-up counter makes every step of an older
+// set-up do nothing. The state machine is only touched under its own lock.
+class OrvIdFaceRecScreen : public OrvIdFaceRecVC,
+                           public ViewController,
+                           public std::enable_shared_from_this<OrvIdFaceRecScreen> {
+public:
+    explicit OrvIdFaceRecScreen(std::unique_ptr<orvFaceDetector> detector = std::make_unique<orvFaceDetector>(),
+                                LivenessChallenge::RandomIndex randomIndex = LivenessChallenge::systemRandom());
+    ~OrvIdFaceRecScreen() override;
+
+    // Set-up for a new challenge with the document's face photos, on the caller's thread.
+    void setParams(const FacePhotoMap& with, const std::string& lang, const std::string& guide) override;
+    // Shows the screen in a portrait window (405 x 720) / takes it off; main thread.
+    void presentScreen() override;
+    void dismissScreen() override;
+
+    // Where frames come from: the front camera unless a program or a test gives files. Read at the
+    // next presentation.
+    void setCaptureSource(CaptureSource source);
+    void setObserver(SelfieObserver observer);
+
+    // The camera: the configured device or the first that delivers frames, or the first file;
+    // nothing when there is none ("Missing capture devices.").
+    std::optional<std::string> bestDevice() const;
+    // Sets a new capture session up for selfies (960 x 540 buffers of a portrait scene); does not
+    // start it. Main queue.
+    void startLiveVideo();
+    // Sends the selfie crop and the document photos to the matching address (main queue).
+    void makeMatching();
+    // The frame handler of the capture session (capture queue).
+    void captureOutput(const Image& frame);
+    // Judges one frame with the liveness state machine (processing queue).
+    void doProcess(const Image& cameraImage);
+
+    const LivenessChallenge& challenge() const { return challenge_; }
+    std::shared_ptr<OrvIdFaceRecResult> faceRecData() const;
+    std::string matchingApiUrl() const;
+    std::string txt_language() const;
+    FacePhotoMap croppedDocFace() const;
+    Image bestCropedPhoto() const;
+    Image selfiImage() const;
+    Image croppedSelfiImage() const;
+    bool isOut() const { return isOut_; }
+    bool ismatchingSent() const { return ismatchingSent_; }
+    bool isresponseSent() const { return isresponseSent_; }
+    // The reason the camera could not be set up at the last presentation, "" when it could.
+    std::string captureError() const;
+    // Whether the capture session of the current presentation delivers frames (main queue).
+    bool isCameraRunning() const;
+    int processingSuspensions() const { return serialQueue_.suspendCount(); }
+
+    // The views, while the screen is on display (tests look at them); main queue.
+    ImageView* imageView() const { return imageView_; }
+    ProgressView* timeOutProgress() const { return timeOutProgress_; }
+    AnimatedImageView* imgGifView() const { return imgGifView_; }
+    QWidget* animatedBar() const { return animatedBar_; }
+    Label* infoTextLabel() const { return infoTextLabel_; }
+    QWidget* featuresView() const { return featuresView_; }
+    AnimatedImageView* loadingView() const { return loadingView_; }
+
+    const std::string productId = "02";
+    const std::string serviceId = "01";
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+
+private:
+    struct FrameOutcome;
+    void takeFrame(const Image& frame, std::uint64_t setup);
+    void showFrameOutcome(const FrameOutcome& outcome);
+    void movePassed(std::uint64_t setup);
+    void moveTimedOut(std::uint64_t setup);
+    void afterMoveChange(LivenessChallenge::Step step, std::uint64_t setup);
+    void presentNextMove(std::uint64_t setup);
+    void failChallenge(std::uint64_t setup, const std::string& reason);
+    void awaitAnswer(std::uint64_t setup);
+    void selfieStep(std::uint64_t setup);
+    void showLoading(std::uint64_t setup);
+    void pollAnswer(std::uint64_t setup);
+    void pollOnMainQueue(std::uint64_t setup);
+    void deliver(std::uint64_t setup, const std::shared_ptr<OrvIdFaceRecResult>& result);
+    void suspendQueues();
+    void resumeProcessingOnce();
+    void showMovePicture(const std::string& gifName);
+    void speak(const std::optional<std::string>& text);
+    void setBarColor(const QColor& color);
+    void toast(const QString& message, std::uint64_t setup);
+    void reportProgress(bool faceWellPlaced);
+    void reportMoveEnd(const SelfieMoveEnd& end);
+    void stopCamera();
+    bool isCurrent(std::uint64_t setup) const { return setup_ == setup; }
+    std::weak_ptr<OrvIdFaceRecScreen> weakSelf() { return weak_from_this(); }
+    std::shared_ptr<ImageView::Feed> previewFeed() const;
+    SelfieObserver observer() const;
+
+    LivenessChallenge challenge_;
+    // The state machine has no lock of its own; frames, move checks, resets and the reading of
+    // the kept images come from different queues.
+    mutable std::mutex machineMutex_;
+    faceAntispoofingProcess checkAntispoofing_;
+    orvMultipartRequest mrequest_;
+    dispatch::SerialQueue serialQueue_{"antispoofing.serial.queue"};
+    dispatch::OperationQueue operationQueue_;
+
+    // Session values: written by setParams on the caller's thread, read on every queue.
+    mutable std::mutex mutex_;
+    std::shared_ptr<OrvIdFaceRecResult> faceRecData_;
+    std::string matchingApiUrl_;
+    std::string txt_language_ = "fra";
+    FacePhotoMap croppedDocFace_;
+    Image bestCropedPhoto_;
+    Image selfiImage_;
+    Image croppedSelfiImage_;
+    CaptureSource captureSource_ = CaptureSource::camera();
+    std::string captureError_;
+    std::shared_ptr<ImageView::Feed> previewFeed_;
+    SelfieObserver observer_;
+
+    std::atomic<bool> isOut_{true};
+    std::atomic<bool> onScreen_{false};  // between appearance and disappearance: frames are taken
+    std::atomic<bool> ismatchingSent_{true};
+    std::atomic<bool> isresponseSent_{true};
+    std::atomic<std::uint64_t> setup_{0};  // counts set-ups: a step of an older one does nothing
+
+    std::unique_ptr<CaptureSession> session_;  // main queue
+
+    // Views of the current presentation (owned by the root view).
+    QPointer<ImageView> imageView_;
+    QPointer<ProgressView> timeOutProgress_;
+    QPointer<AnimatedImageView> imgGifView_;
+    QPointer<QWidget> animatedBar_;
+    QPointer<Label> infoTextLabel_;
+    QPointer<QWidget> featuresView_;
+    QPointer<AnimatedImageView> loadingView_;
+    QPointer<Label> errorLabel_;
+};
+
+}  // namespace orvid
