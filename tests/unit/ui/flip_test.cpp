@@ -129,6 +129,8 @@ TEST_F(FlipViewTest, EachSideShowsItsPictureOnTheFrameColourConfiguredNow) {
 }
 
 // Fade in on the front, turn over to the back, fade out; hidden at the end, showing the back.
+// Between two steps the event loop may run with no transition on the pictogram: those moments
+// show nothing new and are not recorded.
 TEST_F(FlipAnimationTest, FadesInTurnsOverToTheBackAndFadesOutInThatOrder) {
     std::vector<bool> ended;
     std::vector<Phase> phases;
@@ -137,7 +139,7 @@ TEST_F(FlipAnimationTest, FadesInTurnsOverToTheBackAndFadesOutInThatOrder) {
     ASSERT_TRUE(waitFor(
         [&] {
             const Phase now{runningTransition(flipImage), flipImage->isHidden(), sideShown(*flipImage)};
-            if (phases.empty() || !(phases.back() == now)) phases.push_back(now);
+            if (now.transition && (phases.empty() || !(phases.back() == now))) phases.push_back(now);
             return !ended.empty();
         },
         10000));
@@ -145,10 +147,11 @@ TEST_F(FlipAnimationTest, FadesInTurnsOverToTheBackAndFadesOutInThatOrder) {
         {TransitionOption::CrossDissolve, false, Side::Front},
         {TransitionOption::FlipFromRight, false, Side::Back},
         {TransitionOption::CrossDissolve, false, Side::Back},
-        {std::nullopt, true, Side::Back},
     };
     EXPECT_EQ(phases, expected);
     EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_EQ((Phase{runningTransition(flipImage), flipImage->isHidden(), sideShown(*flipImage)}),
+              (Phase{std::nullopt, true, Side::Back}));
 }
 
 TEST_F(FlipAnimationTest, ANewerFlipTakesOverAndTheOlderOneStops) {

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "support/OffscreenApp.h"
 
+// Under LeakSanitizer: fontconfig keeps a small cache for the whole process (Qt's fonts) and never
+// frees it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 // The settings object reads the parameter store when it is first used: it gets a documents
 // folder of its own, not the user's.
-//
-// The application is a function-local static, destroyed at exit after statics Qt made lazily
-// while windows were shown (the input devices), which its destructor still touches. The program
-// therefore ends without running static destructors once the tests are done.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::string documents = (std::filesystem::temp_directory_path() / "orvid-ui-view-XXXXXX").string();
@@ -22,6 +21,5 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(documents, ignored);
-    std::fflush(nullptr);
-    std::_Exit(result);
+    return result;
 }

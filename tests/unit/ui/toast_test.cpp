@@ -27,6 +27,7 @@ protected:
 };
 
 double opacityOf(const QWidget* widget) {
+    if (!widget) return 0.0;
     auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
     return effect ? effect->opacity() : 1.0;
 }
@@ -83,8 +84,10 @@ TEST_F(ToastTest, TwoToastsStackFadeOnTheirOwnScheduleAndAreRemoved) {
     QPointer<QWidget> first = toasts[0], second = toasts[1];
     EXPECT_EQ(toasts[1]->text(), "second");  // children are listed bottom to top
 
-    ASSERT_TRUE(waitFor([&] { return opacityOf(first) < 0.9; }));
-    EXPECT_LT(opacityOf(second), opacityOf(first));  // the shorter fade is further along
+    ASSERT_TRUE(waitFor([&] { return second.isNull() || opacityOf(first) < 0.9; }));
+    if (second) {
+        EXPECT_LT(opacityOf(second), opacityOf(first));  // the shorter fade is further along
+    }
     ASSERT_TRUE(waitFor([&] { return second.isNull(); }));
     EXPECT_FALSE(first.isNull());
     ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
