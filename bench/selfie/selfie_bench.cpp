@@ -7,13 +7,15 @@
 // The buffer is the centred portrait slice of the landscape video, as for a webcam: the people
 // often stand beside it. The process pins itself to one CPU, the first of those it may run on
 // (`taskset -c N` chooses it); the loop runs at 30 frames a second, so 33 ms is the most a frame
-// may take.
+// may take. The detector's selfie call is also timed alone, to tell its share.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -60,21 +62,19 @@ Image nextSelfieBuffer(cv::VideoCapture& video) {
     return SelfieBuffer::fromUpright(frame);
 }
 
-void selfieFrameLoop(benchmark::State& state) {
+// Times `judge` on every frame of the video, one frame an iteration; judge answers whether the
+// frame was accepted.
+void timeFrames(benchmark::State& state, const std::function<bool(const Image&)>& judge) {
     const int cpu = pinToOneCpu();
     cv::setNumThreads(1);
     cv::VideoCapture video;
-    const int frames = frameCount(video);
-    if (frames <= 0) return state.SkipWithError(("cannot read the video " + videoPath()).c_str());
-    faceAntispoofingProcess process;
+    if (frameCount(video) <= 0) return state.SkipWithError(("cannot read the video " + videoPath()).c_str());
     {
         cv::VideoCapture warmUp;
         frameCount(warmUp);
-        process.faceImageDidReady(nextSelfieBuffer(warmUp), [](const std::vector<FaceFeature>&, bool) {});
-        process.flush();  // the models are loaded outside the timing
+        judge(nextSelfieBuffer(warmUp));  // the models are loaded outside the timing
     }
-    double worstMs = 0;
-    double acceptedMs = 0, rejectedMs = 0;
+    double worstMs = 0, acceptedMs = 0, rejectedMs = 0;
     int accepted = 0, timed = 0;
     for (auto _ : state) {
         Image buffer = nextSelfieBuffer(video);
@@ -84,13 +84,11 @@ void selfieFrameLoop(benchmark::State& state) {
             break;
         }
         const auto start = Clock::now();
-        bool ok = false;
-        process.faceImageDidReady(buffer, [&ok](const std::vector<FaceFeature>&, bool judged) { ok = judged; });
-        if (!ok) process.flush();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        worstMs = std::max(worstMs, seconds * 1e3);
-        (ok ? acceptedMs : rejectedMs) += seconds * 1e3;
+        const bool ok = judge(buffer);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.SetIterationTime(ms / 1e3);
+        worstMs = std::max(worstMs, ms);
+        (ok ? acceptedMs : rejectedMs) += ms;
         accepted += ok ? 1 : 0;
         ++timed;
     }
@@ -99,6 +97,27 @@ void selfieFrameLoop(benchmark::State& state) {
     state.counters["accepted_ms"] = accepted ? acceptedMs / accepted : 0;
     state.counters["rejected_ms"] = timed > accepted ? rejectedMs / (timed - accepted) : 0;
     state.counters["accepted_share"] = timed ? static_cast<double>(accepted) / timed : 0;
+}
+
+// The whole loop: the state machine's frame call, and its reset after a rejected frame.
+void selfieFrameLoop(benchmark::State& state) {
+    faceAntispoofingProcess process;
+    timeFrames(state, [&process](const Image& buffer) {
+        bool ok = false;
+        process.faceImageDidReady(buffer, [&ok](const std::vector<FaceFeature>&, bool judged) { ok = judged; });
+        if (!ok) process.flush();
+        return ok;
+    });
+}
+
+// The detector's selfie call alone (detection, landmarks, eyes and smile); accepted: one face.
+void selfieFaceDetection(benchmark::State& state) {
+    orvFaceDetector detector;
+    timeFrames(state, [&detector](const Image& buffer) {
+        std::size_t faces = 0;
+        detector.recognize(buffer, [&faces](const std::vector<FaceFeature>& found) { faces = found.size(); });
+        return faces == 1;
+    });
 }
 
 // Every frame of the video, once.
@@ -110,5 +129,6 @@ int videoFrames() {
 }  // namespace
 
 BENCHMARK(selfieFrameLoop)->UseManualTime()->Iterations(videoFrames())->Unit(benchmark::kMillisecond);
+BENCHMARK(selfieFaceDetection)->UseManualTime()->Iterations(videoFrames())->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
