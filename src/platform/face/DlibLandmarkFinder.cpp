@@ -19,6 +19,11 @@ namespace {
 
 constexpr const char* debianModelPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
 
+// The detector's confidence a find needs, below its own default of 0: a head turned 30 degrees
+// or a blurred face behind glasses scores about 0, either side of it from one frame size to the
+// next. What is found below 0.5 must also be confirmed by its landmarks (LandmarkPlacement).
+constexpr double weakestFind = -0.2;
+
 // A picture the searches can read: 8-bit grey or BGR (an alpha channel is dropped).
 cv::Mat searchablePicture(const Image& picture) {
     const cv::Mat view(picture.height(), picture.width(), CV_8UC(picture.channels()),
@@ -27,6 +32,18 @@ cv::Mat searchablePicture(const Image& picture) {
     cv::Mat bgr;
     cv::cvtColor(view, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
+}
+
+// The grey copy of the picture the detector scans, at the search's size. Grey costs a third of
+// colour to scan; shrinking by area keeps the faces' edges.
+cv::Mat searchCopy(const cv::Mat& picture, int width, int height) {
+    cv::Mat grey = picture;
+    if (picture.channels() == 3) cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    if (width == picture.cols && height == picture.rows) return grey;
+    cv::Mat resized;
+    cv::resize(grey, resized, cv::Size(width, height), 0, 0,
+               width < picture.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+    return resized;
 }
 
 class DlibLandmarkFinder : public FaceLandmarkFinder {
@@ -73,15 +90,12 @@ private:
         const int searchWidth = static_cast<int>(std::lround(picture.cols * searchScale));
         const int searchHeight = static_cast<int>(std::lround(picture.rows * searchScale));
         if (searchWidth < smallestSearchedFace / 2 || searchHeight < smallestSearchedFace / 2) return {};
-        cv::Mat searched = picture;
-        if (searchWidth != picture.cols || searchHeight != picture.rows)
-            cv::resize(picture, searched, cv::Size(searchWidth, searchHeight), 0, 0,
-                       searchScale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        const cv::Mat searched = searchCopy(picture, searchWidth, searchHeight);
         std::vector<dlib::rect_detection> found;
         {
             // The detector keeps its scan buffers between calls: one search at a time.
             std::lock_guard lock(detectorMutex_);
-            detector_(dlib::cv_image<Pixel>(searched), found);
+            detector_(dlib::cv_image<unsigned char>(searched), found, weakestFind);
         }
         if (found.empty()) return {};
 

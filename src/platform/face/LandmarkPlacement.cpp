@@ -11,9 +11,10 @@ namespace {
 
 // Below this detector confidence a find must also be found alike on the mirror image.
 constexpr double confidentFind = 0.5;
-// Real faces, turned ones included, agree with their mirror image within 0.1 eye distances;
-// the patterns taken for faces (a round badge on a suit) differ by 0.17 and more.
-constexpr double mirrorAgreement = 0.15;
+// Real faces, turned and blurred ones included, agree with their mirror image within 0.1 eye
+// distances; the patterns weakly taken for faces (a badge or a name tag on a suit) differ by
+// 0.13 and more.
+constexpr double mirrorAgreement = 0.12;
 // The second look, on the box the first landmarks call for, is kept when it lands within this
 // of the first: a turned face's extent calls for a box the model was not trained on.
 constexpr double secondLookAgreement = 0.1;

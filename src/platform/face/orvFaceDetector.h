@@ -45,9 +45,11 @@ public:
     // detection then finds nothing).
     static bool modelsReady(std::string* problem = nullptr);
 
-    // Share of a frame's shorter side that the smallest face each call finds takes up: a selfie
-    // face fills a good part of the frame; the holder's photo on a filmed card is small.
-    static constexpr double selfieSmallestFace = 0.22;
+    // Share of a frame's shorter side that the smallest face each call finds takes up (the face's
+    // box, about cheek to cheek). A selfie face fills a good part of the portrait's width (a third
+    // at 60 cm from a webcam, more at arm's length from a phone), and the search for smaller ones
+    // would not fit a frame's time; the holder's photo on a filmed card is small.
+    static constexpr double selfieSmallestFace = 0.28;
     static constexpr double documentSmallestFace = 0.08;
 
 private:

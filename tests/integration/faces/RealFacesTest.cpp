@@ -68,6 +68,7 @@ struct Photo {
     Smile smile;
     Turn turn;
     std::optional<Roll> roll;  // not checked on the hand-held video's frames
+    Rect selfieFraming{};      // what a selfie camera would frame of a portrait; all of it when zero
 };
 
 // What each photograph shows. Unsettled: what a person sees is not what the landmarks can tell.
@@ -89,7 +90,8 @@ const Photo photos[] = {
     {"lisa3.jpg", Eyes::open, Smile::no, Turn::unsettled, Roll{-20, 3}},
     {"Paul.jpeg", Eyes::open, Smile::yes, Turn::unsettled, level},
     {"Paul2.jpeg", Eyes::open, Smile::unsettled, Turn::unsettled, Roll{12.6, 3}},
-    {"data/faces/astronaut.png", Eyes::open, Smile::yes, Turn::frontal, level},
+    // A portrait down to the waist: the selfie camera frames her head and shoulders.
+    {"data/faces/astronaut.png", Eyes::open, Smile::yes, Turn::frontal, level, Rect{110, 20, 270, 300}},
     {"new_face_video_f0033.jpg", Eyes::open, Smile::unsettled, Turn::unsettled, {}},
     // Mid-blink behind glasses, blurred: the landmarks place her lids as in f0033.
     {"new_face_video_f0036.jpg", Eyes::unsettled, Smile::unsettled, Turn::unsettled, {}},
@@ -139,7 +141,8 @@ TEST_P(RealFaces, TheDocumentCallFindsTheOneFaceWithItsEyesAndRoll) {
 
 TEST_P(RealFaces, TheSelfieCallFindsTheOneFaceWithItsEyesSmileAndTurn) {
     const Photo& p = GetParam();
-    const Image buffer = selfieBuffer(photo(p.file));
+    const Image upright = photo(p.file);
+    const Image buffer = selfieBuffer(p.selfieFraming.isZero() ? upright : upright.crop(p.selfieFraming));
     orvFaceDetector detector;
     const auto faces = selfieFaces(detector, buffer);
     ASSERT_EQ(faces.size(), 1u);

@@ -141,7 +141,7 @@ TEST(FaceDetector, TheSelfieCallLooksAtTheTransposeAndAnswersInTheBuffer) {
     ASSERT_EQ(finder->searches.size(), 1u);
     EXPECT_EQ(finder->searches[0].width, 540);
     EXPECT_EQ(finder->searches[0].height, 960);
-    EXPECT_NEAR(finder->searches[0].scale, 80 / (0.22 * 540), 1e-9);
+    EXPECT_NEAR(finder->searches[0].scale, 80 / (orvFaceDetector::selfieSmallestFace * 540), 1e-9);
     ASSERT_EQ(answer.faces.size(), 1u);
     const FaceFeature& face = answer.faces[0];
     // The picture's point (u, v) is the buffer's (v, 540 - u) from the bottom left.
@@ -278,7 +278,7 @@ TEST(FaceDetector, SearchScalesKeepTheSmallestExpectedFaceFindable) {
         int width, height;
         double share, scale;
     };
-    const Case cases[] = {{960, 540, 0.22, 80 / 118.8},
+    const Case cases[] = {{960, 540, 0.28, 80 / 151.2},
                           {1920, 1080, 0.08, 80 / 86.4},
                           {1280, 720, 0.08, 80 / 57.6},
                           {640, 480, 0.08, 2},

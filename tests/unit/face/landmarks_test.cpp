@@ -130,7 +130,7 @@ TEST(LandmarkPlacement, AWeakFindThatTheMirrorDoesNotConfirmIsNoFace) {
         bool face;
     };
     const Case cases[] = {
-        {0.2, 4, true}, {0.2, 16, false}, {-0.1, 11, true}, {0.6, 40, true}, {0.49, 40, false}};
+        {0.2, 4, true}, {0.2, 11, false}, {-0.1, 9, true}, {0.6, 40, true}, {0.49, 40, false}};
     for (const auto& c : cases) {
         ScriptedModel model;
         model.mirrorOffset = c.mirrorOffset;
