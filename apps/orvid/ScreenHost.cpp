@@ -25,9 +25,19 @@ std::string joined(const std::vector<std::string>& items) {
     return text.empty() ? "none" : text;
 }
 
+// The offscreen platform says on every window it shows that it cannot pass size hints on; that
+// says nothing to a user of these programs. Every other message goes to Qt's own handler.
+QtMessageHandler qtDefaultHandler = nullptr;
+
+void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QStringLiteral("propagateSizeHints"))) return;
+    if (qtDefaultHandler) qtDefaultHandler(type, context, message);
+}
+
 }  // namespace
 
 ScreenHost::ScreenHost() {
+    qtDefaultHandler = qInstallMessageHandler(quietQtMessages);
     if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without a session's runtime folder Qt makes one of its own and says so on every start.
     if (!std::getenv("XDG_RUNTIME_DIR")) {
@@ -65,16 +75,27 @@ int ScreenHost::runUntil(const std::function<std::optional<int>()>& done) {
 
 void RefusalRecorder::didBuildWithError(const OrvIdError& error) { error_ = error; }
 
-std::string RefusalRecorder::describe(const std::string& documentType, const std::string& language) const {
+std::string RefusalRecorder::describeDocument(const std::string& documentType, const std::string& language) const {
     const int code = error_ ? error_->code : 0;
     if (code == 903)
         return "'" + documentType + "' is not a document type the service configures (configured: " +
                joined(orvIdParams::shared().getActiveServices("01")) + ")";
     if (code == 402)
-        return "the language '" + language + "' is not configured (configured: " +
+        return "the language '" + language + "' is not configured for documents (configured: " +
                joined(orvIdParams::shared().getActiveLamguages("01")) + ")";
     if (code == 403) return "the library is not configured";
     return "no document screen could be made";
+}
+
+std::string RefusalRecorder::describeSelfie(const std::string& language) const {
+    const int code = error_ ? error_->code : 0;
+    if (code == 903) return "the service configures no selfie";
+    if (code == 402)
+        return "the language '" + language + "' is not configured for selfies (configured: " +
+               joined(orvIdParams::shared().getActiveLamguages("02")) + ")";
+    if (code == 201) return "no document photo list was given";
+    if (code == 403) return "the library is not configured";
+    return "no selfie screen could be made";
 }
 
 }  // namespace orvid::cli

@@ -31,7 +31,8 @@ class RefusalRecorder : public OrvIdBuilderDelegate {
 public:
     void didBuildWithError(const OrvIdError& error) override;
     // One line: what was refused and what the service configures instead.
-    std::string describe(const std::string& documentType, const std::string& language) const;
+    std::string describeDocument(const std::string& documentType, const std::string& language) const;
+    std::string describeSelfie(const std::string& language) const;
 
 private:
     std::optional<OrvIdError> error_;

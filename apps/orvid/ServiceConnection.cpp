@@ -91,6 +91,10 @@ bool ServiceConnection::open(const ServiceOptions& options, std::string& error) 
             return false;
         }
         url_ = sandbox_->url("/get_parameters");
+        if (options.sandboxControl && !sandbox_->applyControl(*options.sandboxControl, problem)) {
+            error = "the sandbox refused its settings: " + problem;
+            return false;
+        }
     }
     platform::DeviceInfo::shared().setBundleIdentifier(options.bundleId);
     OrvIdConfigure::shared().setup(options.token);

@@ -17,6 +17,9 @@ struct ServiceOptions {
     std::string token = "sandbox-token";
     std::string bundleId = "org.orvid.cli";
     int timeoutSeconds = 60;
+    // With the sandbox: a control document applied before the configuration is loaded (for
+    // example the selfie moves it configures).
+    std::optional<nlohmann::json> sandboxControl;
 };
 
 // Takes the service option at args[i] ("--sandbox", "--url URL", "--token T", "--bundle-id ID",

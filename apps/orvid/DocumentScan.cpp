@@ -1,0 +1,187 @@
+#include "DocumentScan.h"
+
+#include <iostream>
+#include <mutex>
+#include <unistd.h>
+
+#include "core/OcrResultRequest.h"
+#include "core/OrvIdConfigure.h"
+#include "docscreen/OrvIdDocAnalysisScreen.h"
+#include "orvid/OrvIdBuilder.h"
+#include "platform/HttpClient.h"
+#include "platform/MainQueue.h"
+#include "selfie/OrvIdScreens.h"
+
+namespace orvid::cli {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// The capture source of one input: a camera, or one file held as a camera would film it.
+CaptureSource sourceFor(const DocumentScanRequest& request, std::size_t fileIndex) {
+    if (request.camera) return CaptureSource::camera(*request.camera);
+    CaptureSource source = CaptureSource::fromFiles({request.files.at(fileIndex)});
+    source.framesPerStill = 20 * 30;  // a picture is filmed for 20 s at 30 frames per second
+    return source;
+}
+
+// What the screen reports while it runs, gathered for the command.
+struct ScanState {
+    std::mutex mutex;
+    std::shared_ptr<OrvIdDocAnalysisResult> result;
+    std::optional<ScanProgress> progress;
+    std::string captureError;
+    bool inputEnded = false;
+};
+
+class ResultReceiver : public OrvDocumentsAnalyzerResultReadyDelegate {
+public:
+    explicit ResultReceiver(std::shared_ptr<ScanState> state) : state_(std::move(state)) {}
+    void didDocumentAnalysisEnd(std::shared_ptr<OrvIdDocAnalysisResult> with) override {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->result) state_->result = std::move(with);
+    }
+
+private:
+    std::shared_ptr<ScanState> state_;
+};
+
+std::string progressLine(const ScanProgress& progress) {
+    std::string line = "side " + progress.side + " (" + std::to_string(progress.sideNumber) + "): " +
+                       std::to_string(progress.readingsKept) + " of " + std::to_string(progress.quota) +
+                       " readings kept, " + std::to_string(progress.framesProcessed) + " frames read";
+    if (progress.photoNeeded) line += progress.photoSeen ? ", photo seen" : ", photo not seen yet";
+    return line;
+}
+
+std::string whyNotRead(const std::optional<ScanProgress>& progress) {
+    if (!progress) return "no frame was read";
+    std::string why = "side " + progress->side + " was not read: " + std::to_string(progress->readingsKept) + " of " +
+                      std::to_string(progress->quota) + " readings kept in " +
+                      std::to_string(progress->framesProcessed) + " frames read";
+    if (progress->photoNeeded && !progress->photoSeen) why += ", the holder's photo was not seen";
+    return why;
+}
+
+ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const DocumentScanRequest& request,
+                         const std::shared_ptr<OrvIdDocAnalysisScreen>& screen) {
+    ScanObserver observer;
+    const bool showProgress = showsProgress();
+    observer.progress = [state, showProgress](const ScanProgress& progress) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->progress = progress;
+        }
+        if (showProgress) std::cerr << "\r\033[K" << progressLine(progress) << std::flush;
+    };
+    observer.inputEnded = [state] {
+        std::lock_guard lock(state->mutex);
+        state->inputEnded = true;
+    };
+    observer.captureFailed = [state](const std::string& message) {
+        std::lock_guard lock(state->mutex);
+        state->captureError = message;
+    };
+    // One file per side: the next side is filmed from the next file, as a person turns the card.
+    observer.sideStarted = [request, weak = std::weak_ptr(screen)](std::int64_t side) {
+        const auto index = static_cast<std::size_t>(side - 1);
+        if (request.camera || side < 2 || index >= request.files.size()) return;
+        dispatch::MainQueue::shared().async([weak, source = sourceFor(request, index)] {
+            if (auto screen = weak.lock()) screen->switchCaptureSource(source);
+        });
+    };
+    return observer;
+}
+
+}  // namespace
+
+bool showsProgress() { return isatty(STDERR_FILENO); }
+
+DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request) {
+    OrvIdScreens::install();
+    auto refusals = std::make_shared<RefusalRecorder>();
+    OrvIdBuilder::shared().delegate = refusals;
+    const auto screen = std::dynamic_pointer_cast<OrvIdDocAnalysisScreen>(OrvIdBuilder::shared().getDocAnalysisInstance(
+        request.type, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
+    if (!screen) return {nullptr, refusals->describeDocument(request.type, request.lang), true};
+
+    auto state = std::make_shared<ScanState>();
+    auto receiver = std::make_shared<ResultReceiver>(state);
+    screen->setDelegate(receiver);
+    screen->setCaptureSource(sourceFor(request, 0));
+    screen->setObserver(observerFor(state, request, screen));
+    screen->presentScreen();
+    host.runUntil([&]() -> std::optional<int> {
+        std::lock_guard lock(state->mutex);
+        if (state->result) return 0;
+        if (!state->captureError.empty()) return 1;
+        // The input has run out: once the frame in hand is read, nothing more will come.
+        if (state->inputEnded && screen->isOut()) return 1;
+        return std::nullopt;
+    });
+    screen->setObserver({});
+    screen->dismissScreen();
+    if (showsProgress()) std::cerr << "\n";
+
+    std::lock_guard lock(state->mutex);
+    if (state->result) return {state->result, {}, false};
+    if (!state->captureError.empty()) return {nullptr, state->captureError, false};
+    return {nullptr, "the input ended first: " + whyNotRead(state->progress), false};
+}
+
+fs::path outputFolder(const std::string& requested, const std::string& name) {
+    if (!requested.empty()) return requested;
+    for (int n = 1;; ++n) {
+        fs::path candidate = fs::current_path() / (name + "-" + std::to_string(n));
+        std::error_code ignored;
+        if (!fs::exists(candidate, ignored)) return candidate;
+    }
+}
+
+std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs::path& folder, bool uploaded,
+                                 std::string& error) {
+    std::error_code code;
+    fs::create_directories(folder, code);
+    if (code) {
+        error = "cannot create '" + folder.string() + "': " + code.message();
+        return std::nullopt;
+    }
+    json sideImages = json::object();
+    for (const auto& [side, images] : result.documentImages()) {
+        json paths = json::array();
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const fs::path path = folder / (side + "-" + std::to_string(i + 1) + ".jpg");
+            if (!images[i].writeFile(path.string())) {
+                error = "cannot write '" + path.string() + "'";
+                return std::nullopt;
+            }
+            paths.push_back(path.string());
+        }
+        sideImages[side] = paths;
+    }
+    json photos = json::array();
+    const auto facePhotos = result.documentPhoto();
+    for (std::size_t i = 0; i < facePhotos.size(); ++i) {
+        const fs::path path = folder / ("face-" + std::to_string(i + 1) + ".jpg");
+        if (facePhotos[i].img.empty() || !facePhotos[i].img.writeFile(path.string())) {
+            error = "cannot write '" + path.string() + "'";
+            return std::nullopt;
+        }
+        photos.push_back({{"path", path.string()}, {"rate", facePhotos[i].rate}});
+    }
+    return json{{"documentType", result.documentType()},
+                {"fields", result.documentFields()},
+                {"sideImages", sideImages},
+                {"facePhotos", photos},
+                {"uploaded", uploaded}};
+}
+
+bool uploadAccepted() {
+    http::waitForAll();
+    const json answer = OcrResultRequest::shared().mrequest().getResponse();
+    return answer.is_object() && answer.value("status_code", std::string()) == "000";
+}
+
+}  // namespace orvid::cli

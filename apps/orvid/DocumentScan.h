@@ -1,0 +1,45 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScreenHost.h"
+#include "orvid/OrvIdDocAnalysisResult.h"
+
+namespace orvid::cli {
+
+// What to scan and from where: a camera, one clip of the whole document, or one picture or clip
+// per side, shown in turn as each side is read (a picture for up to 20 seconds).
+struct DocumentScanRequest {
+    std::string type;
+    std::string lang = "fra";
+    std::optional<std::string> camera;
+    std::vector<std::string> files;
+};
+
+struct DocumentScanOutcome {
+    std::shared_ptr<OrvIdDocAnalysisResult> result;  // the delivered document, or null
+    std::string failure;                             // why there is none, in one line
+    bool refused = false;                            // the builder refused the request (a usage error)
+};
+
+// Runs the document screen, shown through the host, until it delivers or its input runs out.
+// The library must be configured. A progress line goes to standard error when it is a terminal.
+DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request);
+
+// Writes the side images and face photos into the folder and describes the result as
+// {"documentType", "fields", "sideImages", "facePhotos", "uploaded"}; nothing, with the error,
+// when a file cannot be written.
+std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result, const std::filesystem::path& folder,
+                                           bool uploaded, std::string& error);
+// Whether the service accepted the upload of the extracted data (waits for it a while).
+bool uploadAccepted();
+// The requested folder, or a new NAME-N folder in the current directory.
+std::filesystem::path outputFolder(const std::string& requested, const std::string& name);
+// Whether the progress line is shown (standard error is a terminal).
+bool showsProgress();
+
+}  // namespace orvid::cli

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ServiceConnection.h"
+
+namespace orvid::cli {
+
+// The arguments of a command that shows a screen: the service options, options with a value,
+// plain flags and the input files.
+struct ParsedArguments {
+    ServiceOptions service;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+    std::vector<std::string> files;
+
+    std::string value(const std::string& name, const std::string& fallback = {}) const;
+    std::optional<std::string> optional(const std::string& name) const;
+    bool flag(const std::string& name) const { return flags.count(name) > 0; }
+};
+
+// Parses and reports in the command's own words: "orvid NAME: problem" and the usage on standard
+// error for a usage error (exit 2), the help on standard output for --help (exit 0), one line for
+// a failure (exit 1).
+class ScanArguments {
+public:
+    ScanArguments(std::string command, const char* usage, const char* help);
+
+    // Nothing when the command must stop: exitStatus() then says with what.
+    std::optional<ParsedArguments> parse(const std::vector<std::string>& args,
+                                         const std::set<std::string>& valueOptions,
+                                         const std::set<std::string>& flagOptions);
+    int exitStatus() const { return exitStatus_; }
+    int usageError(const std::string& problem);
+    int failure(const std::string& line) const;
+
+private:
+    std::string command_;
+    const char* usage_;
+    const char* help_;
+    int exitStatus_ = 0;
+};
+
+// What is wrong with the input and language choice, if anything: a language other than fra, ara
+// or eng, both or neither of a camera and files, a file that does not exist.
+std::optional<std::string> inputProblem(const std::optional<std::string>& camera, const std::vector<std::string>& files,
+                                        const std::string& lang);
+
+}  // namespace orvid::cli

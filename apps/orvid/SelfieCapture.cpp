@@ -1,0 +1,241 @@
+#include "SelfieCapture.h"
+
+#include <algorithm>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+
+#include "DocumentScan.h"
+#include "core/OrvIdConfigure.h"
+#include "orvid/OrvIdBuilder.h"
+#include "selfie/OrvIdFaceRecScreen.h"
+#include "selfie/OrvIdScreens.h"
+
+namespace orvid::cli {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string>& moveNames() {
+    static const std::map<std::string, std::string> names = {{"01", "blink"},
+                                                             {"02", "turn either way and back"},
+                                                             {"03", "smile"},
+                                                             {"04", "turn left and back"},
+                                                             {"05", "turn right and back"}};
+    return names;
+}
+
+std::string moveName(const std::string& code) {
+    const auto found = moveNames().find(code);
+    return code + " (" + (found == moveNames().end() ? "unknown" : found->second) + ")";
+}
+
+CaptureSource sourceFor(const SelfieRequest& request) {
+    if (request.camera) return CaptureSource::camera(*request.camera);
+    CaptureSource source = CaptureSource::fromFiles(request.files);
+    source.framesPerStill = 3 * 30;  // each picture is filmed for 3 s at 30 frames per second
+    return source;
+}
+
+struct SelfieState {
+    std::mutex mutex;
+    std::shared_ptr<OrvIdFaceRecResult> result;
+    bool failed = false;
+    std::string failReason;
+    std::optional<SelfieMoveEnd> lastMoveEnd;
+    std::optional<SelfieProgress> progress;
+    std::string captureError;
+    bool inputEnded = false;
+    bool matchingStarted = false;
+};
+
+class SelfieReceiver : public OrvFaceRecognitionResultReadyDelegate {
+public:
+    explicit SelfieReceiver(std::shared_ptr<SelfieState> state) : state_(std::move(state)) {}
+    void didFaceRecEnd(std::shared_ptr<OrvIdFaceRecResult> with) override {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->result) state_->result = std::move(with);
+    }
+    void didFaceFailed() override {
+        std::lock_guard lock(state_->mutex);
+        state_->failed = true;
+    }
+
+private:
+    std::shared_ptr<SelfieState> state_;
+};
+
+std::string progressLine(const SelfieProgress& progress) {
+    return "move " + moveName(progress.move) + ", presentation " + std::to_string(progress.presentation) + ": " +
+           std::to_string(progress.framesLeft) + " frames left, " + std::to_string(progress.triesLeft) +
+           " tries left, " + std::to_string(progress.movesToPass) + " moves to pass" +
+           (progress.faceWellPlaced ? "" : ", face not in the oval");
+}
+
+SelfieObserver observerFor(const std::shared_ptr<SelfieState>& state) {
+    SelfieObserver observer;
+    const bool showProgress = showsProgress();
+    observer.progress = [state, showProgress](const SelfieProgress& progress) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->progress = progress;
+        }
+        if (showProgress) std::cerr << "\r\033[K" << progressLine(progress) << std::flush;
+    };
+    observer.moveEnded = [state](const SelfieMoveEnd& end) {
+        std::lock_guard lock(state->mutex);
+        state->lastMoveEnd = end;
+    };
+    observer.challengeFailed = [state](const std::string& reason) {
+        std::lock_guard lock(state->mutex);
+        state->failReason = reason;
+    };
+    observer.matchingStarted = [state] {
+        std::lock_guard lock(state->mutex);
+        state->matchingStarted = true;
+    };
+    observer.inputEnded = [state] {
+        std::lock_guard lock(state->mutex);
+        state->inputEnded = true;
+    };
+    observer.captureFailed = [state](const std::string& message) {
+        std::lock_guard lock(state->mutex);
+        state->captureError = message;
+    };
+    return observer;
+}
+
+// Why the challenge failed, in one line.
+std::string whyFailed(const SelfieState& state) {
+    std::string why = "the liveness challenge failed";
+    if (state.lastMoveEnd && !state.lastMoveEnd->passed)
+        why += ": move " + moveName(state.lastMoveEnd->move) + " was not done within its frames";
+    if (!state.failReason.empty()) why += " (" + state.failReason + ")";
+    return why;
+}
+
+std::string whyInputEnded(const SelfieState& state) {
+    if (!state.progress) return "the input ended before a frame was judged";
+    return "the input ended first: move " + moveName(state.progress->move) + " was on screen with " +
+           std::to_string(state.progress->framesLeft) + " frames left" +
+           (state.progress->faceWellPlaced ? "" : ", and no face was well inside the oval");
+}
+
+}  // namespace
+
+SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
+    OrvIdScreens::install();
+    auto refusals = std::make_shared<RefusalRecorder>();
+    OrvIdBuilder::shared().delegate = refusals;
+    const auto screen = std::dynamic_pointer_cast<OrvIdFaceRecScreen>(OrvIdBuilder::shared().getFaceRecInstance(
+        request.photos, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
+    if (!screen) {
+        SelfieOutcome refused;
+        refused.failure = refusals->describeSelfie(request.lang);
+        refused.refused = true;
+        return refused;
+    }
+    auto state = std::make_shared<SelfieState>();
+    auto receiver = std::make_shared<SelfieReceiver>(state);
+    screen->setDelegate(receiver);
+    screen->setCaptureSource(sourceFor(request));
+    screen->setObserver(observerFor(state));
+    screen->presentScreen();
+    host.runUntil([&]() -> std::optional<int> {
+        std::lock_guard lock(state->mutex);
+        if (state->result || state->failed || !state->captureError.empty()) return 0;
+        // Once the matching request is out, the answer is waited for even if the input ended.
+        if (state->inputEnded && !state->matchingStarted && screen->isOut()) return 0;
+        return std::nullopt;
+    });
+    screen->setObserver({});
+    screen->dismissScreen();
+    if (showsProgress()) std::cerr << "\n";
+
+    std::lock_guard lock(state->mutex);
+    SelfieOutcome outcome;
+    outcome.result = state->result;
+    if (const auto data = screen->faceRecData()) outcome.moves = data->antispoofingCheck();
+    if (state->result) return outcome;
+    if (state->failed) {
+        outcome.livenessFailed = true;
+        outcome.failure = whyFailed(*state);
+    } else if (!state->captureError.empty()) {
+        outcome.failure = state->captureError;
+    } else {
+        outcome.failure = whyInputEnded(*state);
+    }
+    return outcome;
+}
+
+std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& folder, std::string& error) {
+    json described{{"liveness", outcome.livenessFailed || !outcome.result ? "failed" : "passed"},
+                   {"moves", outcome.moves},
+                   {"matching", nullptr},
+                   {"selfie", nullptr}};
+    if (!outcome.result) return described;
+    if (const auto answer = outcome.result->matchingResult()) described["matching"] = *answer;
+    const Image selfie = outcome.result->selfieImage();
+    if (selfie.empty()) return described;
+    std::error_code code;
+    fs::create_directories(folder, code);
+    const fs::path path = folder / "selfie.jpg";
+    if (code || !selfie.writeFile(path.string())) {
+        error = "cannot write '" + path.string() + "'";
+        return std::nullopt;
+    }
+    described["selfie"] = path.string();
+    return described;
+}
+
+std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error) {
+    std::error_code code;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, code)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg" || extension == ".png"))
+            files.push_back(entry.path());
+    }
+    if (code) {
+        error = "cannot read the folder '" + folder + "': " + code.message();
+        return std::nullopt;
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<orvIdFacePhoto> photos;
+    for (const auto& file : files) {
+        Image image = Image::fromFile(file.string());
+        if (image.empty()) {
+            error = "cannot read '" + file.string() + "' as a picture";
+            return std::nullopt;
+        }
+        photos.emplace_back(std::move(image), 0);
+    }
+    return FacePhotoMap{{"document", photos}};
+}
+
+FacePhotoMap facePhotosOf(const std::vector<orvIdFacePhoto>& photos) { return {{"document", photos}}; }
+
+std::optional<json> movesControl(const std::string& moves, std::string& error) {
+    std::vector<std::string> codes;
+    std::stringstream list(moves);
+    for (std::string code; std::getline(list, code, ',');) {
+        if (!moveNames().count(code)) {
+            error = "--moves takes move codes 01 to 05 separated by commas, not '" + code + "'";
+            return std::nullopt;
+        }
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    if (codes.empty()) {
+        error = "--moves needs at least one move code";
+        return std::nullopt;
+    }
+    const std::string count = std::to_string(codes.size());
+    const json service = {{"active_checks", codes},
+                          {"serviceConfigs", {{"security", {{"NumberOfChecks", count}, {"numberOfToleratedCheks", count}}}}}};
+    return json{{"get_parameters",
+                 {{"patch", {{"response_data", {{"products_params", {{"02", {{"services_params", {{"01", service}}}}}}}}}}}}}};
+}
+
+}  // namespace orvid::cli

@@ -1,0 +1,52 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScreenHost.h"
+#include "orvid/OrvIdFaceRecResult.h"
+#include "orvid/orvIdFacePhoto.h"
+
+namespace orvid::cli {
+
+// Whom to film and from where: a camera, a video, or pictures (each held three seconds), with
+// the document's face photos to match the selfie against.
+struct SelfieRequest {
+    std::string lang = "fra";
+    std::optional<std::string> camera;
+    std::vector<std::string> files;
+    FacePhotoMap photos;
+};
+
+struct SelfieOutcome {
+    std::shared_ptr<OrvIdFaceRecResult> result;  // set when the challenge passed and the answer came
+    bool livenessFailed = false;                 // the challenge failed
+    std::map<std::string, bool> moves;           // the moves presented: "01_1" -> passed
+    std::string failure;                         // why there is no result, in one line
+    bool refused = false;                        // the builder refused the request (a usage error)
+};
+
+// Runs the selfie screen, shown through the host, until the matching answer is delivered, the
+// challenge fails or the input runs out. The library must be configured.
+SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request);
+
+// Writes the selfie into the folder and describes the outcome as {"liveness", "moves",
+// "matching", "selfie"}; nothing, with the error, when the file cannot be written.
+std::optional<nlohmann::json> selfieJson(const SelfieOutcome& outcome, const std::filesystem::path& folder,
+                                         std::string& error);
+
+// The face photos of a folder (the face-N.jpg files `orvid scan` writes, or any picture) as one
+// list; nothing, with the error, when the folder cannot be read.
+std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error);
+// The face photos of a delivered document.
+FacePhotoMap facePhotosOf(const std::vector<orvIdFacePhoto>& photos);
+
+// The sandbox control that makes it configure exactly these selfie moves (codes "01".."05"),
+// all of them to pass; nothing, with the error, for a list that is not made of move codes.
+std::optional<nlohmann::json> movesControl(const std::string& moves, std::string& error);
+
+}  // namespace orvid::cli
