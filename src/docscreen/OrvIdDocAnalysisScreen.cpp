@@ -95,6 +95,10 @@ OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
 // Set-up
 
 void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::string& lang, const std::string& guide) {
+    // No frame is taken until the new side's reader and checks are in place: one taken meanwhile
+    // would be read by the previous scan's reader, or dropped by the flushes below with the gate
+    // left shut.
+    isOut_ = false;
     ++scan_;  // steps of the previous scan still queued do nothing from here on
     finished_ = false;
     ocrContext_->setDelegate(weakSelf());
@@ -106,7 +110,6 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     SdkSetting::shared().guid.set(guide);
     operationQueue_.resume();
     operationQueue_.cancelAllOperations();
-    isOut_ = true;
     ocrContext_->ocrManager->flush();
     auto result = std::make_shared<OrvIdDocAnalysisResult>();
     result->setDocumentType(docType);
@@ -131,6 +134,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     MainQueue::shared().async([weak = weakSelf()] {
         if (auto self = weak.lock()) self->framesProcessed_ = 0;
     });
+    isOut_ = true;
 }
 
 void OrvIdDocAnalysisScreen::presentScreen() { present(QSize(1280, 720)); }
