@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -32,10 +33,12 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
 
-// A clip filmed at half its speed: the test waits for the reading, not for a busy machine.
+// A clip played slower than filmed, so that a busy machine still reads enough of its frames:
+// at half speed by default, slower where ORVID_E2E_CLIP_SPEED says (the sanitizer runs).
 CaptureSource clip(const std::string& name) {
     CaptureSource source = CaptureSource::fromFiles({sample(name)});
-    source.speed = 0.5;
+    const char* speed = std::getenv("ORVID_E2E_CLIP_SPEED");
+    source.speed = speed ? std::atof(speed) : 0.5;
     return source;
 }
 
@@ -95,7 +98,7 @@ protected:
         };
         screen->setObserver(observer);
         screen->presentScreen();
-        return processEventsUntil([this] { return receiver->count() > 0; }, 150000);
+        return processEventsUntil([this] { return receiver->count() > 0; }, 600000);
     }
 
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
