@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "DocScreenTestSupport.h"
+#include "ui/Label.h"
+#include "ui/MarkView.h"
+
+namespace orvid::docscreen_test {
+namespace {
+
+// "03fra" is one-sided: a side complete ends the scan.
+constexpr const char* kPassport = "03fra";
+
+std::vector<QWidget*> toasts(QWidget* root) {
+    std::vector<QWidget*> found;
+    for (QObject* child : root->children())
+        if (child->objectName() == "toast") found.push_back(static_cast<QWidget*>(child));
+    return found;
+}
+
+using DocScreenFrameLoop = DocScreenTest;
+
+TEST_F(DocScreenFrameLoop, FramesArrivingWhileOneIsReadAreDroppedAndTheGateStaysShut) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    reader->add(SideReader::seenNotRead(), 2);
+    reader->holdNext();
+    setUpScan(kPassport);
+
+    camera.deliver(frame);
+    ASSERT_TRUE(processEventsUntil([&] { return reader->isHolding(); }));
+    for (int i = 0; i < 5; ++i) {
+        bool openAfter = true;
+        camera.deliver(frame, [&] { openAfter = screen->isOut(); });
+        EXPECT_FALSE(openAfter);
+    }
+    processEventsFor(20);
+    EXPECT_EQ(reader->reads(), 1);
+    EXPECT_EQ(detector->searches(), 1);
+    EXPECT_TRUE(progress().empty());
+
+    // The reader completes on a thread of its own: the outcome is still handled on the main queue.
+    std::thread([&] { reader->release(); }).join();
+    ASSERT_TRUE(processEventsUntil([&] { return screen->isOut(); }));
+    EXPECT_EQ(progress().size(), 1u);
+    EXPECT_TRUE(progressOnMainThread());
+
+    feed(frame);
+    EXPECT_EQ(reader->reads(), 2);
+    EXPECT_EQ(progress().size(), 2u);
+}
+
+TEST_F(DocScreenFrameLoop, SideWithoutPhotoIsNeverSearchedAndKeepsOneSideImage) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(false);
+    reader->add(SideReader::seenNotRead());
+    reader->add(SideReader::read({{"document_number", "X123"}}), 3);
+    setUpScan(kPassport);
+    EXPECT_TRUE(screen->isDocFaceDetected());
+
+    feed(4);
+    EXPECT_EQ(receiver->count(), 0u);
+    feed(frame);  // the side is complete: the scan ends
+    ASSERT_EQ(receiver->count(), 1u);
+
+    const auto result = receiver->last();
+    const auto images = result->documentImages();
+    ASSERT_EQ(images.at("03").size(), 1u);
+    EXPECT_EQ(images.at("03")[0].width(), kDocumentRect.width);
+    EXPECT_EQ(images.at("03")[0].height(), kDocumentRect.height);
+    EXPECT_EQ(originOf(images.at("03")[0]), std::make_pair(20, 30));
+    EXPECT_TRUE(result->documentPhoto().empty());
+    EXPECT_EQ(result->documentFields().at("document_number"), "X123");
+    EXPECT_EQ(detector->searches(), 0);
+    EXPECT_EQ(detector->skips(), 4);
+}
+
+TEST_F(DocScreenFrameLoop, AFaceFailingAnyTestGivesNoReadingNorPhoto) {
+    storeService(kPassport, "", 3);
+    const auto with = [](auto change) {
+        FaceFeature face = uprightFace(kFaceBounds);
+        change(face);
+        return std::vector<FaceFeature>{face};
+    };
+    const struct {
+        const char* name;
+        std::vector<FaceFeature> faces;
+        bool qualifies;
+    } cases[] = {
+        {"no face", {}, false},
+        {"no left eye", with([](FaceFeature& f) { f.hasLeftEyePosition = false; }), false},
+        {"no right eye", with([](FaceFeature& f) { f.hasRightEyePosition = false; }), false},
+        {"no mouth", with([](FaceFeature& f) { f.hasMouthPosition = false; }), false},
+        {"right eye closed", with([](FaceFeature& f) { f.rightEyeClosed = true; }), false},
+        {"left eye closed", with([](FaceFeature& f) { f.leftEyeClosed = true; }), false},
+        {"no angle", with([](FaceFeature& f) { f.hasFaceAngle = false; }), false},
+        {"only the first face counts",
+         {with([](FaceFeature& f) { f.leftEyeClosed = true; })[0], uprightFace(kFaceBounds)},
+         false},
+        {"upright face", {uprightFace(kFaceBounds)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = readers->add(true);
+        reader->add(SideReader::read({{"document_number", "X123"}}));
+        detector->answer(c.faces);
+        setUpScan(kPassport);
+        feed(frame);
+
+        ASSERT_FALSE(progress().empty());
+        EXPECT_EQ(progress().back().readingsKept, c.qualifies ? 1 : 0);
+        const auto result = screen->documentData();
+        EXPECT_EQ(result->documentPhoto().size(), c.qualifies ? 1u : 0u);
+        EXPECT_EQ(result->documentImages().at("03").size(), c.qualifies ? 1u : 0u);
+        EXPECT_EQ(screen->isDocFaceDetected(), c.qualifies);
+    }
+}
+
+TEST_F(DocScreenFrameLoop, ACheckRejectingAReadingStillKeepsPhotoAndSideImage) {
+    storeService(kPassport, "06", 3);
+    auto reader = readers->add(true);
+    reader->add(SideReader::read({{"validity_date", "01.01.2000"}}));
+    reader->add(SideReader::read({{"validity_date", "01.01.2099"}}), 3);
+    detector->answer({uprightFace(kFaceBounds)});
+    setUpScan(kPassport);
+
+    feed(frame);
+    EXPECT_EQ(progress().back().readingsKept, 0);
+    EXPECT_TRUE(screen->isDocFaceDetected());
+    EXPECT_EQ(screen->documentData()->documentPhoto().size(), 1u);
+    EXPECT_EQ(screen->documentData()->documentImages().at("03").size(), 1u);
+
+    // Every frame with a qualifying face adds a photo and a side image; the three readings end
+    // the side.
+    feed(3);
+    EXPECT_EQ(progress().back().readingsKept, 3);
+    feed(frame);
+    ASSERT_EQ(receiver->count(), 1u);
+    EXPECT_EQ(receiver->last()->documentPhoto().size(), 4u);
+    EXPECT_EQ(receiver->last()->documentImages().at("03").size(), 4u);
+    EXPECT_EQ(receiver->last()->documentFields().at("validity_date"), "01.01.2099");
+}
+
+TEST_F(DocScreenFrameLoop, PhotoIsCutAroundTheFaceAndClippedToTheFrame) {
+    storeService(kPassport, "", 3);
+    const struct {
+        const char* name;
+        Rect bounds;  // origin at the bottom left
+        int width, height;
+        std::pair<int, int> origin;  // top left, in frame pixels
+    } cases[] = {
+        {"inside the frame", kFaceBounds, 56, 82, {92, 70}},
+        {"at the top edge", {100, 170, 40, 30}, 56, 39, {92, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readers->add(true)->add(SideReader::read({{"document_number", "X123"}}));
+        detector->answer({uprightFace(c.bounds)});
+        setUpScan(kPassport);
+        feed(frame);
+
+        const auto photos = screen->documentData()->documentPhoto();
+        ASSERT_EQ(photos.size(), 1u);
+        EXPECT_EQ(photos[0].img.width(), c.width);
+        EXPECT_EQ(photos[0].img.height(), c.height);
+        EXPECT_EQ(originOf(photos[0].img), c.origin);
+        EXPECT_DOUBLE_EQ(photos[0].rate, 92);  // upright, eyes open, no smile, every landmark
+        const auto sideImages = screen->documentData()->documentImages().at("03");
+        ASSERT_EQ(sideImages.size(), 1u);
+        EXPECT_EQ(originOf(sideImages[0]), std::make_pair(20, 30));
+    }
+}
+
+TEST_F(DocScreenFrameLoop, ClosedEyeFaceIsMarkedWhereItIsThoughNotKept) {
+    storeService(kPassport, "", 3);
+    readers->add(true)->add(SideReader::read({{"document_number", "X123"}}));
+    FaceFeature face = uprightFace(kFaceBounds);
+    face.leftEyeClosed = true;
+    detector->answer({face});
+    setUpScan(kPassport);
+    screen->presentScreen();
+    feed(frame);
+
+    EXPECT_EQ(progress().back().readingsKept, 0);
+    QWidget* features = screen->featuresView();
+    ASSERT_NE(features, nullptr);
+    const double sx = features->width() / double(kFrameWidth), sy = features->height() / double(kFrameHeight);
+    // The text box, scaled from frame pixels to the view.
+    std::vector<MarkView*> textMarks;
+    std::vector<MarkView*> dots;
+    for (QObject* child : features->children()) {
+        if (auto* mark = dynamic_cast<MarkView*>(child)) textMarks.push_back(mark);
+        else if (auto* layer = dynamic_cast<QWidget*>(child))
+            for (QObject* dot : layer->children())
+                if (auto* mark = dynamic_cast<MarkView*>(dot)) dots.push_back(mark);
+    }
+    ASSERT_EQ(textMarks.size(), 1u);
+    EXPECT_NEAR(textMarks[0]->frame().x, kTextBox.x * sx, 1e-9);
+    EXPECT_NEAR(textMarks[0]->frame().y, kTextBox.y * sy, 1e-9);
+    // Three landmark dots, the left eye's mirrored from the detector's bottom-left origin.
+    ASSERT_EQ(dots.size(), 3u);
+    bool leftEyeFound = false;
+    for (const MarkView* dot : dots) {
+        const double expectedTop = kFrameHeight * sy - (face.leftEyePosition.y - 4) * sy - 8;
+        if (std::abs(dot->frame().x - (face.leftEyePosition.x - 4) * sx) < 1e-6 &&
+            std::abs(dot->frame().y - expectedTop) < 1e-6)
+            leftEyeFound = true;
+    }
+    EXPECT_TRUE(leftEyeFound);
+}
+
+TEST_F(DocScreenFrameLoop, TwoFrameChecksFiringInOneFrameGiveTwoToasts) {
+    storeService(kPassport, "01-13", 3);
+    storeCheckText("01", "Show the photo");
+    storeCheckText("13", "Too much glare");
+    readers->add(true)->add(SideReader::seenNotRead(), 3);
+    detector->answer({});
+    setUpScan(kPassport);
+    screen->presentScreen();
+
+    feed(frame);
+    EXPECT_TRUE(toasts(screen->imageView()).empty());
+    clock.advance(10);  // both conditions have now held longer than their thresholds (6 s and 8 s)
+    feed(frame);
+
+    const auto shown = toasts(screen->imageView());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(static_cast<Label*>(shown[0])->text(), "Show the photo");
+    EXPECT_EQ(static_cast<Label*>(shown[1])->text(), "Too much glare");
+    // The second warning's speech cuts the first one's.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto texts = speech->texts();
+        return !texts.empty() && texts.back() == "Too much glare";
+    }));
+    const auto firstWarningEnded = [&] {
+        for (const auto& spoken : speech->spoken())
+            if (spoken.text == "Show the photo" && !spoken.finished) return false;
+        return true;
+    };
+    ASSERT_TRUE(processEventsUntil(firstWarningEnded));
+    for (const auto& spoken : speech->spoken()) {
+        if (spoken.text == "Show the photo") {
+            EXPECT_TRUE(spoken.stopped);
+        }
+    }
+}
+
+TEST_F(DocScreenFrameLoop, AFrameShowingADocumentStopsThePrompt) {
+    storeService(kPassport, "", 3, {"Show the photo page"});
+    auto reader = readers->add(true);
+    reader->add(SideReader::nothing());
+    reader->add(SideReader::seenNotRead());
+    detector->answer({});
+    setUpScan(kPassport);
+    screen->presentScreen();
+    ASSERT_TRUE(processEventsUntil([&] { return !speech->spoken().empty(); }));
+    EXPECT_EQ(speech->spoken()[0].text, "Show the photo page");
+
+    feed(frame);  // no document in view
+    EXPECT_FALSE(speech->spoken()[0].finished);
+    feed(frame);  // a document in view
+    ASSERT_TRUE(processEventsUntil([&] { return speech->spoken()[0].finished; }));
+    EXPECT_TRUE(speech->spoken()[0].stopped);
+}
+
+}  // namespace
+}  // namespace orvid::docscreen_test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "DocScreenTestSupport.h"
+#include "ui/Label.h"
+#include "ui/OverlayView.h"
+#include "ui/flipView.h"
+
+namespace orvid::docscreen_test {
+namespace {
+
+constexpr const char* kPassport = "03fra";
+
+// A still picture on disk for the screen's capture session: a camera held over a document.
+class PictureSource {
+public:
+    PictureSource() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvid-docscreen-XXXXXX").string();
+        if (mkdtemp(pattern.data())) directory_ = pattern;
+        path_ = directory_ + "/page.png";
+        gradientFrame().writeFile(path_);
+    }
+    ~PictureSource() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    CaptureSource source() const {
+        CaptureSource source = CaptureSource::fromFiles({path_});
+        source.framesPerStill = 100000;
+        source.stillRate = 100;
+        return source;
+    }
+
+private:
+    std::string directory_;
+    std::string path_;
+};
+
+struct ViewCounts {
+    int overlays = 0, labels = 0, pictograms = 0, bars = 0, features = 0, others = 0;
+};
+
+ViewCounts viewsOf(const OrvIdDocAnalysisScreen& screen) {
+    ViewCounts counts;
+    for (QObject* child : screen.imageView()->children()) {
+        auto* widget = dynamic_cast<QWidget*>(child);
+        if (!widget) continue;
+        if (dynamic_cast<OverlayView*>(widget)) ++counts.overlays;
+        else if (dynamic_cast<Label*>(widget)) ++counts.labels;
+        else if (dynamic_cast<flipView*>(widget)) ++counts.pictograms;
+        else if (widget == screen.animatedBar()) ++counts.bars;
+        else if (widget == screen.featuresView()) ++counts.features;
+        else ++counts.others;
+    }
+    return counts;
+}
+
+using DocScreenPresentation = DocScreenTest;
+
+TEST_F(DocScreenPresentation, EachPresentationBuildsEveryViewOnceWithTheFirstPrompt) {
+    storeService(kPassport, "", 3, {"Show the photo page", "Turn the page"});
+    PictureSource picture;
+    screen->setCaptureSource(picture.source());
+    setUpScan(kPassport);
+
+    for (int presentation = 1; presentation <= 2; ++presentation) {
+        SCOPED_TRACE(presentation);
+        screen->presentScreen();
+        ASSERT_TRUE(screen->isPresented());
+        EXPECT_EQ(screen->captureError(), "");
+        const ViewCounts counts = viewsOf(*screen);
+        EXPECT_EQ(counts.overlays, 1);
+        EXPECT_EQ(counts.labels, 1);
+        EXPECT_EQ(counts.pictograms, 1);
+        EXPECT_EQ(counts.bars, 1);
+        EXPECT_EQ(counts.features, 1);
+        EXPECT_EQ(counts.others, 0);
+        EXPECT_EQ(screen->headerTextLabel()->text(), "Show the photo page");
+        EXPECT_TRUE(screen->flipImage()->isHidden());
+        ASSERT_TRUE(processEventsUntil([&] { return speech->texts().size() == std::size_t(presentation); }));
+        EXPECT_EQ(speech->texts().back(), "Show the photo page");
+        screen->dismissScreen();
+        processEventsFor(10);
+    }
+}
+
+TEST_F(DocScreenPresentation, TheCameraStopsWhenTheScreenDisappears) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    PictureSource picture;
+    screen->setCaptureSource(picture.source());
+    setUpScan(kPassport);
+
+    screen->presentScreen();
+    ASSERT_TRUE(processEventsUntil([&] { return reader->reads() >= 3; }));
+    screen->dismissScreen();
+    drainMainQueue();
+    const int reads = reader->reads();
+    processEventsFor(150);
+    EXPECT_LE(reader->reads(), reads + 1);  // at most the frame already handed over
+    const int settled = reader->reads();
+    processEventsFor(150);
+    EXPECT_EQ(reader->reads(), settled);
+}
+
+}  // namespace
+}  // namespace orvid::docscreen_test
