@@ -28,6 +28,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <ostream>
 #include <set>
 
 #include "CoreFixture.h"
@@ -50,6 +51,7 @@ constexpr double kClipSpeed = 0.1;
 #endif
 constexpr double kVideoRate = 29.97;
 constexpr int kTimeoutMs = 180000;
+constexpr int kAfterInputEndMs = 5000;  // the last frames' judging and the matching answer
 
 const std::string kMatchingPath = "/compare_multi_doc_vs_selfie";
 
@@ -121,7 +123,7 @@ private:
     bool complete_ = false;
 };
 
-// The document photo: the man's face cut from a frame outside the clips.
+// The document photo: the man's face cut from a frame outside the clips (133).
 FacePhotoMap documentPhoto() {
     const cv::Mat face = videoFrames().at(133)(cv::Rect(140, 60, 300, 340)).clone();
     return {{"front", {orvIdFacePhoto(fromMat(face), 80)}}};
@@ -147,10 +149,16 @@ struct Receiver : OrvFaceRecognitionResultReadyDelegate {
 
 // What the screen reported on the way, all on the main queue.
 struct Journal {
-    int framesJudged = 0;
+    int reports = 0;
     int framesAccepted = 0;
     std::vector<SelfieMoveEnd> ends;
 };
+
+std::ostream& operator<<(std::ostream& out, const Journal& journal) {
+    out << journal.reports << " progress reports, " << journal.framesAccepted << " frames accepted, moves ended:";
+    for (const auto& end : journal.ends) out << " " << end.move << (end.passed ? " passed" : " timed out");
+    return out;
+}
 
 class SelfieScreenEndToEnd : public CoreFixture {
 protected:
@@ -159,6 +167,9 @@ protected:
         CoreFixture::SetUp();
         QtMainQueue::bind();
         ASSERT_FALSE(videoFrames().empty()) << "cannot read " << videoPath();
+        // Loaded now, not on the clip's first frame: the frames behind it would go unjudged.
+        std::string problem;
+        ASSERT_TRUE(orvFaceDetector::modelsReady(&problem)) << problem;
     }
     void TearDown() override {
         if (screen) {
@@ -183,7 +194,8 @@ protected:
         sandbox_.clearReceived();
     }
 
-    // Runs the screen on the source until the delegate hears of the outcome.
+    // Runs the screen on the source until the delegate hears of the outcome, or shortly after the
+    // source ran out without one.
     bool run(const CaptureSource& source) {
         // The moves are presented in the configuration's order.
         screen = std::make_shared<OrvIdFaceRecScreen>(std::make_unique<orvFaceDetector>(),
@@ -193,17 +205,23 @@ protected:
         screen->setCaptureSource(source);
         SelfieObserver observer;
         observer.progress = [this](const SelfieProgress& progress) {
+            ++journal.reports;
             if (progress.faceWellPlaced) ++journal.framesAccepted;
         };
         observer.moveEnded = [this](const SelfieMoveEnd& end) { journal.ends.push_back(end); };
+        observer.inputEnded = [this] { inputEnd.start(); };
         screen->setObserver(observer);
         screen->presentScreen();
-        return processEventsUntil([this] { return receiver->answers() > 0; }, kTimeoutMs);
+        return processEventsUntil(
+            [this] { return receiver->answers() > 0 || (inputEnd.isValid() && inputEnd.elapsed() > kAfterInputEndMs); },
+            kTimeoutMs) &&
+               receiver->answers() > 0;
     }
 
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
     std::shared_ptr<OrvIdFaceRecScreen> screen;
     Journal journal;
+    QElapsedTimer inputEnd;
 };
 
 // A move the man does passes on the real frames, the kept selfie goes to the matching service with
@@ -214,6 +232,8 @@ struct PassingCase {
     std::vector<int> frames;
 };
 
+void PrintTo(const PassingCase& c, std::ostream* out) { *out << c.name; }
+
 class MoveOnRealVideo : public SelfieScreenEndToEnd, public ::testing::WithParamInterface<PassingCase> {};
 
 TEST_P(MoveOnRealVideo, PassesAndIsMatched) {
@@ -221,11 +241,11 @@ TEST_P(MoveOnRealVideo, PassesAndIsMatched) {
     configureMoves({c.move}, 1);
     const Clip clip(c.frames);
     ASSERT_TRUE(clip.complete());
-    ASSERT_TRUE(run(clip.source())) << "no outcome within the time";
+    ASSERT_TRUE(run(clip.source())) << "no outcome: " << journal;
     processEventsUntil([] { return false; }, 300);
 
-    ASSERT_EQ(receiver->failures, 0);
-    ASSERT_EQ(receiver->results.size(), 1u);
+    ASSERT_EQ(receiver->failures, 0) << journal;
+    ASSERT_EQ(receiver->results.size(), 1u) << journal;
     const auto& result = *receiver->results.front();
     EXPECT_EQ(result.antispoofingCheck(), (std::map<std::string, bool>{{c.move + "_1", true}}));
     EXPECT_TRUE(result.antispoofingStatus());
@@ -267,12 +287,12 @@ TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
     held.framesPerStill = 100000;  // far longer than three presentations take
     held.stillRate = 30;
     held.speed = 1;  // frames the screen is too busy for are dropped, as from a camera
-    ASSERT_TRUE(run(held)) << "no outcome within the time";
+    ASSERT_TRUE(run(held)) << "no outcome: " << journal;
     processEventsUntil([] { return false; }, 300);
 
-    EXPECT_EQ(receiver->failures, 1);
-    EXPECT_TRUE(receiver->results.empty());
-    ASSERT_EQ(journal.ends.size(), 3u);
+    EXPECT_EQ(receiver->failures, 1) << journal;
+    EXPECT_TRUE(receiver->results.empty()) << journal;
+    ASSERT_EQ(journal.ends.size(), 3u) << journal;
     std::vector<std::string> presented;
     for (const auto& end : journal.ends) {
         EXPECT_FALSE(end.passed) << end.move;
@@ -280,7 +300,7 @@ TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
     }
     EXPECT_EQ(presented, (std::vector<std::string>{"01", "04", "05"}));
     // The photo was judged a well-placed face all along: the moves, not the placing, failed it.
-    EXPECT_GE(journal.framesAccepted, 290);
+    EXPECT_GE(journal.framesAccepted, 290) << journal;
     EXPECT_TRUE(sandbox_.received(kMatchingPath).empty());
 }
 
