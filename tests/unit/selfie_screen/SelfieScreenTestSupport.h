@@ -313,10 +313,18 @@ protected:
     // the frame's steps (or the move change it caused) are done.
     void feed(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            const int failures = receiver->failures();
+            const std::size_t results = receiver->results();
+            // Nothing is in flight between two frames: a closed gate stays closed (a failure, a
+            // delivery) and its frames are dropped.
+            const bool wasOpen = screen->isOut();
             bool inFlight = false;
-            camera.deliver(frame, [&] { inFlight = !screen->isOut(); });
+            camera.deliver(frame, [&] { inFlight = wasOpen && !screen->isOut(); });
+            // A frame that ended the challenge leaves the gate closed.
             if (inFlight)
-                processEventsUntil([&] { return screen->isOut() || receiver->failures() > 0 || receiver->results() > 0; });
+                processEventsUntil([&] {
+                    return screen->isOut() || receiver->failures() > failures || receiver->results() > results;
+                });
             drainMainQueue();
         }
     }
