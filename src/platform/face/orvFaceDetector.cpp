@@ -57,41 +57,49 @@ void orvFaceDetector::recognize(const Image& image, const Completion& completion
 std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrientation orientation,
                                                    bool selfie) {
     const Image upright = usable(image) ? uprightPicture(image, orientation) : Image();
-    std::vector<FaceLandmarks> faces;
-    if (!upright.empty()) {
-        try {
-            const double smallestFace = selfie ? selfieSmallestFace : documentSmallestFace;
-            const double scale = searchScaleFor(upright.width(), upright.height(), smallestFace);
-            faces = finder_->find(upright, scale);
-            // Small faces are looked for on an enlarged copy, where a large, weakly marked face
-            // (turned away, blurred) can score lower than on the picture itself.
-            if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
-        } catch (const std::exception& error) {
-            consoleLog(std::string("face detector: detection failed: ") + error.what());
-            faces.clear();
-        }
-    }
+    const std::vector<FaceLandmarks> faces = findFaces(upright, selfie);
     if (selfie && faces.size() != 1) selfieEyes_.forget();
 
     std::vector<FaceFeature> features;
     for (const auto& face : faces) {
         FaceFeature feature = faceFeatureFrom(face, orientation, upright.width(), upright.height());
-        const double left =
-            feature.hasLeftEyePosition ? eyeAspectRatio(face, FaceLandmarks::leftEyeFirst) : notSeen;
-        const double right =
-            feature.hasRightEyePosition ? eyeAspectRatio(face, FaceLandmarks::rightEyeFirst) : notSeen;
-        if (selfie && faces.size() == 1) {
-            const auto eyes = selfieEyes_.judge(face.box, left, right);
-            feature.leftEyeClosed = eyes.leftClosed;
-            feature.rightEyeClosed = eyes.rightClosed;
-        } else {
-            feature.leftEyeClosed = eyeLooksClosed(left);
-            feature.rightEyeClosed = eyeLooksClosed(right);
-        }
+        judgeEyes(feature, face, selfie && faces.size() == 1);
         if (selfie) feature.hasSmile = looksSmiling(smileScore(face));
         features.push_back(feature);
     }
     return features;
+}
+
+std::vector<FaceLandmarks> orvFaceDetector::findFaces(const Image& upright, bool selfie) {
+    if (upright.empty()) return {};
+    try {
+        const double scale = searchScaleFor(upright.width(), upright.height(),
+                                            selfie ? selfieSmallestFace : documentSmallestFace);
+        auto faces = finder_->find(upright, scale);
+        // Small faces are looked for on an enlarged copy, where a large, weakly marked face
+        // (turned away, blurred) can score lower than on the picture itself.
+        if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
+        return faces;
+    } catch (const std::exception& error) {
+        consoleLog(std::string("face detector: detection failed: ") + error.what());
+        return {};
+    }
+}
+
+// A face of a selfie stream is judged against the person's own level; any other alone.
+void orvFaceDetector::judgeEyes(FaceFeature& feature, const FaceLandmarks& face, bool followed) {
+    const double left =
+        feature.hasLeftEyePosition ? eyeAspectRatio(face, FaceLandmarks::leftEyeFirst) : notSeen;
+    const double right =
+        feature.hasRightEyePosition ? eyeAspectRatio(face, FaceLandmarks::rightEyeFirst) : notSeen;
+    if (followed) {
+        const auto eyes = selfieEyes_.judge(face.box, left, right);
+        feature.leftEyeClosed = eyes.leftClosed;
+        feature.rightEyeClosed = eyes.rightClosed;
+    } else {
+        feature.leftEyeClosed = eyeLooksClosed(left);
+        feature.rightEyeClosed = eyeLooksClosed(right);
+    }
 }
 
 }  // namespace orvid
