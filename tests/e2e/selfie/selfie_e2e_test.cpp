@@ -45,12 +45,15 @@ namespace {
 using namespace std::chrono_literals;
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr double kClipSpeed = 0.02;  // instrumented code judges a frame several times slower
+// An instrumented debug build takes about 9 s to judge a frame (dlib's detector is compiled in).
+constexpr bool kInstrumented = true;
+constexpr double kClipSpeed = 0.0025;
 #else
+constexpr bool kInstrumented = false;
 constexpr double kClipSpeed = 0.1;
 #endif
 constexpr double kVideoRate = 29.97;
-constexpr int kTimeoutMs = 180000;
+constexpr int kTimeoutMs = kInstrumented ? 900000 : 180000;
 constexpr int kAfterInputEndMs = 5000;  // the last frames' judging and the matching answer
 
 const std::string kMatchingPath = "/compare_multi_doc_vs_selfie";
@@ -176,6 +179,9 @@ protected:
             screen->setObserver({});
             screen->dismissScreen();
             processEventsUntil([] { return false; }, 100);
+            // A frame still being judged holds the screen: released last on the screen's own
+            // processing queue, the screen would destroy that queue from its own thread.
+            processEventsUntil([this] { return screen.use_count() == 1; }, kInstrumented ? 60000 : 5000);
         }
         screen.reset();
         QtMainQueue::unbind();
@@ -280,6 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A printed photo held before the camera: one frame of the man, frontal and well placed, held for
 // every move in turn. Each presentation runs out of frames, the challenge fails, and nothing is sent.
 TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
+    if (kInstrumented) GTEST_SKIP() << "300 judged frames take about 45 minutes in an instrumented build";
     configureMoves({"01", "04", "05"}, 3);
     const Clip photo({130});
     ASSERT_TRUE(photo.complete());
