@@ -86,6 +86,14 @@ OrvIdFaceRecScreen::OrvIdFaceRecScreen(std::unique_ptr<orvFaceDetector> detector
 
 OrvIdFaceRecScreen::~OrvIdFaceRecScreen() {
     ++setup_;
+    // A frame's step may hold the screen last: a queue or a session must not end on its own
+    // thread, so they end on the main queue then.
+    const auto capture = session_ ? session_->captureQueue() : nullptr;
+    if (serialQueue_->isCurrent() || (capture && capture->isCurrent())) {
+        MainQueue::shared().async([session = std::shared_ptr<CaptureSession>(std::move(session_)),
+                                   serial = std::move(serialQueue_), operations = std::move(operationQueue_)] {});
+        return;
+    }
     session_.reset();
 }
 
@@ -108,8 +116,8 @@ void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& 
         faceRecData_ = result;
         if (auto best = bestPhoto(with)) bestCropedPhoto_ = std::move(*best);
     }
-    operationQueue_.resume();
-    operationQueue_.cancelAllOperations();
+    operationQueue_->resume();
+    operationQueue_->cancelAllOperations();
     resumeProcessingOnce();
     {
         std::lock_guard lock(machineMutex_);
@@ -264,7 +272,7 @@ QWidget* OrvIdFaceRecScreen::loadView() {
 void OrvIdFaceRecScreen::viewDidLoad() {
     if (timeOutProgress_) timeOutProgress_->setProgressTintColor(settingColor(SdkSetting::shared().corners_color.get()));
     VoiceUtils::shared().cancelVoice();
-    operationQueue_.resume();
+    operationQueue_->resume();
     isOut_ = true;
     stopCamera();  // a session left from an earlier presentation never runs beside the new one
     session_.reset();
@@ -384,16 +392,17 @@ void OrvIdFaceRecScreen::takeFrame(const Image& frame, std::uint64_t setup) {
         isOut_ = true;
         return;
     }
-    operationQueue_.cancelAllOperations();
+    operationQueue_->cancelAllOperations();
     const Image image = GraphicUtils::shared().convert(frame);
-    if (operationQueue_.operationCount() > 2) {
+    if (operationQueue_->operationCount() > 2) {
         isOut_ = true;
         return;
     }
-    operationQueue_.addOperation([weak = weakSelf(), image, setup] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->serialQueue_.async([weak, image, setup] {
+    // The operation holds the processing queue, not the screen: the screen never ends on its thread.
+    operationQueue_->addOperation([weak = weakSelf(), queue = std::weak_ptr(serialQueue_), image, setup] {
+        auto processing = queue.lock();
+        if (!processing) return;
+        processing->async([weak, image, setup] {
             auto screen = weak.lock();
             if (screen && screen->isCurrent(setup)) screen->doProcess(image);
         });
@@ -414,7 +423,7 @@ void OrvIdFaceRecScreen::doProcess(const Image& cameraImage) {
         // A move must be done within one run of well-placed frames.
         if (!outcome.ok) checkAntispoofing_.flush();
     }
-    if (!outcome.ok) operationQueue_.cancelAllOperations();
+    if (!outcome.ok) operationQueue_->cancelAllOperations();
     MainQueue::shared().async([weak = weakSelf(), outcome = std::move(outcome)] {
         if (auto self = weak.lock()) self->showFrameOutcome(outcome);
     });
@@ -510,8 +519,8 @@ void OrvIdFaceRecScreen::presentNextMove(std::uint64_t setup) {
     }
     mrequest_.flushResponse();
     if (timeOutProgress_) timeOutProgress_->setProgress(1.0f);
-    serialQueue_.resume();
-    operationQueue_.resume();
+    serialQueue_->resume();
+    operationQueue_->resume();
     reportProgress(false);
     // Last: the next frame is judged against the new move only.
     isOut_ = true;
@@ -527,13 +536,13 @@ void OrvIdFaceRecScreen::failChallenge(std::uint64_t setup, const std::string& r
 }
 
 void OrvIdFaceRecScreen::suspendQueues() {
-    serialQueue_.suspend();
-    operationQueue_.suspend();
-    operationQueue_.cancelAllOperations();
+    serialQueue_->suspend();
+    operationQueue_->suspend();
+    operationQueue_->cancelAllOperations();
 }
 
 void OrvIdFaceRecScreen::resumeProcessingOnce() {
-    if (serialQueue_.suspendCount() > 0) serialQueue_.resume();
+    if (serialQueue_->suspendCount() > 0) serialQueue_->resume();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,7 +552,7 @@ void OrvIdFaceRecScreen::awaitAnswer(std::uint64_t setup) {
     isOut_ = true;
     if (ismatchingSent_.exchange(false)) {
         if (auto result = faceRecData()) result->setAntispoofingStatus(true);
-        operationQueue_.cancelAllOperations();
+        operationQueue_->cancelAllOperations();
         MainQueue::shared().async([weak = weakSelf(), setup] {
             if (auto self = weak.lock()) self->selfieStep(setup);
         });

@@ -114,7 +114,7 @@ public:
     std::string captureError() const;
     // Whether the capture session of the current presentation delivers frames (main queue).
     bool isCameraRunning() const;
-    int processingSuspensions() const { return serialQueue_.suspendCount(); }
+    int processingSuspensions() const { return serialQueue_->suspendCount(); }
 
     // The views, while the screen is on display (tests look at them); main queue.
     ImageView* imageView() const { return imageView_; }
@@ -169,8 +169,11 @@ private:
     mutable std::mutex machineMutex_;
     faceAntispoofingProcess checkAntispoofing_;
     orvMultipartRequest mrequest_;
-    dispatch::SerialQueue serialQueue_{"antispoofing.serial.queue"};
-    dispatch::OperationQueue operationQueue_;
+    // Shared so that they can end on the main queue when the screen's last owner lets go on one
+    // of the screen's own threads.
+    std::shared_ptr<dispatch::SerialQueue> serialQueue_ =
+        std::make_shared<dispatch::SerialQueue>("antispoofing.serial.queue");
+    std::shared_ptr<dispatch::OperationQueue> operationQueue_ = std::make_shared<dispatch::OperationQueue>();
 
     // Session values: written by setParams on the caller's thread, read on every queue.
     mutable std::mutex mutex_;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -105,11 +106,30 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // The next detection waits until release() before it answers.
+    void holdNext() {
+        std::lock_guard lock(mutex_);
+        holdNext_ = true;
+    }
+    bool isHolding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        holdNext_ = holding_ = false;
+        released_.notify_all();
+    }
+
     void recognize(const Image&, bool, const Completion& completion) override { completion({}); }
     void recognize(const Image&, const Completion& completion) override {
         Faces answer;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            if (holdNext_) {
+                holding_ = true;
+                released_.wait(lock, [&] { return !holding_; });
+            }
             ++calls_;
             if (script_.empty()) {
                 answer = standing_;
@@ -123,6 +143,9 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool holdNext_ = false;
+    bool holding_ = false;
     std::deque<Faces> script_;
     Faces standing_ = openEyes();
     int calls_ = 0;
@@ -264,7 +287,7 @@ protected:
         screen = std::make_shared<OrvIdFaceRecScreen>(std::move(scripted), [](std::size_t) { return 0; });
         screen->setCaptureSource(missingCamera());
         screen->setDelegate(receiver);
-        receiver->cameraRunning = [this] { return screen->isCameraRunning(); };
+        receiver->cameraRunning = [this] { return screen && screen->isCameraRunning(); };
         SelfieObserver watcher;
         watcher.progress = [this](const SelfieProgress& p) {
             std::lock_guard lock(mutex_);
@@ -286,7 +309,7 @@ protected:
     }
 
     void TearDown() override {
-        if (screen->isPresented()) screen->dismissScreen();
+        if (screen && screen->isPresented()) screen->dismissScreen();
         drainMainQueue();
         processEventsFor(20);
         receiver->cameraRunning = nullptr;
@@ -356,7 +379,9 @@ protected:
     const std::shared_ptr<RecordingReceiver> receiver = std::make_shared<RecordingReceiver>();
     ScriptedSelfieDetector* detector = nullptr;  // owned by the screen's state machine
     std::shared_ptr<OrvIdFaceRecScreen> screen;
-    CaptureThread camera{[this](const Image& image) { screen->captureOutput(image); }};
+    CaptureThread camera{[this](const Image& image) {
+        if (screen) screen->captureOutput(image);
+    }};
     const Image frame = selfieFrame();
 
 private:

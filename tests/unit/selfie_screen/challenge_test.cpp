@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPalette>
+#include <thread>
 
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "ui/OverlayViewCam.h"
@@ -155,6 +156,28 @@ TEST_F(SelfieScreenTest, PresentingAgainBuildsOneOfEachViewAndANewFirstEntry) {
     EXPECT_EQ(view->children().size(), 6);  // and the marks view and the bar
     feed();
     EXPECT_EQ(detector->calls(), calls + 1);
+}
+
+// The host lets go of the screen while a frame is being judged: the frame's step then holds the
+// screen last, on the processing queue, and the screen must not end that queue from its own thread.
+TEST_F(SelfieScreenTest, ScreenLetGoDuringAFrameEndsCleanly) {
+    TemporaryStore::selfieService("03");
+    setUpAndPresent();
+    detector->holdNext();
+    camera.deliver(frame);
+    ASSERT_TRUE(processEventsUntil([&] { return detector->isHolding(); }));
+    screen->dismissScreen();
+    drainMainQueue();
+    std::weak_ptr<OrvIdFaceRecScreen> left = screen;
+    ScriptedSelfieDetector* const held = detector;
+    detector = nullptr;
+    screen.reset();
+    EXPECT_FALSE(left.expired());
+    held->release();
+    // The main queue waits, so the frame's step on the processing queue lets go last.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(left.expired());
+    processEventsFor(50);  // the queues end on the main queue
 }
 
 }  // namespace
