@@ -97,7 +97,8 @@ OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
 void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::string& lang, const std::string& guide) {
     // No frame is taken until the new side's reader and checks are in place: one taken meanwhile
     // would be read by the previous scan's reader, or dropped by the flushes below with the gate
-    // left shut.
+    // left shut. The gate's lock keeps a frame being taken from straddling the set-up.
+    std::lock_guard gate(gateMutex_);
     isOut_ = false;
     ++scan_;  // steps of the previous scan still queued do nothing from here on
     finished_ = false;
@@ -345,6 +346,7 @@ bool OrvIdDocAnalysisScreen::takesFrames() const { return isOut_ && !finished_; 
 
 void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
     if (auto feed = previewFeed()) feed->post(frame);
+    std::lock_guard gate(gateMutex_);
     if (!takesFrames()) return;
     const bool sideOpen = !ocrContext_->ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_;
     if (sideOpen) takeFrame(frame, scan_);
@@ -375,19 +377,20 @@ void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {
         if (!self) return;
         self->serialQueue_.asyncAfter(delay, [weak, image, scan] {
             auto screen = weak.lock();
-            if (screen && screen->isCurrent(scan)) screen->doProcess(image);
+            if (screen && screen->isCurrent(scan)) screen->readFrame(image, scan);
         });
     });
 }
 
-void OrvIdDocAnalysisScreen::doProcess(const Image& image) {
+void OrvIdDocAnalysisScreen::doProcess(const Image& image) { readFrame(image, scan_); }
+
+void OrvIdDocAnalysisScreen::readFrame(const Image& image, std::uint64_t scan) {
     std::shared_ptr<orvFaceDetector> detector;
     {
         std::lock_guard lock(mutex_);
         detector = faceDetector_;
     }
     if (!detector) return;
-    const std::uint64_t scan = scan_;
     std::vector<FaceFeature> faces;
     detector->recognize(image, ocrContext_->ocrManager->isFaceNotIn.load(),
                         [&faces](const std::vector<FaceFeature>& found) { faces = found; });
@@ -504,6 +507,7 @@ void OrvIdDocAnalysisScreen::warnAndReopen(std::uint64_t scan) {
     ocrContext_->InProcessCheckWarning();
     ocrContext_->checkWarning();
     // The frame's last step: only now may the capture queue take the next frame or end the side.
+    std::lock_guard gate(gateMutex_);
     if (isCurrent(scan) && !finished_) isOut_ = true;
 }
 

@@ -124,6 +124,7 @@ private:
     struct FrameOutcome;
     bool takesFrames() const;
     void takeFrame(const Image& frame, std::uint64_t scan);
+    void readFrame(const Image& image, std::uint64_t scan);
     void handleOutcome(const FrameOutcome& outcome);
     void keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies);
     void drawTextMarks(const Image& frame);
@@ -159,6 +160,8 @@ private:
     ScanObserver observer_;
     std::chrono::milliseconds processingDelay_{100};
 
+    // Taking a frame, reopening the gate and setting a scan up happen one at a time.
+    std::mutex gateMutex_;
     std::atomic<bool> isOut_{true};
     std::atomic<bool> isDocFaceDetected_{false};
     std::atomic<std::uint64_t> scan_{0};  // counts set-ups: a step of an older scan does nothing

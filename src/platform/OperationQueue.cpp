@@ -2,15 +2,15 @@
 
 namespace orvid::dispatch {
 
-OperationQueue::OperationQueue() { worker_ = std::thread([this] { run(); }); }
+OperationQueue::OperationQueue() { worker_ = std::thread([state = state_] { run(state); }); }
 
 OperationQueue::~OperationQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        waiting_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->waiting.clear();
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     if (worker_.joinable()) {
         if (std::this_thread::get_id() == worker_.get_id()) worker_.detach();
         else worker_.join();
@@ -19,61 +19,62 @@ OperationQueue::~OperationQueue() {
 
 void OperationQueue::addOperation(Operation operation) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        waiting_.push_back(std::move(operation));
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->waiting.push_back(std::move(operation));
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 int OperationQueue::operationCount() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(waiting_.size()) + (running_ ? 1 : 0);
+    std::lock_guard lock(state_->mutex);
+    return static_cast<int>(state_->waiting.size()) + (state_->running ? 1 : 0);
 }
 
 void OperationQueue::cancelAllOperations() {
     {
-        std::lock_guard lock(mutex_);
-        waiting_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->waiting.clear();
     }
-    idle_.notify_all();
+    state_->idle.notify_all();
 }
 
 void OperationQueue::suspend() {
-    std::lock_guard lock(mutex_);
-    ++suspended_;
+    std::lock_guard lock(state_->mutex);
+    ++state_->suspended;
 }
 
 void OperationQueue::resume() {
     {
-        std::lock_guard lock(mutex_);
-        if (suspended_ > 0) --suspended_;
+        std::lock_guard lock(state_->mutex);
+        if (state_->suspended > 0) --state_->suspended;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return stopping_ || (waiting_.empty() && !running_); });
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [this] { return state_->stopping || (state_->waiting.empty() && !state_->running); });
 }
 
-void OperationQueue::run() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (suspended_ > 0 || waiting_.empty()) {
-            idle_.notify_all();
-            wake_.wait(lock);
+void OperationQueue::run(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        if (state->suspended > 0 || state->waiting.empty()) {
+            state->idle.notify_all();
+            state->wake.wait(lock);
             continue;
         }
-        Operation operation = std::move(waiting_.front());
-        waiting_.pop_front();
-        running_ = true;
+        Operation operation = std::move(state->waiting.front());
+        state->waiting.pop_front();
+        state->running = true;
         lock.unlock();
         operation();
+        operation = nullptr;  // what the operation holds is released before the queue is looked at again
         lock.lock();
-        running_ = false;
+        state->running = false;
     }
-    idle_.notify_all();
+    state->idle.notify_all();
 }
 
 }  // namespace orvid::dispatch

@@ -29,15 +29,19 @@ public:
     void waitUntilAllOperationsAreFinished();
 
 private:
-    void run();
+    // Shared with the worker thread, which may outlive a queue destroyed by its own operation.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable idle;
+        std::deque<Operation> waiting;
+        bool running = false;
+        int suspended = 0;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<Operation> waiting_;
-    bool running_ = false;
-    int suspended_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread worker_;
 };
 

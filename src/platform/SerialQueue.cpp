@@ -6,17 +6,17 @@
 namespace orvid::dispatch {
 
 SerialQueue::SerialQueue(std::string label) : label_(std::move(label)) {
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([state = state_] { run(state); });
 }
 
 SerialQueue::~SerialQueue() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     if (worker_.joinable()) {
-        if (isCurrent()) worker_.detach();  // destroyed by its own task: let the thread end alone
+        if (isCurrent()) worker_.detach();  // destroyed by its own task: the thread ends alone
         else worker_.join();
     }
 }
@@ -25,11 +25,11 @@ void SerialQueue::async(Task task) { asyncAfter(std::chrono::milliseconds(0), st
 
 void SerialQueue::asyncAfter(std::chrono::milliseconds delay, Task task) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        entries_.push_back({Clock::now() + delay, nextOrder_++, std::move(task)});
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->entries.push_back({Clock::now() + delay, state_->nextOrder++, std::move(task)});
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 void SerialQueue::sync(const Task& task) {
@@ -42,51 +42,54 @@ void SerialQueue::sync(const Task& task) {
 }
 
 void SerialQueue::suspend() {
-    std::lock_guard lock(mutex_);
-    ++suspended_;
+    std::lock_guard lock(state_->mutex);
+    ++state_->suspended;
 }
 
 void SerialQueue::resume() {
     {
-        std::lock_guard lock(mutex_);
-        if (suspended_ > 0) --suspended_;
+        std::lock_guard lock(state_->mutex);
+        if (state_->suspended > 0) --state_->suspended;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 int SerialQueue::suspendCount() const {
-    std::lock_guard lock(mutex_);
-    return suspended_;
+    std::lock_guard lock(state_->mutex);
+    return state_->suspended;
 }
 
 std::size_t SerialQueue::pendingCount() const {
-    std::lock_guard lock(mutex_);
-    return entries_.size();
+    std::lock_guard lock(state_->mutex);
+    return state_->entries.size();
 }
 
-void SerialQueue::run() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (suspended_ > 0 || entries_.empty()) {
-            wake_.wait(lock);
+void SerialQueue::run(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        if (state->suspended > 0 || state->entries.empty()) {
+            state->wake.wait(lock);
             continue;
         }
-        auto next = std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        auto next = std::min_element(state->entries.begin(), state->entries.end(), [](const Entry& a, const Entry& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });
         // The wait releases the lock and a new task may grow the list meanwhile, moving its
         // entries: wait on a copy of the time, never on the entry itself.
         const Clock::time_point due = next->due;
         if (due > Clock::now()) {
-            wake_.wait_until(lock, due);
+            state->wake.wait_until(lock, due);
             continue;
         }
         Task task = std::move(next->task);
-        entries_.erase(next);
+        state->entries.erase(next);
         lock.unlock();
         task();
+        task = nullptr;  // what the task holds is released before the queue is looked at again
         lock.lock();
     }
+    // Tasks never started are dropped here, on the worker, once the queue is stopping.
+    state->entries.clear();
 }
 
 }  // namespace orvid::dispatch

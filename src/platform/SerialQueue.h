@@ -2,6 +2,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,15 +41,20 @@ private:
         std::uint64_t order;
         Task task;
     };
-    void run();
+    // Shared with the worker thread: a queue destroyed by one of its own tasks is gone when the
+    // task returns, while its thread still has to see that it must stop.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::vector<Entry> entries;
+        std::uint64_t nextOrder = 0;
+        int suspended = 0;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
     std::string label_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<Entry> entries_;
-    std::uint64_t nextOrder_ = 0;
-    int suspended_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread worker_;
 };
 

@@ -33,12 +33,19 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
 
-// A clip played slower than filmed, so that a busy machine still reads enough of its frames:
-// at half speed by default, slower where ORVID_E2E_CLIP_SPEED says (the sanitizer runs).
+// A clip played at half the speed it was filmed at, so that a busy machine still reads enough of
+// its frames. Where ORVID_E2E_STILLS is set (the sanitizer run, whose instrumented recognizer
+// takes many seconds a frame), the page the clip was filmed from is held in front of the camera
+// instead, for as long as the reading takes.
 CaptureSource clip(const std::string& name) {
+    if (std::getenv("ORVID_E2E_STILLS")) {
+        CaptureSource source = CaptureSource::fromFiles({sample(name.substr(0, name.size() - 4) + ".jpg")});
+        source.framesPerStill = 1000000;
+        source.stillRate = 2;
+        return source;
+    }
     CaptureSource source = CaptureSource::fromFiles({sample(name)});
-    const char* speed = std::getenv("ORVID_E2E_CLIP_SPEED");
-    source.speed = speed ? std::atof(speed) : 0.5;
+    source.speed = 0.5;
     return source;
 }
 

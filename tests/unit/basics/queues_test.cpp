@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -90,6 +91,37 @@ TEST(SerialQueue, DestroyingDropsTasksNotStarted) {
         queue.asyncAfter(10s, [&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 0);
+}
+
+// A screen whose last reference goes with a task of its own queue destroys that queue on the
+// queue's own thread; the thread must end without touching the queue it belonged to.
+TEST(SerialQueue, DestroyedByTheReleaseOfItsOwnTaskEndsCleanly) {
+    std::atomic<bool> ran{false};
+    auto queue = std::make_shared<SerialQueue>("test.self");
+    const std::weak_ptr<SerialQueue> weak = queue;
+    queue->asyncAfter(20ms, [keep = queue, &ran] { ran = true; });
+    queue.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!weak.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(ran.load());
+    std::this_thread::sleep_for(50ms);  // the detached thread ends meanwhile
+}
+
+TEST(OperationQueue, DestroyedByTheReleaseOfItsOwnOperationEndsCleanly) {
+    std::atomic<bool> ran{false};
+    auto queue = std::make_shared<OperationQueue>();
+    const std::weak_ptr<OperationQueue> weak = queue;
+    queue->addOperation([keep = queue, &ran] {
+        std::this_thread::sleep_for(20ms);
+        ran = true;
+    });
+    queue.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!weak.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(ran.load());
+    std::this_thread::sleep_for(50ms);
 }
 
 TEST(OperationQueue, RunsOneAtATimeAndCancelsWaitingOnes) {
