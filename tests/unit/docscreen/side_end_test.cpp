@@ -233,15 +233,18 @@ TEST_F(DocScreenSideEnd, AFrameArrivingDuringTheNextSetUpIsNotReadByTheOldReader
 
         auto fresh = std::make_shared<SideReader>(false);
         fresh->add(SideReader::read({{"document_number", "NEW"}}));
+        std::thread arriving;
         screen->ocrContext().setReaderFactory([&](const ReaderChoice&) -> IdentityOcrizerPtr {
-            // Called by the set-up, before the new reader is installed.
-            camera.deliver(frame);
+            // Called by the set-up, before the new reader is installed: the camera delivers now
+            // and the set-up goes on without waiting for it.
+            arriving = std::thread([&] { camera.deliver(frame); });
             const auto until = std::chrono::steady_clock::now() + 200ms;
             while (old->reads() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
             return fresh;
         });
         const std::size_t before = receiver->count();
         setUpScan(kPassport);
+        arriving.join();
         screen->ocrContext().setReaderFactory([shelf = readers](const ReaderChoice&) { return shelf->next(); });
         drainMainQueue();
         if (oldReaderHolds) std::thread([&] { old->release(); }).join();
