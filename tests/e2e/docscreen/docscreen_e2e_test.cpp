@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -33,12 +32,18 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
 
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 // A clip played at half the speed it was filmed at, so that a busy machine still reads enough of
-// its frames. Where ORVID_E2E_STILLS is set (the sanitizer run, whose instrumented recognizer
-// takes many seconds a frame), the page the clip was filmed from is held in front of the camera
-// instead, for as long as the reading takes.
+// its frames. In a sanitizer build, whose instrumented recognizer takes seconds a frame, the page
+// the clip was filmed from is held in front of the camera instead, for as long as the reading
+// takes.
 CaptureSource clip(const std::string& name) {
-    if (std::getenv("ORVID_E2E_STILLS")) {
+    if (kInstrumented) {
         CaptureSource source = CaptureSource::fromFiles({sample(name.substr(0, name.size() - 4) + ".jpg")});
         source.framesPerStill = 1000000;
         source.stillRate = 2;
