@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <atomic>
 #include <memory>
@@ -28,6 +29,14 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Saves what the screen shows into the build tree's screenshots folder, for a person to look at.
+void saveGrab(QWidget* view, const std::string& name) {
+    if (!view) return;
+    const QString folder = QString(ORVID_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    view->grab().toImage().save(folder + "/" + QString::fromStdString(name) + ".png");
 }
 
 std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
@@ -98,8 +107,13 @@ protected:
         screen->setParams(type, "fra", "e2e-guid");
         screen->setCaptureSource(clip(clips.front()));
         ScanObserver observer;
-        observer.progress = [this](const ScanProgress&) {
+        observer.progress = [this](const ScanProgress& progress) {
             if (receiver->count() > 0) ++framesAfterDelivery;
+            // The marks of the first frame read on each side, and the card turning on the second.
+            if (progress.framesProcessed == 1)
+                saveGrab(screen->view(), "document-screen-" + progress.side + "-marks");
+            if (progress.sideNumber == 2 && progress.framesProcessed == 1)
+                saveGrab(screen->view(), "document-screen-flip");
         };
         observer.sideStarted = [this, clips](std::int64_t side) {
             ++turns;
@@ -110,6 +124,8 @@ protected:
         };
         screen->setObserver(observer);
         screen->presentScreen();
+        processEventsUntil([] { return false; }, 300);
+        saveGrab(screen->view(), "document-screen-start-" + type);
         return processEventsUntil([this] { return receiver->count() > 0; }, 600000);
     }
 
