@@ -215,7 +215,7 @@ TEST_F(Docgen, RefusesABrokenLayoutNamingThePlace) {
         EXPECT_FALSE(fs::exists(dir / "broken.png"));
     }
     EXPECT_EQ(docgen({"render", layout}).status, 2);
-    EXPECT_EQ(docgen({"clip", "--image", "x.png", "-o", (dir / "x.mp4").string()}).status, 2);
+    EXPECT_EQ(docgen({"clip", "--image", "x.png", "-o", (dir / "x.mkv").string()}).status, 2);
 }
 
 }  // namespace
