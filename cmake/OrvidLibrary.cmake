@@ -20,14 +20,18 @@ function(orvid_add_subsystem name)
     ORVID_DATA_DIR="${ORVID_DATA_DIR}" ORVID_SOURCE_DATA_DIR="${ORVID_SOURCE_DATA_DIR}")
 endfunction()
 
-# orvid_add_test(NAME SOURCES... [LIBS ...]): a GoogleTest program registered with CTest.
+# orvid_add_test(NAME SOURCES... [LIBS ...] [TIMEOUT SECONDS]): a GoogleTest program registered
+# with CTest; each test may take TIMEOUT seconds (600 unless given).
 function(orvid_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE orvid GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ORVID_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVID_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
