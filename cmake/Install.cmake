@@ -1,7 +1,5 @@
 # `cmake --install`: the programs, the public headers, the static libraries and the data the
 # library reads at run time (recognizer configuration, zone model, the sandbox's answers).
-include(GNUInstallDirs)
-
 foreach(program orvid_cli orvid_sandbox)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -17,12 +15,12 @@ foreach(lib orvid_platform orvid_face orvid_core orvid_recognition orvid_mrz orv
   endif()
 endforeach()
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/orvid DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/orvid DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The few internal headers the public ones use, at the same relative paths.
-install(FILES ${CMAKE_SOURCE_DIR}/src/platform/Image.h ${CMAKE_SOURCE_DIR}/src/platform/Rect.h
+install(FILES ${PROJECT_SOURCE_DIR}/src/platform/Image.h ${PROJECT_SOURCE_DIR}/src/platform/Rect.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform)
-install(FILES ${CMAKE_SOURCE_DIR}/src/recognition/FieldsInformation.h
+install(FILES ${PROJECT_SOURCE_DIR}/src/recognition/FieldsInformation.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/recognition)
-install(FILES ${ORVID_SOURCE_DATA_DIR}/orvid-recognizer.conf DESTINATION ${ORVID_DATA_DIR})
-install(DIRECTORY ${ORVID_SOURCE_DATA_DIR}/tessdata ${ORVID_SOURCE_DATA_DIR}/sandbox DESTINATION ${ORVID_DATA_DIR})
-install(DIRECTORY ${ORVID_SOURCE_DATA_DIR}/pictures DESTINATION ${ORVID_DATA_DIR} PATTERN README.md EXCLUDE)
+install(FILES ${ORVID_SOURCE_DATA_DIR}/orvid-recognizer.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/orvid)
+install(DIRECTORY ${ORVID_SOURCE_DATA_DIR}/tessdata ${ORVID_SOURCE_DATA_DIR}/sandbox DESTINATION ${CMAKE_INSTALL_DATADIR}/orvid)
+install(DIRECTORY ${ORVID_SOURCE_DATA_DIR}/pictures DESTINATION ${CMAKE_INSTALL_DATADIR}/orvid PATTERN README.md EXCLUDE)
