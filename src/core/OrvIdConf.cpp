@@ -106,7 +106,7 @@ void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::strin
         consoleLog("OrvId: the new parameters are incomplete: " + problem);
         return fail(kNotUnderstood);
     }
-    configDidLoaded_.store(true);
+    // The flag is set by whoever stores the new configuration, once it is stored.
     completion(true, *responseData, std::nullopt);
 }
 

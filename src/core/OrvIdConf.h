@@ -24,13 +24,15 @@ public:
     static OrvIdConf& shared();
 
     // Posts the stored timestamp and the identity fields; the completion runs exactly once, on
-    // a network thread. A new configuration is handed over only once it has been checked whole.
+    // a network thread. A new configuration is handed over only once it has been checked whole,
+    // and without setting configDidLoaded: the receiver sets it once the configuration is stored.
     void getConf(Completion completion);
 
     // The form body: "key=value" pairs joined with "&", keys and values percent-encoded.
     static std::string getPostString(const std::vector<std::pair<std::string, std::string>>& params);
 
-    // True after a successful answer, false after a failed one (memory only).
+    // True after a successful answer whose configuration, when new, has been stored; false after
+    // a failed one (memory only).
     bool configDidLoaded() const { return configDidLoaded_.load(); }
     void setConfigDidLoaded(bool loaded) { configDidLoaded_.store(loaded); }
 

@@ -4,6 +4,7 @@
 #include "core/ParametersAnswer.h"
 #include "core/SdkSetting.h"
 #include "core/TextHelpers.h"
+#include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "platform/Console.h"
 #include "platform/DeviceInfo.h"
@@ -15,7 +16,8 @@ namespace orvid {
 namespace {
 
 constexpr int kNotUnderstood = 402;
-// The answer was good but could not be written (no usable Documents directory, disk full).
+// The answer was good but could not be written; the label says why (locked, not writable,
+// damaged, disk full, no Documents directory).
 constexpr int kNotStored = 507;
 
 void copyColours() {
@@ -36,9 +38,10 @@ std::optional<OrvIdError> storeConfiguration(const nlohmann::json& responseData)
         return OrvIdError(kNotUnderstood);
     }
     if (!answer->store()) {
-        consoleLog("OrvId: the new parameters could not be stored; the previous ones are kept");
-        return OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)},
-                                       {"status_label", "the parameters could not be stored"}});
+        const std::string label =
+            "the parameters could not be stored: " + orvIdDataFile::shared().lastWriteProblem();
+        consoleLog("OrvId: " + label);
+        return OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)}, {"status_label", label}});
     }
     return std::nullopt;
 }
@@ -68,6 +71,7 @@ void OrvIdConfigure::loadAndConfigure(LoadCompletion completion) {
                 if (completion) completion(false, storeError);
                 return;
             }
+            OrvIdConf::shared().setConfigDidLoaded(true);
             copyColours();
         } else if (success) {
             copyColours();

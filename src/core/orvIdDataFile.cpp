@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -35,11 +37,46 @@ constexpr const char* kDeleteStatements[] = {
 // A value is stored up to its first NUL character, as a C string would be.
 std::string upToNul(const std::string& value) { return value.substr(0, value.find('\0')); }
 
+constexpr std::chrono::milliseconds kLockPoll{20};
+
+bool isLockFailure(int resultCode) {
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A failed statement's cause, in the user's words.
+std::string describeFailure(int resultCode) {
+    switch (resultCode & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "the parameter database is locked by another process (waited " +
+                   std::to_string(orvIdDataFile::kLockWait.count()) + " s)";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "the parameter database is not writable";
+        case SQLITE_CANTOPEN: return "the parameter database cannot be opened";
+        case SQLITE_FULL: return "the disk is full";
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return "the parameter database is damaged";
+        case SQLITE_IOERR: return "the parameter database could not be written (input/output error)";
+        default: return std::string("the parameter database failed: ") + sqlite3_errstr(resultCode);
+    }
+}
+
+// Steps a statement to its end; SQLITE_OK when every step succeeded.
+int stepToEnd(sqlite3* db, const char* statement) {
+    sqlite3_stmt* prepared = nullptr;
+    int result = sqlite3_prepare_v2(db, statement, -1, &prepared, nullptr);
+    while (result == SQLITE_OK && (result = sqlite3_step(prepared)) == SQLITE_ROW) result = SQLITE_OK;
+    sqlite3_finalize(prepared);
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
 }  // namespace
 
 orvIdDataFile::orvIdDataFile() {
-    db_ = openDatabase();
-    createTable();
+    std::lock_guard lock(mutex_);
+    open();
 }
 
 orvIdDataFile& orvIdDataFile::shared() {
@@ -54,61 +91,197 @@ sqlite3* orvIdDataFile::db() const {
 
 void orvIdDataFile::withConnection(const std::function<void(sqlite3*)>& body) {
     std::lock_guard lock(mutex_);
+    if (db_ && !tablesCreated_) createTable();
     body(db_);
+    recoverIfDamaged();
 }
 
-sqlite3* orvIdDataFile::openDatabase() {
+void orvIdDataFile::open() {
+    lockWaitStarted_.reset();
+    damageFound_ = SQLITE_OK;
     const std::string directory = platform::documentsDirectory();
     if (directory.empty()) {
+        openProblem_ = "there is no Documents directory to keep the parameter database in";
         consoleLog("OrvId: no Documents directory, the parameters cannot be stored");
-        return nullptr;
+        return;
     }
-    const std::string path = (std::filesystem::path(directory) / dbPath).string();
+    path_ = (std::filesystem::path(directory) / dbPath).string();
+    db_ = connect();
+    if (!db_) return;
+    std::string detail;
+    if (DatabaseRecovery::isDamage(checkIntegrity(detail)) && !recover(detail)) return;
+    createTable();
+}
+
+sqlite3* orvIdDataFile::connect() {
     sqlite3* handle = nullptr;
-    const int result =
-        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int result = sqlite3_open_v2(path_.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
-        consoleLog(std::string("OrvId: the parameter database cannot be opened: ") + sqlite3_errstr(result));
+        openProblem_ = std::string("the parameter database cannot be opened: ") + sqlite3_errstr(result);
+        consoleLog("OrvId: " + openProblem_);
         sqlite3_close(handle);  // a failed open may still have allocated a handle
         return nullptr;
     }
-    sqlite3_busy_timeout(handle, 5000);
+    openProblem_.clear();
+    identity_ = DatabaseRecovery::identityOf(path_);
+    tablesCreated_ = false;
+    sqlite3_busy_handler(handle, &orvIdDataFile::waitForLock, this);
     return handle;
+}
+
+int orvIdDataFile::checkIntegrity(std::string& detail) {
+    sqlite3_stmt* prepared = nullptr;
+    int result = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1);", -1, &prepared, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(prepared);
+        if (result == SQLITE_ROW) {
+            const unsigned char* verdict = sqlite3_column_text(prepared, 0);
+            detail = verdict ? reinterpret_cast<const char*>(verdict) : "";
+            result = detail == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+        }
+    }
+    sqlite3_finalize(prepared);
+    const bool damageUnnamed = detail.empty() || detail == "ok";
+    if (DatabaseRecovery::isDamage(result) && damageUnnamed) detail = sqlite3_errstr(result);
+    noteResult(result);
+    damageFound_ = SQLITE_OK;  // handled by the caller
+    return result;
+}
+
+bool orvIdDataFile::recover(const std::string& detail) {
+    close();
+    const auto current = DatabaseRecovery::identityOf(path_);
+    // Another process may have moved the damaged file aside already: its new file is kept.
+    if (current && current == identity_) {
+        std::string problem;
+        const auto aside = DatabaseRecovery::moveAside(path_, problem);
+        if (!aside) {
+            openProblem_ =
+                "the parameter database is damaged (" + detail + ") and could not be moved aside: " + problem;
+            consoleLog("OrvId: " + openProblem_);
+            return false;
+        }
+        consoleLog("OrvId: the parameter database " + path_ + " was damaged (" + detail +
+                   "); it was moved to " + *aside + " and a new one was created");
+    }
+    db_ = connect();
+    if (db_) createTable();
+    return db_ != nullptr;
+}
+
+void orvIdDataFile::recoverIfDamaged() {
+    const int damage = damageFound_;
+    damageFound_ = SQLITE_OK;
+    if (damage != SQLITE_OK && db_) recover(sqlite3_errstr(damage));
+}
+
+void orvIdDataFile::noteResult(int resultCode) {
+    std::lock_guard lock(mutex_);
+    if (!isLockFailure(resultCode)) lockWaitStarted_.reset();
+    if (DatabaseRecovery::isDamage(resultCode)) damageFound_ = resultCode;
+}
+
+int orvIdDataFile::waitForLock(void* self, int) {
+    // Runs inside a statement, on the thread that holds the database mutex.
+    auto& file = *static_cast<orvIdDataFile*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (!file.lockWaitStarted_) file.lockWaitStarted_ = now;
+    const auto waited = now - *file.lockWaitStarted_;
+    if (waited >= kLockWait) return 0;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockPoll, kLockWait - waited));
+    return 1;
 }
 
 void orvIdDataFile::createTable() {
     std::lock_guard lock(mutex_);
-    for (const char* statement : kCreateStatements) run(statement);
+    bool created = true;
+    for (const char* statement : kCreateStatements) created = run(statement) && created;
+    tablesCreated_ = created;
+}
+
+int orvIdDataFile::exec(const char* statement) {
+    const int result = sqlite3_exec(db_, statement, nullptr, nullptr, nullptr);
+    noteResult(result);
+    return result;
 }
 
 bool orvIdDataFile::run(const char* statement, std::initializer_list<std::string> values) {
     std::lock_guard lock(mutex_);
-    sqlite3_stmt* prepared = nullptr;
-    bool ok = db_ && sqlite3_prepare_v2(db_, statement, -1, &prepared, nullptr) == SQLITE_OK;
-    if (ok) {
-        int position = 1;
-        for (const std::string& value : values) {
-            const std::string stored = upToNul(value);
-            ok = ok && sqlite3_bind_text(prepared, position++, stored.c_str(), static_cast<int>(stored.size()),
-                                         SQLITE_TRANSIENT) == SQLITE_OK;
-        }
-        ok = ok && sqlite3_step(prepared) == SQLITE_DONE;
+    if (!db_) {
+        if (transactionResult_ == SQLITE_OK) transactionResult_ = SQLITE_MISUSE;
+        return false;
     }
+    sqlite3_stmt* prepared = nullptr;
+    int result = sqlite3_prepare_v2(db_, statement, -1, &prepared, nullptr);
+    int position = 1;
+    for (auto value = values.begin(); result == SQLITE_OK && value != values.end(); ++value) {
+        const std::string stored = upToNul(*value);
+        result = sqlite3_bind_text(prepared, position++, stored.c_str(), static_cast<int>(stored.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    if (result == SQLITE_OK) result = sqlite3_step(prepared);
     sqlite3_finalize(prepared);
-    if (!ok) transactionFailed_ = true;
-    return ok;
+    noteResult(result);
+    if (result == SQLITE_DONE) return true;
+    if (transactionResult_ == SQLITE_OK) transactionResult_ = result;
+    return false;
 }
 
 bool orvIdDataFile::runInTransaction(const std::function<void()>& body) {
     std::lock_guard lock(mutex_);
-    if (!db_) return false;
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    transactionFailed_ = false;
+    if (attemptTransaction(body)) return true;
+    if (!DatabaseRecovery::isDamage(transactionResult_)) return false;
+    damageFound_ = SQLITE_OK;
+    if (!recover(sqlite3_errstr(transactionResult_))) {
+        lastWriteProblem_ = openProblem_;
+        return false;
+    }
+    return attemptTransaction(body);
+}
+
+bool orvIdDataFile::attemptTransaction(const std::function<void()>& body) {
+    lastWriteProblem_.clear();
+    transactionResult_ = SQLITE_OK;
+    if (!db_) {
+        lastWriteProblem_ = openProblem_.empty() ? "the parameter database is not open" : openProblem_;
+        return false;
+    }
+    if (!tablesCreated_) createTable();
+    transactionResult_ = exec("BEGIN IMMEDIATE;");
+    if (transactionResult_ != SQLITE_OK) {
+        lastWriteProblem_ = describeFailure(transactionResult_);
+        return false;
+    }
     body();
-    if (!transactionFailed_ && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (transactionResult_ == SQLITE_OK) {
+        transactionResult_ = exec("COMMIT;");
+        if (transactionResult_ == SQLITE_OK) return true;
+    }
+    exec("ROLLBACK;");
+    lastWriteProblem_ = describeFailure(transactionResult_);
     return false;
+}
+
+std::string orvIdDataFile::lastWriteProblem() const {
+    std::lock_guard lock(mutex_);
+    return lastWriteProblem_;
+}
+
+std::optional<std::string> orvIdDataFile::readProblem() {
+    std::lock_guard lock(mutex_);
+    if (db_ && !tablesCreated_) createTable();
+    if (!db_) return openProblem_.empty() ? "the parameter database is not open" : openProblem_;
+    int result = stepToEnd(db_, "SELECT count(*) FROM SdkSetting;");
+    noteResult(result);
+    if (DatabaseRecovery::isDamage(result)) {
+        damageFound_ = SQLITE_OK;
+        if (!recover(sqlite3_errstr(result))) return openProblem_;
+        result = stepToEnd(db_, "SELECT count(*) FROM SdkSetting;");
+        noteResult(result);
+    }
+    if (result == SQLITE_OK) return std::nullopt;
+    return describeFailure(result);
 }
 
 void orvIdDataFile::InsertIntoSdkSetting(const std::string& timestamp, const std::string& UpgradeType,
@@ -172,14 +345,16 @@ void orvIdDataFile::close() {
     std::lock_guard lock(mutex_);
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    tablesCreated_ = false;
 }
 
 void orvIdDataFile::resetForTesting() {
     orvIdDataFile& file = shared();
     std::lock_guard lock(file.mutex_);
     file.close();
-    file.db_ = file.openDatabase();
-    file.createTable();
+    file.path_.clear();
+    file.openProblem_.clear();
+    file.open();
 }
 
 }  // namespace orvid

@@ -1,7 +1,11 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "core/DatabaseRecovery.h"
 
 struct sqlite3;
 
@@ -11,9 +15,18 @@ namespace orvid {
 // connection lives in the Documents directory and is used from several threads: every writer,
 // every query (through withConnection) and every transaction holds the one database mutex.
 // Writers report nothing; a missing connection or a failed statement changes nothing.
+//
+// A file that is not a sound database (found at the open, by a transaction or by a query) is
+// moved aside as NAME.corrupt-YYYYMMDDTHHMMSS and a new, empty database takes its place; one
+// console line says so and where the old file went.
 class orvIdDataFile {
 public:
     static constexpr const char* dbPath = "3f9d2c71a04be85e6c1f7a2d9b30e4c8";
+
+    // How long a statement waits for a lock another connection holds before it fails as locked.
+    // Once one statement has waited this long, the next ones fail at once until one gets
+    // through, so a call running many statements against a held lock waits this long in all.
+    static constexpr std::chrono::seconds kLockWait{5};
 
     static orvIdDataFile& shared();
 
@@ -26,8 +39,21 @@ public:
 
     // Runs the writers called by `body` as one transaction under the database mutex: other
     // threads see all of them or none. False (and everything rolled back) when there is no
-    // connection or any statement failed.
+    // connection or any statement failed. When the file turns out damaged it is moved aside and
+    // `body` runs once more on the new database.
     bool runInTransaction(const std::function<void()>& body);
+
+    // Why the last transaction failed, in words for the user ("the parameter database is locked
+    // by another process ..."); empty after one that succeeded.
+    std::string lastWriteProblem() const;
+
+    // Why the stored parameters cannot be read now (no Documents directory, locked, cannot be
+    // opened); nothing when they can, including when none are stored.
+    std::optional<std::string> readProblem();
+
+    // Tells the store how a query's statement ended; call it inside withConnection. A statement
+    // that got through ends the current lock wait; a damaged file is moved aside afterwards.
+    void noteResult(int resultCode);
 
     void InsertIntoSdkSetting(const std::string& timestamp, const std::string& UpgradeType,
                               const std::string& shouldIUpgrade, const std::string& defaultLanguage,
@@ -58,15 +84,36 @@ public:
 
 private:
     orvIdDataFile();
-    sqlite3* openDatabase();
+    void open();
+    sqlite3* connect();
+    // The result of a quick integrity check: SQLITE_OK, SQLITE_BUSY or a damage code; `detail`
+    // names the damage.
+    int checkIntegrity(std::string& detail);
+    // Moves the damaged file aside and opens a new one; false when there is no usable connection.
+    bool recover(const std::string& detail);
+    void recoverIfDamaged();
     void createTable();
     void close();
+    bool attemptTransaction(const std::function<void()>& body);
+    int exec(const char* statement);
     // Prepares, binds, steps and finalizes one statement; false when any step failed.
     bool run(const char* statement, std::initializer_list<std::string> values = {});
+    static int waitForLock(void* self, int attempts);
 
     mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
-    bool transactionFailed_ = false;
+    std::string path_;
+    std::optional<DatabaseRecovery::FileIdentity> identity_;
+    // Why there is no connection.
+    std::string openProblem_;
+    bool tablesCreated_ = false;
+    // The result code of damage a statement met, handled once the statement is done.
+    int damageFound_ = 0;
+    // When the current wait for another connection's lock began.
+    std::optional<std::chrono::steady_clock::time_point> lockWaitStarted_;
+    // The first failure of the running transaction.
+    int transactionResult_ = 0;
+    std::string lastWriteProblem_;
 };
 
 }  // namespace orvid

@@ -19,27 +19,33 @@ std::string column(sqlite3_stmt* statement, int index) {
 }
 
 // Runs one statement with its arguments bound in order, handing each row to `onRow` (until
-// `onRow` returns false). False when the statement could not be prepared.
+// `onRow` returns false). False when the statement could not be prepared or run to its end (a
+// locked or damaged database).
 bool query(const char* sql, std::initializer_list<std::string> arguments,
            const std::function<bool(sqlite3_stmt*)>& onRow) {
-    bool prepared = false;
-    orvIdDataFile::shared().withConnection([&](sqlite3* db) {
+    bool readable = false;
+    orvIdDataFile& file = orvIdDataFile::shared();
+    file.withConnection([&](sqlite3* db) {
         if (!db) return;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        const int preparation = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (preparation != SQLITE_OK) {
             sqlite3_finalize(statement);
+            file.noteResult(preparation);
             return;
         }
-        prepared = true;
         int position = 1;
         for (const std::string& argument : arguments)
             sqlite3_bind_text(statement, position++, argument.data(), static_cast<int>(argument.size()),
                               SQLITE_TRANSIENT);
-        while (sqlite3_step(statement) == SQLITE_ROW)
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW)
             if (!onRow(statement)) break;
         sqlite3_finalize(statement);
+        file.noteResult(step);
+        readable = step == SQLITE_DONE || step == SQLITE_ROW;
     });
-    return prepared;
+    return readable;
 }
 
 // The first row's first column, if there is a row.
