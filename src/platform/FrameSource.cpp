@@ -7,11 +7,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <utility>
 
+#include "platform/ImageCv.h"
 #include "platform/OpenCvQuietly.h"
+#include "platform/VideoInput.h"
 #include "platform/VideoRotation.h"
 
 namespace orvid {
@@ -136,33 +137,25 @@ private:
 class VideoFileSource : public FrameSource {
 public:
     static std::unique_ptr<FrameSource> open(const std::string& path, CaptureSetup& setup) {
-        auto video = std::unique_ptr<VideoFileSource>(new VideoFileSource());
-        {
-            OpenCvQuietly quiet;
-            try {
-                if (video->capture_.open(path, cv::CAP_FFMPEG)) {
-                    // OpenCV's own orientation turns quarter-turned clips the wrong way round
-                    // (see VideoRotation): frames are taken as stored and turned here.
-                    if (video->capture_.set(cv::CAP_PROP_ORIENTATION_AUTO, 0) &&
-                        video->capture_.get(cv::CAP_PROP_ORIENTATION_AUTO) == 0) {
-                        video->clockwise_ = VideoRotation::clockwiseDegrees(path);
-                    }
-                    video->pending_ = video->read();
-                }
-            } catch (const cv::Exception&) {
-                video->pending_.release();
-            }
+        auto source = std::unique_ptr<VideoFileSource>(new VideoFileSource());
+        std::string problem;
+        source->video_ = VideoInput::open(path, problem);
+        if (source->video_) {
+            // OpenCV's own orientation turns quarter-turned clips the wrong way round (see
+            // VideoRotation): frames are taken as stored and turned here.
+            if (source->video_->keepStoredOrientation()) source->clockwise_ = VideoRotation::clockwiseDegrees(path);
+            source->pending_ = source->read();
         }
-        if (video->pending_.empty()) {
-            setup.error = "cannot read '" + path + "' as a picture or a video";
+        if (source->pending_.empty()) {
+            setup.error = "cannot read '" + path + "' as a picture or a video" + (problem.empty() ? "" : ": " + problem);
             return nullptr;
         }
-        const double rate = video->capture_.get(cv::CAP_PROP_FPS);
-        video->rate_ = std::isfinite(rate) && rate > 0 && rate <= 1000 ? rate : kDefaultFileRate;
+        const double rate = source->video_->frameRate();
+        source->rate_ = std::isfinite(rate) && rate > 0 && rate <= 1000 ? rate : kDefaultFileRate;
         setup.input = path;
-        setup.frameSize = sizeOf(video->pending_);
-        setup.frameRate = video->rate_;
-        return video;
+        setup.frameSize = sizeOf(source->pending_);
+        setup.frameRate = source->rate_;
+        return source;
     }
 
     cv::Mat next() override {
@@ -173,17 +166,9 @@ public:
     bool isPaced() const override { return true; }
 
 private:
-    cv::Mat read() {
-        cv::Mat frame;
-        try {
-            if (!capture_.read(frame)) frame.release();
-        } catch (const cv::Exception&) {
-            frame.release();
-        }
-        return turnedClockwise(frame, clockwise_);
-    }
+    cv::Mat read() { return turnedClockwise(video_->read(), clockwise_); }
 
-    cv::VideoCapture capture_;
+    std::unique_ptr<VideoInput> video_;
     cv::Mat pending_;  // the frame read to check the file is a video, handed out first
     int clockwise_ = 0;
     double rate_ = kDefaultFileRate;
@@ -209,16 +194,6 @@ private:
     double rate_;
     std::size_t handed_ = 0;
 };
-
-// A picture as a camera would show it: EXIF orientation applied. Empty when it is not one.
-cv::Mat readPicture(const std::string& path) {
-    OpenCvQuietly quiet;
-    try {
-        return cv::imread(path, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        return {};
-    }
-}
 
 std::string fileProblem(const std::string& path) {
     std::error_code error;
@@ -246,13 +221,18 @@ std::unique_ptr<FrameSource> openFiles(const CaptureSource& source, CaptureSetup
             setup.error = problem;
             return nullptr;
         }
-        cv::Mat picture = readPicture(path);
-        if (picture.empty()) {
+        // A picture as a camera would show it: EXIF orientation applied.
+        DecodedPicture picture = readPictureFile(path);
+        if (picture.pixels.empty() && picture.isPicture) {
+            setup.error = "cannot read '" + path + "' as a picture: " + picture.problem;
+            return nullptr;
+        }
+        if (picture.pixels.empty()) {
             if (source.files.size() == 1) return VideoFileSource::open(path, setup);
             setup.error = "cannot read '" + path + "' as a picture (several files must all be pictures)";
             return nullptr;
         }
-        pictures.push_back(std::move(picture));
+        pictures.push_back(std::move(picture.pixels));
     }
     setup.input = joined(source.files);
     setup.frameSize = sizeOf(pictures.front());

@@ -1,10 +1,16 @@
 #include "platform/Image.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
+#include "platform/FrameLimit.h"
 #include "platform/ImageCv.h"
+#include "platform/ImageHeader.h"
+#include "platform/OpenCvQuietly.h"
 
 namespace orvid {
 
@@ -35,13 +41,94 @@ Image fromMat(const cv::Mat& mat) {
     return Image(eight.cols, eight.rows, eight.channels(), std::move(pixels));
 }
 
-Image Image::fromFile(const std::string& path) {
-    return fromMat(cv::imread(path, cv::IMREAD_COLOR));
+namespace {
+
+constexpr const char* kNotAPicture = "not a PNG, JPEG, BMP, TIFF or WebP picture";
+
+std::string tooLarge() {
+    return "it is larger than the " + std::to_string(Image::kMaxPictureFileBytes >> 20) + " MB read for a picture";
 }
 
-Image Image::fromEncoded(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return {};
-    return fromMat(cv::imdecode(bytes, cv::IMREAD_COLOR));
+// OpenCV throws on what it refuses (its own pixel limit, a failed allocation); libpng and libjpeg
+// write their complaints past its log level. The checks before decoding leave neither much to
+// say, and whatever is left is reported by the caller in its own line.
+cv::Mat decodeQuietly(const std::uint8_t* bytes, std::size_t count) {
+    OpenCvQuietly quiet;
+    try {
+        const cv::Mat encoded(1, static_cast<int>(count), CV_8U, const_cast<std::uint8_t*>(bytes));
+        return cv::imdecode(encoded, cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+// The file's bytes, when it is a file of a size worth reading; otherwise why not.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& problem) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) problem = "no such file";
+    else if (std::filesystem::is_directory(status)) problem = "it is a folder";
+    else if (!std::filesystem::is_regular_file(status)) problem = "not a file";
+    if (!problem.empty()) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > Image::kMaxPictureFileBytes) {
+        problem = tooLarge();
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(error ? 0 : size);
+    if (in) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (error || !in || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        problem = "it cannot be read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+DecodedPicture decodePicture(const std::uint8_t* bytes, std::size_t count) {
+    DecodedPicture decoded;
+    const ImageHeader header = ImageHeader::read(bytes, count);
+    decoded.isPicture = header.isStillPicture();
+    if (!decoded.isPicture) decoded.problem = kNotAPicture;
+    else if (count > Image::kMaxPictureFileBytes) decoded.problem = tooLarge();
+    else if (!header.damage.empty()) decoded.problem = header.damage;
+    else decoded.problem = frameSizeProblem(header.width, header.height);
+    if (!decoded.problem.empty()) return decoded;
+    decoded.pixels = decodeQuietly(bytes, count);
+    // The header is the decoder's word too; a decoder that reads another size is not trusted.
+    if (decoded.pixels.empty()) decoded.problem = "it is damaged";
+    else if (auto problem = frameSizeProblem(decoded.pixels.cols, decoded.pixels.rows); !problem.empty())
+        decoded = {cv::Mat(), problem, true};
+    return decoded;
+}
+
+DecodedPicture readPictureFile(const std::string& path) {
+    DecodedPicture decoded;
+    const auto bytes = readWholeFile(path, decoded.problem);
+    if (!bytes) return decoded;
+    return decodePicture(bytes->data(), bytes->size());
+}
+
+namespace {
+
+Image imageOf(const DecodedPicture& decoded, std::string* problem) {
+    Image image = fromMat(decoded.pixels);
+    if (problem) *problem = image.empty() && decoded.problem.empty() ? "it is damaged" : decoded.problem;
+    return image;
+}
+
+}  // namespace
+
+Image Image::fromFile(const std::string& path, std::string* problem) {
+    return imageOf(readPictureFile(path), problem);
+}
+
+Image Image::fromEncoded(const std::vector<std::uint8_t>& bytes, std::string* problem) {
+    return imageOf(decodePicture(bytes.data(), bytes.size()), problem);
 }
 
 Image Image::crop(const Rect& area) const {

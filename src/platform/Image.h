@@ -15,10 +15,16 @@ public:
     Image() = default;
     Image(int width, int height, int channels, std::vector<std::uint8_t> pixels);
 
-    // Reads a PNG, JPEG or other file OpenCV knows; an empty image when it cannot.
-    static Image fromFile(const std::string& path);
-    // Decodes an encoded picture (PNG, JPEG, ...); an empty image when it cannot.
-    static Image fromEncoded(const std::vector<std::uint8_t>& bytes);
+    // Reads a PNG, JPEG, BMP, TIFF or WebP file. An empty image when it cannot, and why in
+    // `problem` when given: no such file, not a picture, cut short or damaged, a frame above the
+    // limit of FrameLimit.h (refused from its header, before decoding), or a file above
+    // kMaxPictureFileBytes. Never throws, and decoders write nothing on standard error.
+    static Image fromFile(const std::string& path, std::string* problem = nullptr);
+    // Decodes encoded picture bytes, with the same formats, checks and limit as fromFile.
+    static Image fromEncoded(const std::vector<std::uint8_t>& bytes, std::string* problem = nullptr);
+
+    // The largest picture file read: far above any picture within the frame limit.
+    static constexpr std::uintmax_t kMaxPictureFileBytes = 256u << 20;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -1,0 +1,130 @@
+#pragma once
+// Encoded pictures for tests of hostile input: real ones from OpenCV's encoders, headers patched
+// to claim another size, and one-colour PNGs written row by row where an encoder would first need
+// all their pixels in memory.
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+#include <vector>
+
+namespace orvid::picture_bytes {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes encoded(const cv::Mat& picture, const std::string& extension, const std::vector<int>& params = {}) {
+    Bytes bytes;
+    cv::imencode(extension, picture, bytes, params);
+    return bytes;
+}
+
+// A picture of coloured noise, so that its coded data is long enough to be cut.
+inline cv::Mat noise(int width, int height) {
+    cv::Mat picture(height, width, CV_8UC3);
+    cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
+    return picture;
+}
+
+inline void putBig32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+inline void appendChunk(Bytes& png, const char* type, const Bytes& data) {
+    const std::size_t start = png.size();
+    png.resize(start + 8);
+    putBig32(png, start, static_cast<std::uint32_t>(data.size()));
+    png.insert(png.end(), data.begin(), data.end());
+    std::copy(type, type + 4, png.begin() + static_cast<std::ptrdiff_t>(start + 4));
+    const auto crc = crc32(0, png.data() + start + 4, static_cast<uInt>(data.size() + 4));
+    png.resize(png.size() + 4);
+    putBig32(png, png.size() - 4, static_cast<std::uint32_t>(crc));
+}
+
+// A valid 8-bit RGB PNG of one colour, compressed a row at a time.
+inline Bytes onePngColour(std::uint32_t width, std::uint32_t height, std::uint8_t level = 128) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header(13, 0);
+    putBig32(header, 0, width);
+    putBig32(header, 4, height);
+    header[8] = 8;  // bits per sample
+    header[9] = 2;  // RGB
+    appendChunk(png, "IHDR", header);
+    Bytes row(1 + std::size_t{width} * 3, level);
+    row[0] = 0;  // no filter
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    Bytes buffer(1 << 16), compressed;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            result = deflate(&stream, flush);
+            compressed.insert(compressed.end(), buffer.data(), stream.next_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+// A one-pixel PNG whose header claims the given size, its checksum made to match.
+inline Bytes pngClaiming(std::uint32_t width, std::uint32_t height) {
+    Bytes png = encoded(cv::Mat(1, 1, CV_8UC3, cv::Scalar(9, 9, 9)), ".png");
+    putBig32(png, 16, width);
+    putBig32(png, 20, height);
+    putBig32(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+    return png;
+}
+
+// A small JPEG whose start-of-frame claims the given size.
+inline Bytes jpegClaiming(std::uint16_t width, std::uint16_t height) {
+    Bytes jpeg = encoded(noise(16, 16), ".jpg");
+    for (std::size_t at = 2; at + 9 < jpeg.size();) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    }
+    return jpeg;
+}
+
+// A GIF header of the given size, with a global colour table and nothing after it.
+inline Bytes gifClaiming(std::uint16_t width, std::uint16_t height) {
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    for (std::uint16_t side : {width, height}) {
+        gif.push_back(static_cast<std::uint8_t>(side));
+        gif.push_back(static_cast<std::uint8_t>(side >> 8));
+    }
+    gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3B});
+    return gif;
+}
+
+inline Bytes firstHalf(const Bytes& bytes) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+}
+
+inline Bytes fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace orvid::picture_bytes

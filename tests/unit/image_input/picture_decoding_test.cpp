@@ -1,0 +1,143 @@
+// Pictures and videos from hostile or damaged bytes: refused in one phrase before any decoding,
+// with nothing on standard error and no exception, whichever entry reads them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/CaptureSession.h"
+#include "platform/FrameSource.h"
+#include "platform/Image.h"
+#include "platform/ImageCv.h"
+#include "platform/VideoInput.h"
+#include "unit/image_input/PictureBytes.h"
+
+namespace orvid {
+namespace {
+
+using namespace picture_bytes;
+namespace fs = std::filesystem;
+
+class PictureDecoding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orvid-pictures-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(directory_, ignored);
+    }
+    std::string file(const std::string& name, const Bytes& bytes) const {
+        writeBytes(directory_ / name, bytes);
+        return (directory_ / name).string();
+    }
+
+    fs::path directory_;
+};
+
+// A JPEG whose EXIF block says its stored pixels are to be turned a quarter clockwise.
+Bytes jpegTurnedAQuarter(const cv::Mat& stored) {
+    Bytes jpeg = encoded(stored, ".jpg");
+    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,              // APP1, length 34
+                        'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,                // big-endian TIFF
+                        0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation
+                        0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};               // 6: turn right
+    jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
+    return jpeg;
+}
+
+TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardError) {
+    const Bytes jpeg = encoded(noise(320, 240), ".jpg");
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"PNG bomb", pngClaiming(100000, 100000),
+         "100000 x 100000 pixels is larger than the 16384 pixels a side taken"},
+        {"JPEG bomb", jpegClaiming(65000, 65000), "65000 x 65000 pixels is larger than the 16384 pixels a side taken"},
+        {"JPEG of height 0", jpegClaiming(640, 0), "a frame of 640 x 0 pixels has no pixels"},
+        {"valid PNG over the megapixels", onePngColour(8000, 7000), "8000 x 7000 pixels is more than the 50 megapixels taken"},
+        {"cut JPEG", firstHalf(jpeg), "it is cut short"},
+        {"cut PNG", firstHalf(encoded(noise(320, 240), ".png")), "it is cut short"},
+        {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
+        {"GIF", gifClaiming(10, 10), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
+        {"nothing", Bytes{}, "not a PNG, JPEG, BMP, TIFF or WebP picture"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        std::string fromBytes, fromFile;
+        EXPECT_TRUE(Image::fromEncoded(c.bytes, &fromBytes).empty()) << c.name;
+        EXPECT_TRUE(Image::fromFile(file("hostile", c.bytes), &fromFile).empty()) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(fromBytes, c.problem) << c.name;
+        EXPECT_EQ(fromFile, c.problem) << c.name;
+    }
+}
+
+TEST_F(PictureDecoding, ReadsValidPicturesAsBeforeWithTheirExifTurn) {
+    const cv::Mat stored = noise(40, 20);
+    std::string problem = "unset";
+    const Image png = Image::fromEncoded(encoded(stored, ".png"), &problem);
+    ASSERT_EQ(png.width(), 40);
+    EXPECT_EQ(png.height(), 20);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(cv::norm(toMat(png), stored, cv::NORM_INF), 0);
+
+    // The largest frame taken decodes.
+    EXPECT_EQ(Image::fromEncoded(onePngColour(16384, 16)).width(), 16384);
+
+    const std::string turned = file("turned.jpg", jpegTurnedAQuarter(stored));
+    const Image fromFile = Image::fromFile(turned);
+    EXPECT_EQ(fromFile.width(), 20);
+    EXPECT_EQ(fromFile.height(), 40);
+    const Image fromBytes = Image::fromEncoded(fileBytes(turned));
+    EXPECT_EQ(fromBytes.width(), 20);
+}
+
+TEST_F(PictureDecoding, SaysWhyAFileIsNoPicture) {
+    std::string problem;
+    EXPECT_TRUE(Image::fromFile((directory_ / "missing.png").string(), &problem).empty());
+    EXPECT_EQ(problem, "no such file");
+    EXPECT_TRUE(Image::fromFile(directory_.string(), &problem).empty());
+    EXPECT_EQ(problem, "it is a folder");
+    EXPECT_TRUE(Image::fromFile("/dev/null", &problem).empty());
+    EXPECT_EQ(problem, "not a file");
+}
+
+TEST_F(PictureDecoding, VideosAreHeldToTheLimitAndEndQuietlyWhenCut) {
+    std::string problem;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(VideoInput::open(file("bomb.gif", gifClaiming(65535, 65535)), problem), nullptr);
+    EXPECT_EQ(problem, "65535 x 65535 pixels is larger than the 16384 pixels a side taken");
+    EXPECT_EQ(VideoInput::open(file("noise", Bytes(4000, 0x5A)), problem), nullptr);
+    EXPECT_EQ(problem, "");
+    // A picture is never handed to the video back end, which would decode it unchecked.
+    EXPECT_EQ(VideoInput::open(file("bomb.png", pngClaiming(100000, 100000)), problem), nullptr);
+
+    // A clip whose index comes first plays up to its cut, then ends.
+    const Bytes clip = fileBytes(fs::path(ORVID_SOURCE_DIR) / "tests/data/faces/video/new_face_video-90.mp4");
+    ASSERT_FALSE(clip.empty());
+    auto video = VideoInput::open(file("cut.mp4", Bytes(clip.begin(), clip.begin() + clip.size() * 2 / 5)), problem);
+    ASSERT_NE(video, nullptr);
+    int frames = 0;
+    while (!video->read().empty()) ++frames;
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PictureDecoding, CaptureFromFilesRefusesAPictureOverTheLimitAtSetUp) {
+    const std::string bomb = file("bomb.png", pngClaiming(100000, 100000));
+    CaptureSetup setup;
+    EXPECT_EQ(FrameSource::open(CaptureSource::fromFiles({bomb}), CapturePreset::Photo, setup), nullptr);
+    EXPECT_EQ(setup.error,
+              "cannot read '" + bomb + "' as a picture: 100000 x 100000 pixels is larger than the 16384 pixels a side taken");
+    const std::string gif = file("bomb.gif", gifClaiming(40000, 400));
+    EXPECT_EQ(FrameSource::open(CaptureSource::fromFiles({gif}), CapturePreset::Photo, setup), nullptr);
+    EXPECT_EQ(setup.error, "cannot read '" + gif +
+                               "' as a picture or a video: 40000 x 400 pixels is larger than the 16384 pixels a side taken");
+}
+
+}  // namespace
+}  // namespace orvid
