@@ -24,8 +24,9 @@ std::string homeDirectory() {
 
 std::filesystem::path chosenDirectory() {
     if (std::string dir = environment("ORVID_DOCUMENTS_DIR"); !dir.empty()) return dir;
-    if (std::string dataHome = environment("XDG_DATA_HOME"); !dataHome.empty())
-        return std::filesystem::path(dataHome) / "orvid";
+    // A relative XDG_DATA_HOME is invalid and to be ignored: it would follow the working folder.
+    if (std::filesystem::path dataHome = environment("XDG_DATA_HOME"); dataHome.is_absolute())
+        return dataHome / "orvid";
     if (std::string home = homeDirectory(); !home.empty())
         return std::filesystem::path(home) / ".local" / "share" / "orvid";
     return {};
