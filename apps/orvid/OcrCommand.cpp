@@ -1,5 +1,4 @@
 // `orvid ocr IMAGE [--blocks]`: what the text recognizer reads from an image, as JSON.
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -36,14 +35,10 @@ int runOcr(const std::vector<std::string>& args) {
         std::cerr << "usage: orvid ocr IMAGE [--blocks]\n";
         return 2;
     }
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        std::cerr << "orvid ocr: cannot read an image from '" << path << "': no such file\n";
-        return 1;
-    }
-    const Image image = Image::fromFile(path);
+    std::string problem;
+    const Image image = Image::fromFile(path, &problem);
     if (image.empty()) {
-        std::cerr << "orvid ocr: cannot read an image from '" << path << "'\n";
+        std::cerr << "orvid ocr: cannot read an image from '" << path << "': " << problem << "\n";
         return 1;
     }
 

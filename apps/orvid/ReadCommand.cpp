@@ -1,23 +1,26 @@
 // `orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...`:
 // reads a document from still images or videos as the document screen would from its camera,
 // and prints its settled fields as JSON.
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <opencv2/core/utils/logger.hpp>
-#include <opencv2/videoio.hpp>
 #include <optional>
 
 #include "Command.h"
+#include "ScanArguments.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdParams.h"
 #include "platform/HttpClient.h"
 #include "platform/Image.h"
 #include "platform/ImageCv.h"
+#include "platform/VideoInput.h"
 #include "recognition/DocumentReadSession.h"
 
 namespace orvid::cli {
@@ -45,19 +48,24 @@ public:
                                              std::string& error) {
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(path, ignored)) {
-            error = "cannot read '" + path + "': no such file";
+            const bool folder = std::filesystem::is_directory(path, ignored);
+            error = "cannot read '" + path + "': " + (folder ? "it is a folder" : "no such file");
             return nullptr;
         }
         auto source = std::unique_ptr<FrameSource>(new FrameSource());
         source->path_ = path;
-        source->still_ = Image::fromFile(path);
+        const DecodedPicture picture = readPictureFile(path);
+        source->still_ = fromMat(picture.pixels);
         if (!source->still_.empty()) {
             source->remaining_ = stillRepeats;
             return source;
         }
-        openQuietly(source->video_, path);
-        if (!source->video_.isOpened()) {
-            error = "cannot read '" + path + "' as an image or a video";
+        std::string problem = picture.problem;
+        // A picture that cannot be decoded is not tried as a video: the video back end would
+        // decode it again, without the checks.
+        if (!picture.isPicture) source->video_ = VideoInput::open(path, problem);
+        if (!source->video_) {
+            error = "cannot read '" + path + "' as an image or a video" + (problem.empty() ? "" : ": " + problem);
             return nullptr;
         }
         source->step_ = step;
@@ -72,7 +80,8 @@ public:
         }
         cv::Mat frame;
         for (int skipped = 0; skipped < step_; ++skipped) {
-            if (!video_.read(frame) || frame.empty()) return std::nullopt;
+            frame = video_->read();
+            if (frame.empty()) return std::nullopt;
         }
         return fromMat(frame);
     }
@@ -82,19 +91,10 @@ public:
 private:
     FrameSource() = default;
 
-    // OpenCV's video back ends log their own errors on a file they cannot open; the command says
-    // in one line what went wrong.
-    static void openQuietly(cv::VideoCapture& video, const std::string& path) {
-        const auto level = cv::utils::logging::getLogLevel();
-        cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-        video.open(path);
-        cv::utils::logging::setLogLevel(level);
-    }
-
     std::string path_;
     Image still_;
     int remaining_ = 0;
-    cv::VideoCapture video_;
+    std::unique_ptr<VideoInput> video_;
     int step_ = 1;
 };
 
@@ -178,6 +178,10 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 // The session options for the type and language, checked against the stored configuration when
 // there is one; without one, the defaults (three readings per side, no checks).
 bool isKnownType(const std::string& type) {
+    if (const auto problem = documentTypeProblem(type)) {
+        std::cerr << "orvid read: unknown document type '" << type << "': " << *problem << "\n";
+        return false;
+    }
     const auto missing = DocumentReadSession::sidesWithoutReader(type);
     if (missing.empty() && !OcrContext::sidesOf(type).front().empty()) return true;
     std::cerr << "orvid read: unknown document type '" << type << "'";
@@ -223,15 +227,30 @@ std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& op
     return session;
 }
 
-void writeSideImages(const DocumentReadSession& session, const std::string& directory) {
-    std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+// The folder for the side images exists and takes a file: checked before the work, so that an
+// unwritable one fails at once rather than after the reading.
+bool isWritableFolder(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    const auto probe = std::filesystem::path(directory) / (".orvid-write-check-" + std::to_string(::getpid()));
+    const bool writable = !error && std::filesystem::is_directory(directory, error) && std::ofstream(probe).good();
+    std::filesystem::remove(probe, error);
+    if (!writable) std::cerr << "orvid read: cannot write images into '" << directory << "'\n";
+    return writable;
+}
+
+// False, after one line, at the first image that cannot be written.
+bool writeSideImages(const DocumentReadSession& session, const std::string& directory) {
     for (const auto& [side, images] : session.result()->documentImages()) {
         for (std::size_t i = 0; i < images.size(); ++i) {
             const auto path = std::filesystem::path(directory) / (side + "_" + std::to_string(i + 1) + ".jpg");
-            if (!images[i].writeFile(path.string())) std::cerr << "orvid read: could not write " << path << "\n";
+            if (!images[i].writeFile(path.string())) {
+                std::cerr << "orvid read: could not write " << path << "\n";
+                return false;
+            }
         }
     }
+    return true;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -249,6 +268,7 @@ int runRead(const std::vector<std::string>& args) {
         return 1;
     }
     if (!areReadable(options->files)) return 1;
+    if (!options->imagesDirectory.empty() && !isWritableFolder(options->imagesDirectory)) return 1;
 
     OrvIdConfigure::shared().setup(options->token);
     if (!options->url.empty() && !configureFrom(options->url)) return 1;
@@ -300,7 +320,7 @@ int runRead(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!options->imagesDirectory.empty()) writeSideImages(session, options->imagesDirectory);
+    if (!options->imagesDirectory.empty() && !writeSideImages(session, options->imagesDirectory)) return 1;
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
     const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};

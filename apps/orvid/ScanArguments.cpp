@@ -1,5 +1,6 @@
 #include "ScanArguments.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -78,6 +79,16 @@ std::optional<std::string> inputProblem(const std::optional<std::string>& camera
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(file, ignored)) return "cannot read '" + file + "': no such file";
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> documentTypeProblem(const std::string& type) {
+    const auto firstLetter = std::find_if_not(type.begin(), type.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digits = static_cast<std::size_t>(firstLetter - type.begin());
+    const bool lettersOnly = std::all_of(firstLetter, type.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (digits == 0 || digits % 2 != 0 || firstLetter == type.end() || !lettersOnly)
+        return "side codes of two digits each, then a country code of lower-case letters (for example 0102mar, "
+               "03fra)";
     return std::nullopt;
 }
 

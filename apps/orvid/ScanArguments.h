@@ -44,6 +44,10 @@ private:
     int exitStatus_ = 0;
 };
 
+// What is wrong with a document type code, if anything: it is side codes of two digits each
+// followed by a country code of lower-case letters ("0102mar", "03fra").
+std::optional<std::string> documentTypeProblem(const std::string& type);
+
 // What is wrong with the input and language choice, if anything: a language other than fra, ara
 // or eng, both or neither of a camera and files, a file that does not exist.
 std::optional<std::string> inputProblem(const std::optional<std::string>& camera, const std::vector<std::string>& files,
