@@ -1,3 +1,16 @@
+# orvid_locate_data(TARGET): what platform/DataDirectories.h needs to find the data at run time,
+# beside the installed program (bin/../share/orvid) or, for programs of the build tree, in the
+# source tree.
+function(orvid_locate_data target)
+  file(RELATIVE_PATH from_bindir "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_DATADIR}/orvid")
+  file(RELATIVE_PATH from_libdir "/prefix/${CMAKE_INSTALL_LIBDIR}" "/prefix/${CMAKE_INSTALL_DATADIR}/orvid")
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PRIVATE
+    ORVID_DATA_DIR="${ORVID_DATA_DIR}" ORVID_SOURCE_DATA_DIR="${ORVID_SOURCE_DATA_DIR}"
+    ORVID_BUILD_TREE="${CMAKE_BINARY_DIR}"
+    ORVID_DATA_DIR_FROM_BINDIR="${from_bindir}" ORVID_DATA_DIR_FROM_LIBDIR="${from_libdir}")
+endfunction()
+
 # orvid_add_subsystem(NAME [FLAT] [DEPS ...]): a static library of every .cpp in the calling folder
 # and its subfolders; FLAT leaves the subfolders out (they are libraries of their own).
 function(orvid_add_subsystem name)
@@ -16,8 +29,7 @@ function(orvid_add_subsystem name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_definitions(${name} PRIVATE
-    ORVID_DATA_DIR="${ORVID_DATA_DIR}" ORVID_SOURCE_DATA_DIR="${ORVID_SOURCE_DATA_DIR}")
+  orvid_locate_data(${name})
 endfunction()
 
 # orvid_add_test(NAME SOURCES... [LIBS ...] [TIMEOUT SECONDS]): a GoogleTest program registered

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -19,12 +20,8 @@
 
 #include <httplib.h>
 
-#ifndef ORVID_SOURCE_DATA_DIR
-#define ORVID_SOURCE_DATA_DIR ""
-#endif
-#ifndef ORVID_DATA_DIR
-#define ORVID_DATA_DIR ""
-#endif
+#include "platform/DataDirectories.h"
+
 
 namespace orvid::sandbox {
 
@@ -408,12 +405,10 @@ SandboxServer::SandboxServer(Options options) : state_(std::make_unique<State>()
 SandboxServer::~SandboxServer() { stop(); }
 
 std::string SandboxServer::defaultParametersFile() {
-    for (const std::string& dir : {std::string(ORVID_SOURCE_DATA_DIR), std::string(ORVID_DATA_DIR)}) {
-        if (dir.empty()) continue;
-        const std::string path = dir + "/sandbox/parameters.json";
-        if (std::ifstream(path).good()) return path;
-    }
-    return std::string(ORVID_SOURCE_DATA_DIR) + "/sandbox/parameters.json";
+    const std::filesystem::path bundled = "sandbox/parameters.json";
+    if (auto found = platform::findDataPath(bundled); !found.empty()) return found.string();
+    const auto directories = platform::dataDirectories();
+    return directories.empty() ? bundled.string() : (directories.front() / bundled).string();
 }
 
 void SandboxServer::pointAddressesAt(json& answer, const std::string& origin) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/Console.h"
+#include "platform/DataDirectories.h"
 
 namespace orvid {
 
@@ -103,6 +104,14 @@ void limitRecognizerLogging() {
     api.SetVariable("debug_file", "/dev/null");
 }
 
+// The zone model shipped with the library: the first data directory's tessdata that exists.
+std::string bundledZoneModelFolder() {
+    const auto found = platform::findDataPath("tessdata");
+    if (!found.empty()) return found.lexically_normal().string();
+    const auto directories = platform::dataDirectories();
+    return directories.empty() ? std::string() : (directories.front() / "tessdata").string();
+}
+
 }  // namespace
 
 std::string RecognizerConfig::Settings::languageList() const {
@@ -122,7 +131,7 @@ RecognizerConfig::Settings RecognizerConfig::defaults() {
     settings.languages = {"eng", "fra"};
     settings.pageSegmentation = 3;
     settings.mrzModel = "mrz";
-    settings.mrzDataPath = resolvePath("tessdata", ORVID_DATA_DIR);
+    settings.mrzDataPath = bundledZoneModelFolder();
     return settings;
 }
 
@@ -210,8 +219,7 @@ std::string RecognizerConfig::findConfigurationFile() {
         std::lock_guard lock(configMutex);
         if (!hostResourceDirectory.empty()) directories.push_back(hostResourceDirectory);
     }
-    directories.push_back(ORVID_DATA_DIR);
-    directories.push_back(ORVID_SOURCE_DATA_DIR);
+    for (const auto& directory : platform::dataDirectories()) directories.push_back(directory.string());
     for (const auto& directory : directories) {
         std::error_code error;
         const fs::path candidate = fs::path(directory) / fileName;

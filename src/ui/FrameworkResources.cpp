@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/DataDirectories.h"
+
 namespace orvid {
 
 namespace fs = std::filesystem;
@@ -18,9 +20,9 @@ bool isPlainName(std::string_view name) {
 std::string frameworkResourcePath(std::string_view name, std::string_view extension) {
     if (!isPlainName(name) || extension.find('/') != std::string_view::npos) return {};
     const std::string fileName = std::string(name) + (extension.empty() ? "" : "." + std::string(extension));
-    for (const char* directory : {ORVID_DATA_DIR, ORVID_SOURCE_DATA_DIR}) {
+    for (const auto& directory : platform::dataDirectories()) {
         std::error_code error;
-        const fs::path candidate = fs::path(directory) / "pictures" / fileName;
+        const fs::path candidate = directory / "pictures" / fileName;
         if (fs::is_regular_file(candidate, error)) return candidate.string();
     }
     return {};
