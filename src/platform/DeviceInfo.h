@@ -1,29 +1,10 @@
 #pragma once
-#include <mutex>
-#include <optional>
 #include <string>
 
+// DeviceInfo is public: hosts set their bundle identifier on it.
+#include "orvid/DeviceInfo.h"
+
 namespace orvid::platform {
-
-// What the platform tells about the host and the device. The host sets them; tests reset them.
-class DeviceInfo {
-public:
-    static DeviceInfo& shared();
-
-    // The host application's bundle identifier; nothing until the host sets one.
-    std::optional<std::string> bundleIdentifier() const;
-    void setBundleIdentifier(std::optional<std::string> identifier);
-
-    // The vendor identifier of the device (upper-case UUID text); nothing until the host sets one.
-    std::optional<std::string> vendorIdentifier() const;
-    void setVendorIdentifier(std::optional<std::string> identifier);
-
-private:
-    DeviceInfo() = default;
-    mutable std::mutex mutex_;
-    std::optional<std::string> bundle_;
-    std::optional<std::string> vendor_;
-};
 
 // A random version-4 UUID, upper-case hexadecimal with dashes (36 characters).
 std::string randomUuid();
