@@ -62,30 +62,38 @@ void addNoise(QImage& image, double amount, std::uint32_t seed) {
     }
 }
 
-void drawGuilloche(QImage& image, const LayoutNode& texture, std::uint32_t seed) {
+// Wavy lines across the area, as printed under a card's security print.
+void drawGuilloche(QPainter& painter, const QRectF& area, const LayoutNode& texture, std::uint32_t seed) {
     Random random(seed);
     const int lines = texture.integer("lines", 24);
     if (lines < 1 || lines > 1000) texture.fail("lines", "must be from 1 to 1000");
     const double amplitude = texture.number("amplitude", 30);
     const double period = positive(texture, "period", 180);
-    QPainter painter(&image);
+    painter.save();
+    painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(fraction(texture, "opacity", 0.35));
     painter.setPen(QPen(colour(texture, "color", "#6A8CA8"), positive(texture, "width", 1.2)));
     for (int k = 0; k < lines; ++k) {
-        const double base = image.height() * (k + 0.5) / lines;
+        const double base = area.top() + area.height() * (k + 0.5) / lines;
         const double phase = random.uniform(0, 2 * M_PI), phase2 = random.uniform(0, 2 * M_PI);
         QPainterPath path;
-        for (int x = 0; x <= image.width(); x += 2) {
+        for (double x = area.left(); x <= area.right(); x += 2) {
             const double y = base + amplitude * std::sin(2 * M_PI * x / period + phase) +
                              0.5 * amplitude * std::sin(2 * M_PI * x / (period * 0.37) + phase2);
-            if (x == 0)
+            if (x == area.left())
                 path.moveTo(x, y);
             else
                 path.lineTo(x, y);
         }
         painter.drawPath(path);
     }
+    painter.restore();
+}
+
+void drawGuilloche(QImage& image, const LayoutNode& texture, std::uint32_t seed) {
+    QPainter painter(&image);
+    drawGuilloche(painter, QRectF(image.rect()), texture, seed);
 }
 
 void drawGradient(QImage& image, const LayoutNode& texture) {
@@ -115,6 +123,9 @@ const std::map<std::string, std::string>& Renderer::builtInFonts() {
         {"sans-bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
         {"mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
         {"serif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+        {"serif-bold", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"},
+        {"condensed", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf"},
+        {"condensed-bold", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"},
     };
     return fonts;
 }
@@ -328,13 +339,17 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
                                               : QPen(Qt::NoPen));
             const double radius = item.number("radius", 0);
             painter.drawRoundedRect(area, radius, radius);
+        } else if (type == "guilloche") {
+            item.allowOnly({"type", "x", "y", "w", "h", "color", "lines", "amplitude", "period", "width", "opacity"});
+            const QRectF area(item.number("x"), item.number("y"), positive(item, "w", 1), positive(item, "h", 1));
+            drawGuilloche(painter, area, item, seed * 7919u + 1000u + static_cast<std::uint32_t>(texts.size()));
         } else if (type == "line") {
             item.allowOnly({"type", "x1", "y1", "x2", "y2", "color", "width", "opacity"});
             painter.setOpacity(fraction(item, "opacity", 1.0));
             painter.setPen(QPen(colour(item, "color", "#111111"), positive(item, "width", 1)));
             painter.drawLine(QPointF(item.number("x1"), item.number("y1")), QPointF(item.number("x2"), item.number("y2")));
         } else {
-            item.fail("type", "must be text, mrz, photo, image, rect or line");
+            item.fail("type", "must be text, mrz, photo, image, rect, guilloche or line");
         }
         painter.restore();
     }

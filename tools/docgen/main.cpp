@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Clip.h"
+#include "LayoutVariant.h"
 #include "Mrz.h"
 #include "Renderer.h"
 
@@ -30,11 +31,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  orvid-docgen render LAYOUT.json -o PAGE.png [--expected PAGE.json] [--seed N]\n"
+    "  orvid-docgen render LAYOUT.json -o PAGE.png [--expected PAGE.json] [--seed N] [--variant N]\n"
     "  orvid-docgen clip (--image PAGE.png | --layout LAYOUT.json) -o CLIP.avi|CLIP.mp4|FRAMES_DIR/\n"
     "               [--frames N] [--size 1280x720|1920x1080|WxH] [--fps F] [--seed N] [--fill F]\n"
     "               [--perspective P] [--rotation DEG] [--blur SIGMA] [--noise SIGMA] [--light L]\n"
-    "               [--motion PX] [--expected CLIP.json]\n"
+    "               [--motion PX] [--variant N] [--expected CLIP.json]\n"
     "  orvid-docgen mrz DESCRIPTION.json|'{...}'|-\n"
     "The layout format and the options are described in tools/docgen/README.md.\n";
 
@@ -124,13 +125,18 @@ void ensureGuiApplication() {
     guiApplication() = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-RenderedDocument renderLayout(const std::string& layoutPath, std::optional<std::uint32_t> seed) {
+RenderedDocument renderLayout(const std::string& layoutPath, std::optional<std::uint32_t> seed,
+                              std::uint32_t variant) {
     ensureGuiApplication();
     Renderer renderer(fs::absolute(layoutPath).parent_path());
+    const LayoutVariant::Drawing drawing = LayoutVariant(variant).apply(readJson(layoutPath));
     try {
-        return renderer.render(readJson(layoutPath), seed);
+        RenderedDocument document = renderer.render(drawing.layout, seed);
+        if (!drawing.description.is_null()) document.expected["variant"] = drawing.description;
+        return document;
     } catch (const LayoutError& error) {
-        throw Failure(layoutPath + ": " + error.what());
+        throw Failure(layoutPath + (variant ? " (variant " + std::to_string(variant) + ")" : "") + ": " +
+                      error.what());
     }
 }
 
@@ -140,13 +146,18 @@ std::optional<std::uint32_t> seedOption(Arguments& args) {
     return static_cast<std::uint32_t>(seed);
 }
 
+std::uint32_t variantOption(Arguments& args) {
+    return static_cast<std::uint32_t>(args.number("--variant", 0, 0, 4294967295.0));
+}
+
 int runRender(Arguments args) {
     const auto out = args.option("-o");
     const auto expectedPath = args.option("--expected");
     const auto seed = seedOption(args);
+    const std::uint32_t variant = variantOption(args);
     const auto rest = args.rest();
     if (!out || rest.size() != 1) throw Usage("render needs one layout and -o PAGE.png");
-    const RenderedDocument document = renderLayout(rest[0], seed);
+    const RenderedDocument document = renderLayout(rest[0], seed, variant);
     if (!document.image.save(QString::fromStdString(*out), "PNG"))
         throw Failure("cannot write " + *out);
     json expected = document.expected;
@@ -180,6 +191,7 @@ int runClip(Arguments args) {
     options.frames = static_cast<int>(args.number("--frames", 30, 1, 10000));
     const double fps = args.number("--fps", 10, 1, 120);
     const auto seed = seedOption(args);
+    const std::uint32_t variant = variantOption(args);
     options.seed = seed.value_or(1);
     options.fill = args.number("--fill", options.fill, 0.05, 1.0);
     options.perspective = args.number("--perspective", options.perspective, 0, 0.3);
@@ -190,6 +202,7 @@ int runClip(Arguments args) {
     options.motion = args.number("--motion", options.motion, 0, 50);
     if (!args.rest().empty()) throw Usage("unexpected argument " + args.rest().front());
     if (!out || image.has_value() == layout.has_value()) throw Usage("clip needs -o and one of --image, --layout");
+    if (variant && image) throw Usage("--variant redraws a layout: give --layout, not --image");
     const bool toFolder = out->back() == '/' || fs::is_directory(*out);
     const auto extension = fs::path(*out).extension();
     if (!toFolder && extension != ".avi" && extension != ".mp4")
@@ -198,7 +211,7 @@ int runClip(Arguments args) {
     cv::Mat document;
     json expected = {{"fields", json::object()}, {"mrz", json::array()}};
     if (layout) {
-        const RenderedDocument rendered = renderLayout(*layout, seed);
+        const RenderedDocument rendered = renderLayout(*layout, seed, variant);
         const QImage rgb = rendered.image.convertToFormat(QImage::Format_RGB888);
         cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()),
                      static_cast<std::size_t>(rgb.bytesPerLine()));

@@ -1,5 +1,6 @@
 // orvid-docgen run as a program: the example layout renders, its zone is right, clips come out
-// readable and reproducible, and a broken layout is refused with its place named.
+// readable and reproducible, variants redraw a layout reproducibly, and a broken layout is refused
+// with its place named.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -7,10 +8,12 @@
 #include <opencv2/videoio.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -189,6 +192,70 @@ TEST_F(Docgen, FilmsAPageIntoReproducibleFramesAndAVideo) {
     }
     EXPECT_EQ(frames, 3);
     EXPECT_TRUE(fs::is_regular_file(dir / "clip.json"));
+}
+
+// The box of the first painted text that reads `text`.
+std::vector<double> boxOf(const json& expected, const std::string& text) {
+    for (const auto& entry : expected["texts"])
+        if (entry["text"] == text) return entry["box"].get<std::vector<double>>();
+    return {};
+}
+
+TEST_F(Docgen, VariantsRedrawTheLayoutShiftedScaledAndInAnotherFont) {
+    auto render = [&](const std::string& name, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"render", layout, "-o", (dir / (name + ".png")).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome run = docgen(args);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return readJson(dir / (name + ".json"));
+    };
+    const json base = render("base", {});
+    EXPECT_FALSE(base.contains("variant"));
+    render("zero", {"--variant", "0"});
+    EXPECT_EQ(fileBytes(dir / "base.png"), fileBytes(dir / "zero.png"));
+
+    render("two", {"--variant", "2"});
+    render("again", {"--variant", "2"});
+    EXPECT_EQ(fileBytes(dir / "two.png"), fileBytes(dir / "again.png"));
+
+    const auto name = boxOf(base, "ERIKSSON");
+    const auto zone = base["texts"].back()["box"].get<std::vector<double>>();
+    ASSERT_EQ(name.size(), 4u);
+    std::set<std::string> fonts;
+    for (int number = 1; number <= 6; ++number) {
+        const json drawn = render("v" + std::to_string(number), {"--variant", std::to_string(number)});
+        ASSERT_TRUE(drawn.contains("variant")) << number;
+        const json& variant = drawn["variant"];
+        fonts.insert(variant["font"].get<std::string>());
+        const double scale = variant["scale"].get<double>();
+        EXPECT_GE(std::abs(scale - 1.0), 0.05) << number;
+        EXPECT_LE(std::abs(scale - 1.0), 0.12) << number;
+
+        const auto moved = boxOf(drawn, "ERIKSSON");
+        ASSERT_EQ(moved.size(), 4u);
+        EXPECT_GT(std::hypot(moved[0] - name[0], moved[1] - name[1]), 5.0) << number;
+        EXPECT_NEAR(moved[3] / name[3], scale, 0.03) << number;
+        // The zone's print is standard: it moves with the page but keeps its size.
+        const auto movedZone = drawn["texts"].back()["box"].get<std::vector<double>>();
+        EXPECT_DOUBLE_EQ(movedZone[2], zone[2]) << number;
+        EXPECT_DOUBLE_EQ(movedZone[3], zone[3]) << number;
+        EXPECT_EQ(drawn["fields"], base["fields"]) << number;
+        EXPECT_EQ(drawn["mrz"], base["mrz"]) << number;
+        for (const auto& text : drawn["texts"]) {
+            const auto box = text["box"].get<std::vector<double>>();
+            EXPECT_GE(box[0], 0) << number << " " << text;
+            EXPECT_GE(box[1], 0) << number << " " << text;
+            EXPECT_LE(box[0] + box[2], 1250) << number << " " << text;
+            EXPECT_LE(box[1] + box[3], 880) << number << " " << text;
+        }
+    }
+    EXPECT_EQ(fonts, (std::set<std::string>{"sans", "condensed", "serif"}));
+
+    // A picture cannot be redrawn.
+    EXPECT_EQ(docgen({"clip", "--image", (dir / "base.png").string(), "--variant", "1", "-o",
+                      (dir / "clip/").string()})
+                  .status,
+              2);
 }
 
 TEST_F(Docgen, RefusesABrokenLayoutNamingThePlace) {
