@@ -23,7 +23,7 @@ namespace {
 
 using namespace blackbox;
 
-const fs::path kSetDirectory = fs::path(ORVID_SOURCE_DIR) / "tests" / "blackbox" / "bills";
+const fs::path kSetDirectory = setDirectory("bills");
 
 struct Document {
     const char* folder;

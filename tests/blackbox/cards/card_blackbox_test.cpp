@@ -16,7 +16,7 @@ namespace {
 
 using namespace blackbox;
 
-const fs::path kSetDirectory = fs::path(ORVID_SOURCE_DIR) / "tests" / "blackbox" / "cards";
+const fs::path kSetDirectory = setDirectory("cards");
 
 struct Side {
     const char* folder;

@@ -41,6 +41,14 @@ struct Outcome {
     std::string problem;
 };
 
+// The set's folder: ORVID_BLACKBOX_SETS/<name> when that is given (a set drawn apart from the
+// tree, for trying it without disturbing others), the one kept in the tree otherwise.
+inline fs::path setDirectory(const std::string& name) {
+    const char* sets = std::getenv("ORVID_BLACKBOX_SETS");
+    if (sets && *sets) return fs::path(sets) / name;
+    return fs::path(ORVID_SOURCE_DIR) / "tests" / "blackbox" / name;
+}
+
 inline bool verbose() {
     const char* value = std::getenv("ORVID_BLACKBOX_VERBOSE");
     return value && *value && std::string(value) != "0";
