@@ -16,6 +16,7 @@
 #include "ScanArguments.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
+#include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "platform/HttpClient.h"
 #include "platform/Image.h"
@@ -259,6 +260,14 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
+// A stored configuration that cannot be read (locked, unopenable) is reported rather than read
+// without; an empty store is no configuration and reads with none.
+bool isConfigurationReadable() {
+    const auto problem = orvIdDataFile::shared().readProblem();
+    if (problem) std::cerr << "orvid read: the stored configuration cannot be read: " << *problem << "\n";
+    return !problem;
+}
+
 int runRead(const std::vector<std::string>& args) {
     const auto options = parse(args);
     if (!options) return 2;
@@ -272,6 +281,7 @@ int runRead(const std::vector<std::string>& args) {
 
     OrvIdConfigure::shared().setup(options->token);
     if (!options->url.empty() && !configureFrom(options->url)) return 1;
+    if (!isConfigurationReadable()) return 1;
     auto sessionSettings = sessionOptions(*options);
     if (!sessionSettings) return 2;
 

@@ -1,0 +1,197 @@
+// `orvid configure` and `orvid read` as a user meets a damaged or locked parameter database: a real
+// process, a real database file, its own sandbox service.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDatabaseName = "3f9d2c71a04be85e6c1f7a2d9b30e4c8";
+// The library's lock wait, and room for starting the program and its sandbox on a busy machine.
+constexpr auto kLockWait = 5s;
+constexpr auto kStartMargin = 10s;
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+    Clock::duration took{};
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs `orvid ARGS` with its Documents directory in `documents`.
+ProcessRun orvid(const std::vector<std::string>& args, const fs::path& documents) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return {};
+    const auto started = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+        setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
+        unsetenv("ORVID_PARAMS_URL");
+        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    ProcessRun run;
+    // The output is small; reading one pipe to its end before the other cannot block the child.
+    run.out = readAll(out[0]);
+    run.err = readAll(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.took = Clock::now() - started;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xff);
+    return bytes;
+}
+
+long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+// A second process's write transaction, held by this test process until it ends.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    ~HeldLock() {
+        sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class DatabaseFaultsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvid-database-faults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        documents = pattern;
+        const ProcessRun first = orvid({"configure", "--sandbox", "--json"}, documents);
+        ASSERT_EQ(first.status, 0) << first.err;
+    }
+    void TearDown() override { fs::remove_all(documents); }
+
+    fs::path database() const { return documents / kDatabaseName; }
+
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> found;
+        const std::regex name(std::string(kDatabaseName) + R"(\.corrupt-\d{8}T\d{6}(-\d+)?)");
+        for (const auto& entry : fs::directory_iterator(documents))
+            if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+        return found;
+    }
+
+    fs::path documents;
+};
+
+TEST_F(DatabaseFaultsCommand, ConfigureMovesADamagedDatabaseAsideSaysWhereAndConfiguresAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const fs::path& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << randomBytes(30000, 7); }},
+        {"a page in the middle overwritten",
+         [](const fs::path& path) {
+             std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(fs::file_size(path) / 2 / 4096 * 4096));
+             file << randomBytes(4096, 8);
+         }},
+        {"truncated", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 3); }},
+    };
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        for (const auto& aside : asideFiles()) fs::remove(aside);
+        damaged.damage(database());
+        const std::string damagedBytes = readBytes(database());
+
+        const ProcessRun run = orvid({"configure", "--sandbox", "--json"}, documents);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(json::parse(run.out)["configured"].get<bool>());
+        EXPECT_EQ(json::parse(run.out)["documents"].size(), 14u);
+
+        const auto aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readBytes(aside[0]), damagedBytes);
+        // The sandbox's own line, then the one saying where the damaged file went.
+        const std::string said = "was damaged";
+        ASSERT_NE(run.err.find(said), std::string::npos) << run.err;
+        EXPECT_EQ(lineCount(run.err), 2) << run.err;
+        EXPECT_NE(run.err.find("moved to " + aside[0].string()), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(DatabaseFaultsCommand, ConfigureOnALockedDatabaseSaysLockedWithCode507WithinTheWait) {
+    const std::string before = readBytes(database());
+    HeldLock lock(database());
+    const ProcessRun run = orvid({"configure", "--sandbox"}, documents);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("code 507"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
+    EXPECT_LT(run.took, kLockWait + kStartMargin);
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(readBytes(database()), before);
+}
+
+TEST_F(DatabaseFaultsCommand, ReadOnALockedDatabaseSaysSoInOneLineWithinTheWait) {
+    const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/005_03.jpg";
+    HeldLock lock(database());
+    const ProcessRun run = orvid({"read", "--type", "0102mar", picture}, documents);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lineCount(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("orvid read: the stored configuration cannot be read"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_LT(run.took, kLockWait + kStartMargin);
+}
+
+}  // namespace
