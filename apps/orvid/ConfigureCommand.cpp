@@ -19,6 +19,7 @@
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
+#include "platform/Console.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Documents.h"
 #include "platform/HttpClient.h"
@@ -129,6 +130,16 @@ std::string joinedCodes(const json& list, bool withNames) {
     return text.empty() ? "(none)" : text;
 }
 
+// The summary with every text made safe for a terminal: the service names the types, languages
+// and colours, and chooses what they hold.
+json terminalSafeCopy(const json& value) {
+    if (value.is_string()) return terminalSafe(value.get<std::string>());
+    json copy = value;
+    if (value.is_structured())
+        for (auto& item : copy) item = terminalSafeCopy(item);
+    return copy;
+}
+
 void printReadable(const json& summary) {
     std::cout << "parameters: " << summary["parameters_url"].get<std::string>() << "\n"
               << "database: " << summary["database"].get<std::string>() << "\n"
@@ -160,7 +171,7 @@ int runConfigure(const std::vector<std::string>& args) {
     const bool loaded = connection.open(options->service, error);
     if (connection.sandbox()) std::cerr << "orvid configure: sandbox service at " << connection.sandbox()->baseUrl() << "\n";
     if (!loaded) {
-        std::cerr << "orvid configure: " << error << "\n";
+        std::cerr << "orvid configure: " << terminalSafe(error) << "\n";
         return 1;
     }
     const std::string usedUrl = connection.parametersUrl();
@@ -169,7 +180,7 @@ int runConfigure(const std::vector<std::string>& args) {
     if (options->asJson)
         std::cout << summary.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     else
-        printReadable(summary);
+        printReadable(terminalSafeCopy(summary));
     return 0;
 }
 
