@@ -42,8 +42,11 @@ nlohmann::json orvMultipartRequest::errorAnswer(const std::string& code, const s
     return nlohmann::json{{"status_code", code}, {"status_label", label}};
 }
 
-nlohmann::json orvMultipartRequest::answerFor(const std::string& transportError, const std::string& body) {
-    if (!transportError.empty()) return errorAnswer("999", transportError);
+nlohmann::json orvMultipartRequest::answerFor(const http::Response& response) {
+    if (!response.ok()) return errorAnswer("999", response.transportError);
+    // An answer too long to keep is one the client could not understand.
+    if (response.bodyTooLarge) return errorAnswer("998", kNotUnderstoodLabel);
+    const std::string& body = response.body;
     if (body.empty()) return errorAnswer("999", kNoResponseLabel);
     // The HTTP status is not judged: a JSON object is the service's answer whatever the status.
     nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
@@ -69,7 +72,7 @@ void orvMultipartRequest::sendMultipartRequest(const std::string& url, const std
 
     http::post(url, std::move(body), {MultipartBody::contentTypeHeader(boundary)},
                [state = state_, generation](http::Response response) {
-                   state->store(generation, answerFor(response.transportError, response.body));
+                   state->store(generation, answerFor(response));
                });
 }
 

@@ -10,6 +10,10 @@
 
 namespace orvid {
 
+namespace http {
+struct Response;
+}
+
 // Sends one multipart/form-data POST of text fields and JPEG images and keeps the service's
 // answer until it is cleared. The answer arrives on a network thread and is stored, never
 // passed to a callback; owners poll it. Safe to use from several threads.
@@ -25,7 +29,8 @@ public:
     orvMultipartRequest& operator=(const orvMultipartRequest&) = delete;
 
     // A copy of the stored answer: the service's JSON object, or {"status_code", "status_label"}
-    // when the request failed ("999": no answer, "998": an answer that is not a JSON object).
+    // when the request failed ("999": no answer, "998": an answer that is not a JSON object, or one
+    // longer than the answer size limit, whose transfer was stopped).
     // An empty object until an answer of the latest request has been stored.
     virtual nlohmann::json getResponse() const;
     // Forgets the stored answer; an answer still on its way is then dropped when it arrives.
@@ -51,7 +56,7 @@ private:
         void store(std::uint64_t requestGeneration, nlohmann::json answer);
     };
 
-    static nlohmann::json answerFor(const std::string& transportError, const std::string& body);
+    static nlohmann::json answerFor(const http::Response& response);
     static nlohmann::json errorAnswer(const std::string& code, const std::string& label);
 
     // Shared with the requests in flight, so a reply may outlive the client.
