@@ -1,6 +1,11 @@
 #include "core/ParametersAnswer.h"
 
+#include "core/dataUtils.h"
 #include "core/orvIdDataFile.h"
+#include "core/orvIdParams.h"
+#include "platform/Console.h"
+#include "platform/HttpClient.h"
+#include "platform/ReceivedAddress.h"
 
 namespace orvid {
 
@@ -50,6 +55,64 @@ std::string colour(const json* mainColor, const char* key) {
     return ParametersAnswer::kMissingColor;
 }
 
+constexpr const char* kMatchingAddressKey = "matching_multiple_api_url";
+
+// An address the transfer would take, in plain http to another machine. Texts that are no
+// address at all are left as they are: nothing can be sent to them.
+bool isDowngrade(const std::string& address) {
+    return http::isAllowedUrl(address) && !platform::ReceivedAddress::isSafe(address);
+}
+
+// The received address, or what replaces it when it is a downgrade: the previous address when
+// that one is safe, else "".
+std::string safeAddress(const std::string& received, const std::string& previous, const std::string& what) {
+    if (!isDowngrade(received)) return received;
+    const bool keepPrevious = platform::ReceivedAddress::isSafe(previous);
+    consoleLog("OrvId: the service's " + what + " (host \"" + platform::ReceivedAddress::hostOf(received) +
+               "\") is plain http to another machine; " +
+               (keepPrevious ? "the previous address is kept" : "it is not used"));
+    return keepPrevious ? previous : "";
+}
+
+std::string storedMatchingAddress(const std::string& product, const std::string& service) {
+    const json stored = dataUtils::shared().string2json(orvIdParams::shared().getServiceConfig(product, service));
+    const json* address = member(stored, kMatchingAddressKey);
+    return address && address->is_string() ? address->get<std::string>() : "";
+}
+
+// The service's configuration text with its matching address made safe; unchanged when there is
+// nothing to refuse.
+std::string withSafeMatchingAddress(const std::string& product, const ProductRows::Service& service) {
+    json config = dataUtils::shared().string2json(service.serviceConfigs);
+    const json* address = member(config, kMatchingAddressKey);
+    if (!address || !address->is_string() || !isDowngrade(address->get<std::string>()))
+        return service.serviceConfigs;
+    const std::string what = "matching address of product " + product + " service " + service.idservices;
+    const std::string kept =
+        safeAddress(address->get<std::string>(), storedMatchingAddress(product, service.idservices), what);
+    if (kept.empty())
+        config.erase(kMatchingAddressKey);  // the built-in matching address then applies
+    else
+        config[kMatchingAddressKey] = kept;
+    return dataUtils::shared().json2string(config);
+}
+
+void makeProductAddressesSafe(ProductRows& product) {
+    const auto previous = orvIdParams::shared().getProductApiUrls(product.idProduct);
+    auto previousOf = [&](const char* key) {
+        const auto found = previous.find(key);
+        return found == previous.end() ? std::string() : found->second;
+    };
+    const std::string owner = " of product " + product.idProduct;
+    product.api_url = safeAddress(product.api_url, previousOf("api_url"), std::string("api_url") + owner);
+    product.log_img_url =
+        safeAddress(product.log_img_url, previousOf("log_img_url"), std::string("log_img_url") + owner);
+    product.log_text_url =
+        safeAddress(product.log_text_url, previousOf("log_text_url"), std::string("log_text_url") + owner);
+    for (auto& service : product.services)
+        service.serviceConfigs = withSafeMatchingAddress(product.idProduct, service);
+}
+
 }  // namespace
 
 std::optional<std::string> ParametersAnswer::integerText(const nlohmann::json& value) {
@@ -95,14 +158,25 @@ std::optional<ParametersAnswer> ParametersAnswer::read(const nlohmann::json& res
     return answer;
 }
 
+ParametersAnswer ParametersAnswer::withSafeAddresses() const {
+    ParametersAnswer safe = *this;
+    safe.get_parameters_url =
+        safeAddress(get_parameters_url, orvIdParams::shared().geParamsApiUrl(), "parameters address");
+    for (auto& product : safe.products) makeProductAddressesSafe(product);
+    return safe;
+}
+
 bool ParametersAnswer::store() const {
+    // The previous addresses are read before the transaction empties the tables.
+    const ParametersAnswer safe = withSafeAddresses();
     orvIdDataFile& file = orvIdDataFile::shared();
     return file.runInTransaction([&] {
         file.deleteData();
-        file.InsertIntoSdkSetting(timestamp, UpgradeType, shouldIUpgrade, defaultLanguage, get_parameters_url,
-                                  last_update, corners_color, detected_face_color, detected_text_color, text_color);
+        file.InsertIntoSdkSetting(safe.timestamp, safe.UpgradeType, safe.shouldIUpgrade, safe.defaultLanguage,
+                                  safe.get_parameters_url, safe.last_update, safe.corners_color,
+                                  safe.detected_face_color, safe.detected_text_color, safe.text_color);
         productParams params;
-        params.insertRows(products);
+        params.insertRows(safe.products);
     });
 }
 

@@ -26,8 +26,15 @@ struct ParametersAnswer {
     // unchanged; nothing for anything else.
     static std::optional<std::string> integerText(const nlohmann::json& value);
 
-    // Empties the six tables and writes the answer as one transaction; false (database as it
-    // was) when it could not be written.
+    // The answer with each plain-http address for a host that is not this machine (the
+    // parameters address, the products' addresses and a service's "matching_multiple_api_url")
+    // replaced by the address stored before for the same use when that one is safe, else by ""
+    // (the built-in address, or nothing sent). One console line per address refused. The access
+    // token and the document data travel to these addresses, so the service cannot downgrade them.
+    ParametersAnswer withSafeAddresses() const;
+
+    // Empties the six tables and writes the answer, its addresses made safe, as one transaction;
+    // false (database as it was) when it could not be written.
     bool store() const;
 };
 

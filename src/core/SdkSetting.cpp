@@ -1,19 +1,26 @@
 #include "core/SdkSetting.h"
 
 #include "core/orvIdParams.h"
+#include "platform/Console.h"
 #include "platform/DeviceInfo.h"
 #include "platform/HttpClient.h"
+#include "platform/ReceivedAddress.h"
 #include "platform/ServiceSettings.h"
 
 namespace orvid {
 
 namespace {
 
-// A stored address replaces the built-in one when it is longer than five characters and an
-// http or https address; an answer cannot point the library at any other scheme.
+// A stored address replaces the built-in one when it is longer than five characters and safe for
+// a received address (https, or http to a loopback host): the token travels to it, and a
+// database written before that rule may still hold a plain-http one.
 std::string parametersAddress() {
     const std::string stored = orvIdParams::shared().geParamsApiUrl();
-    if (stored.size() > 5 && http::isAllowedUrl(stored)) return stored;
+    if (stored.size() <= 5) return platform::ServiceSettings::parametersUrl();
+    if (platform::ReceivedAddress::isSafe(stored)) return stored;
+    if (http::isAllowedUrl(stored))
+        consoleLog("OrvId: the stored parameters address (host \"" + platform::ReceivedAddress::hostOf(stored) +
+                   "\") is plain http to another machine; the built-in address is used");
     return platform::ServiceSettings::parametersUrl();
 }
 
