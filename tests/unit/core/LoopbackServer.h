@@ -1,14 +1,18 @@
 #pragma once
-// A real HTTP server on a loopback port for the upload tests: records every request it gets
-// (with httplib's own multipart parsing) and answers what the test scripted, optionally holding
-// an answer back until the test releases it.
+// A real HTTP server on a loopback port for the upload and answer tests: records every request it
+// gets (with httplib's own multipart parsing) and answers what the test scripted, optionally
+// holding an answer back until the test releases it, or streaming a long, endless or slow one.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +31,23 @@ struct ReceivedRequest {
     std::multimap<std::string, ReceivedPart> parts;
 };
 
+// An answer written piece by piece without an announced length: `head`, then `chunk` `chunks`
+// times (without end when 0) with `pause` before each, then `tail`. Only one chunk is ever held,
+// so a huge answer costs the test no memory.
+struct StreamedBody {
+    std::string head;
+    std::string chunk;
+    std::uint64_t chunks = 0;
+    std::chrono::milliseconds pause{0};
+    std::string tail;
+};
+
 struct ScriptedAnswer {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
     bool holdUntilReleased = false;
+    std::optional<StreamedBody> streamed;  // replaces `body` when set
 };
 
 class LoopbackServer {
@@ -89,6 +105,9 @@ public:
         return changed_.wait_for(lock, timeout, [&] { return held_ >= count; });
     }
 
+    // Bytes of streamed answers the client took before it stopped reading or the stream ended.
+    std::uint64_t streamedBytes() const { return streamedBytes_.load(); }
+
 private:
     void answer(const httplib::Request& request, httplib::Response& response) {
         ScriptedAnswer scripted;
@@ -112,7 +131,39 @@ private:
             }
         }
         response.status = scripted.status;
-        if (!scripted.body.empty()) response.set_content(scripted.body, scripted.contentType.c_str());
+        if (scripted.streamed)
+            stream(response, *scripted.streamed, scripted.contentType);
+        else if (!scripted.body.empty())
+            response.set_content(scripted.body, scripted.contentType.c_str());
+    }
+
+    void stream(httplib::Response& response, const StreamedBody& streamed, const std::string& contentType) {
+        struct Progress {
+            bool headSent = false;
+            std::uint64_t chunksSent = 0;
+        };
+        auto progress = std::make_shared<Progress>();
+        response.set_chunked_content_provider(
+            contentType, [this, streamed, progress](std::size_t, httplib::DataSink& sink) {
+                auto write = [&](const std::string& piece) {
+                    if (piece.empty()) return true;
+                    if (!sink.write(piece.data(), piece.size())) return false;
+                    streamedBytes_ += piece.size();
+                    return true;
+                };
+                if (!progress->headSent) {
+                    progress->headSent = true;
+                    return write(streamed.head);
+                }
+                if (streamed.chunks == 0 || progress->chunksSent < streamed.chunks) {
+                    if (streamed.pause.count() > 0) std::this_thread::sleep_for(streamed.pause);
+                    ++progress->chunksSent;
+                    return write(streamed.chunk);
+                }
+                const bool written = write(streamed.tail);
+                sink.done();
+                return written;
+            });
     }
 
     httplib::Server server_;
@@ -125,6 +176,7 @@ private:
     ScriptedAnswer default_{200, R"({"status_code":"000"})"};
     int held_ = 0;
     int released_ = 0;
+    std::atomic<std::uint64_t> streamedBytes_{0};
 };
 
 // Polls until the predicate holds (answers arrive on a network thread).

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/HttpClient.h"
+#include "platform/ReceivedAddress.h"
 
 using namespace orvid;
 using namespace std::chrono_literals;
@@ -58,7 +59,7 @@ struct Outcome {
 };
 
 Outcome postAndWait(const std::string& url, std::string body, std::vector<std::string> headers = {},
-                    std::chrono::seconds timeout = 60s) {
+                    std::chrono::seconds timeout = 60s, std::optional<std::size_t> maxBody = std::nullopt) {
     std::promise<Outcome> promise;
     auto future = promise.get_future();
     std::atomic<int> calls{0};
@@ -66,7 +67,7 @@ Outcome postAndWait(const std::string& url, std::string body, std::vector<std::s
                [&](http::Response response) {
                    if (++calls == 1) promise.set_value({std::move(response), std::this_thread::get_id()});
                },
-               timeout);
+               timeout, maxBody);
     EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
     http::waitForAll();
     EXPECT_EQ(calls.load(), 1);
@@ -195,4 +196,158 @@ TEST(HttpClient, waitForAllReturnsOnlyAfterEveryCompletionRan) {
     for (int i = 0; i < 5; ++i) http::post(server.url("/ok"), "x", {}, [&](http::Response) { ++done; });
     http::waitForAll();
     EXPECT_EQ(done.load(), 5);
+}
+
+namespace {
+
+// Streams `chunk` again and again, without an announced length, until the client goes away or
+// `total` bytes are out; counts what it wrote.
+void streamChunks(httplib::Response& response, std::string chunk, std::size_t total,
+                  std::atomic<std::size_t>& written, std::chrono::milliseconds pause = 0ms) {
+    response.set_chunked_content_provider("application/json", [chunk = std::move(chunk), total, &written,
+                                                                pause](std::size_t, httplib::DataSink& sink) {
+        if (written >= total) {
+            sink.done();
+            return true;
+        }
+        if (pause > 0ms) std::this_thread::sleep_for(pause);
+        // An empty chunk would end the chunked body early.
+        if (!chunk.empty() && !sink.write(chunk.data(), chunk.size())) return false;
+        written += std::max<std::size_t>(chunk.size(), 1);
+        return true;
+    });
+}
+
+}  // namespace
+
+TEST(HttpClientAnswerLimit, anEndlessAnswerIsStoppedAtTheLimitAndReportedAsTooLarge) {
+    LoopbackServer server;
+    std::atomic<std::size_t> written{0};
+    server.routes().Post("/endless", [&](const httplib::Request&, httplib::Response& response) {
+        streamChunks(response, std::string(64 * 1024, 'x'), SIZE_MAX, written);
+    });
+    server.start();
+    const Outcome outcome = postAndWait(server.url("/endless"), "x", {}, 30s, 1024 * 1024);
+    EXPECT_TRUE(outcome.response.ok());
+    EXPECT_TRUE(outcome.response.bodyTooLarge);
+    EXPECT_TRUE(outcome.response.body.empty());
+    EXPECT_EQ(outcome.response.status, 200);
+    server.stop();
+    // The client stopped reading: what the service got out is the limit plus the socket buffers.
+    EXPECT_LT(written.load(), 64u * 1024 * 1024);
+}
+
+TEST(HttpClientAnswerLimit, anAnnouncedLengthAboveTheLimitIsRefusedBeforeTheBodyIsRead) {
+    LoopbackServer server;
+    std::atomic<std::size_t> written{0};
+    constexpr std::size_t announced = 50u * 1024 * 1024;
+    server.routes().Post("/huge", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(announced, "application/json",
+                                      [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                          const std::string chunk(std::min<std::size_t>(length, 64 * 1024), 'y');
+                                          if (!sink.write(chunk.data(), chunk.size())) return false;
+                                          written += chunk.size();
+                                          (void)offset;
+                                          return true;
+                                      });
+    });
+    server.start();
+    const Outcome outcome = postAndWait(server.url("/huge"), "x", {}, 30s, 4 * 1024 * 1024);
+    EXPECT_TRUE(outcome.response.bodyTooLarge);
+    EXPECT_TRUE(outcome.response.body.empty());
+    server.stop();
+    EXPECT_LT(written.load(), announced);
+}
+
+TEST(HttpClientAnswerLimit, anAnswerOfExactlyTheLimitIsKeptAndOneByteMoreIsNot) {
+    LoopbackServer server;
+    std::atomic<std::size_t> written{0};
+    server.routes().Post(R"(/chunked/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        streamChunks(response, std::string(std::stoul(request.matches[1]), 'z'), 1, written);
+    });
+    server.routes().Post(R"(/sized/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::string(std::stoul(request.matches[1]), 'z'), "text/plain");
+    });
+    server.start();
+    constexpr std::size_t limit = 1000;
+    const std::pair<std::size_t, bool> cases[] = {{0, true}, {999, true}, {1000, true}, {1001, false}};
+    for (const char* kind : {"/chunked/", "/sized/"}) {
+        for (const auto& [size, kept] : cases) {
+            written = 0;
+            const std::string path = kind + std::to_string(size);
+            const Outcome outcome = postAndWait(server.url(path), "x", {}, 30s, limit);
+            EXPECT_TRUE(outcome.response.ok()) << path;
+            EXPECT_EQ(outcome.response.bodyTooLarge, !kept) << path;
+            EXPECT_EQ(outcome.response.body.size(), kept ? size : 0) << path;
+        }
+    }
+}
+
+TEST(HttpClientAnswerLimit, requestsWithoutALimitOfTheirOwnUseTheProcessWideOne) {
+    LoopbackServer server;
+    server.routes().Post("/answer", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(5000, 'a'), "text/plain");
+    });
+    server.start();
+    EXPECT_EQ(http::maxBodyBytes(), http::kDefaultMaxBodyBytes);
+    http::setMaxBodyBytes(4000);
+    const Outcome limited = postAndWait(server.url("/answer"), "x");
+    http::setMaxBodyBytes(0);  // back to the default
+    const Outcome unlimited = postAndWait(server.url("/answer"), "x");
+    EXPECT_TRUE(limited.response.bodyTooLarge);
+    EXPECT_FALSE(unlimited.response.bodyTooLarge);
+    EXPECT_EQ(unlimited.response.body.size(), 5000u);
+    EXPECT_EQ(http::maxBodyBytes(), http::kDefaultMaxBodyBytes);
+}
+
+TEST(HttpClientAnswerLimit, aSlowDripEndsAtTheTimeOutWithATransportError) {
+    LoopbackServer server;
+    std::atomic<std::size_t> written{0};
+    server.routes().Post("/drip", [&](const httplib::Request&, httplib::Response& response) {
+        streamChunks(response, "{", SIZE_MAX, written, 100ms);
+    });
+    server.start();
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = postAndWait(server.url("/drip"), "x", {}, 1s);
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_FALSE(outcome.response.bodyTooLarge);
+    EXPECT_TRUE(outcome.response.body.empty());
+    EXPECT_GT(written.load(), 0u);  // the answer had started: only the time-out can end it
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(ReceivedAddress, onlyHttpsOrPlainHttpToThisMachineIsSafe) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://params.example.com/get_parameters", true},
+        {"HTTPS://PARAMS.EXAMPLE.COM", true},
+        {"https://93.184.216.34:8443/x", true},
+        {"http://127.0.0.1:8080/get_parameters", true},
+        {"http://127.9.8.7/x", true},
+        {"http://localhost:9000/x", true},
+        {"http://LocalHost/x", true},
+        {"http://[::1]:9000/x", true},
+        {"http://[::ffff:127.0.0.1]/x", true},
+        {"http://params.example.com/get_parameters", false},
+        {"http://93.184.216.34/x", false},
+        {"http://0.0.0.0/x", false},
+        {"http://[::]/x", false},
+        {"http://128.0.0.1/x", false},
+        {"http://127.0.0.1.example.com/x", false},
+        {"http://localhost.example.com/x", false},
+        {"http://127.0.0.1@example.com/x", false},
+        {"http://example.com#@127.0.0.1/", false},
+        {"http://example.com/?next=http://127.0.0.1/", false},
+        {"ftp://127.0.0.1/x", false},
+        {"file:///etc/passwd", false},
+        {"127.0.0.1/x", false},
+        {"not an address", false},
+        {"", false},
+    };
+    for (const auto& [url, safe] : cases) EXPECT_EQ(platform::ReceivedAddress::isSafe(url), safe) << url;
+}
+
+TEST(ReceivedAddress, aMessageNamesOnlyTheHost) {
+    EXPECT_EQ(platform::ReceivedAddress::hostOf("http://user:secret@example.com:81/p?token=abc"), "example.com");
+    EXPECT_EQ(platform::ReceivedAddress::hostOf("http://[::1]:80/"), "[::1]");
+    EXPECT_EQ(platform::ReceivedAddress::hostOf("garbage"), "");
 }

@@ -1,0 +1,287 @@
+// A parameters or matching service that answers too much, too slowly or with plain-http addresses,
+// met through the library's real client, a real database file and, for the terminal, the real
+// `orvid` program.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "unit/core/LoopbackServer.h"
+#include "unit/core/ParamsTestSupport.h"
+#include "core/OrvIdConfigure.h"
+#include "core/dataUtils.h"
+#include "core/orvIdParams.h"
+#include "core/orvMultipartRequest.h"
+#include "platform/Console.h"
+
+using namespace orvid;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using orvid::loopback::LoopbackServer;
+using orvid::loopback::ScriptedAnswer;
+using orvid::loopback::StreamedBody;
+using orvid::testing::FreshStore;
+using orvid::testing::sampleAnswer;
+
+namespace {
+
+constexpr long long kStoredTimestamp = 1717000000123LL;
+constexpr long long kNewTimestamp = 1718000000000LL;
+
+struct LoadOutcome {
+    bool success = false;
+    std::optional<OrvIdError> error;
+};
+
+long maxResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A complete answer with a text of `bytes` bytes (streamed, never held whole) in response_data.
+StreamedBody paddedAnswer(const json& answer, std::uint64_t bytes) {
+    json padded = answer;
+    padded["response_data"]["padding"] = "@PAD@";
+    const std::string text = padded.dump();
+    const std::size_t at = text.find("@PAD@");
+    constexpr std::size_t chunkBytes = 64 * 1024;
+    return StreamedBody{text.substr(0, at), std::string(chunkBytes, 'x'), bytes / chunkBytes, 0ms,
+                        text.substr(at + 5)};
+}
+
+StreamedBody endlessAnswer(std::chrono::milliseconds pause = 0ms, std::string chunk = std::string(64 * 1024, 'x')) {
+    return StreamedBody{R"({"status_code":"000","status_label":"OK","response_data":{"padding":")", std::move(chunk),
+                        0, pause, ""};
+}
+
+class HostileService : public FreshStore {
+protected:
+    void SetUp() override {
+        FreshStore::SetUp();
+        platform::ServiceSettings::setParametersUrl(service.url("/get_parameters"));
+        SdkSetting::resetForTesting();  // takes the built-in address again
+    }
+
+    LoadOutcome load() {
+        std::promise<LoadOutcome> promise;
+        auto future = promise.get_future();
+        OrvIdConfigure::shared().loadAndConfigure(
+            [&](bool success, std::optional<OrvIdError> error) { promise.set_value({success, std::move(error)}); });
+        EXPECT_EQ(future.wait_for(60s), std::future_status::ready);
+        http::waitForAll();
+        return future.get();
+    }
+
+    void storeConfiguration(const json& answer) {
+        service.script({200, answer.dump()});
+        ASSERT_TRUE(load().success);
+    }
+
+    // Every stored row of the configuration, for comparing before and after.
+    std::vector<std::vector<std::string>> storedRows() const {
+        std::vector<std::vector<std::string>> rows;
+        for (const char* table : {"SdkSetting", "products", "services", "Checks", "textService", "textChecks"})
+            for (auto& row : sql(std::string("SELECT * FROM ") + table + " ORDER BY 1,2;")) rows.push_back(row);
+        return rows;
+    }
+
+    std::string storedServiceConfig(const std::string& product, const std::string& serviceId) const {
+        return orvIdParams::shared().getServiceConfig(product, serviceId);
+    }
+
+    LoopbackServer service;
+};
+
+TEST_F(HostileService, anEndlessAHugeOrADrippingAnswerFailsWithMemoryBoundedAndTheStoredConfigurationKept) {
+    storeConfiguration(sampleAnswer(kStoredTimestamp));
+    const auto before = storedRows();
+    OrvIdConf::shared().setRequestTimeout(3s);
+
+    struct Case {
+        const char* name;
+        StreamedBody body;
+        int code;
+    };
+    const Case cases[] = {
+        {"endless", endlessAnswer(), 402},
+        // Valid and newer: without a limit it would be stored.
+        {"huge", paddedAnswer(sampleAnswer(kNewTimestamp), 50ull * 1024 * 1024), 402},
+        {"drip", endlessAnswer(50ms, "x"), 500},
+    };
+    for (const Case& c : cases) {
+        const long residentBefore = maxResidentKilobytes();
+        ScriptedAnswer answer;
+        answer.streamed = c.body;
+        service.script(answer);
+        const auto started = std::chrono::steady_clock::now();
+        const LoadOutcome outcome = load();
+
+        EXPECT_FALSE(outcome.success) << c.name;
+        ASSERT_TRUE(outcome.error) << c.name;
+        EXPECT_EQ(outcome.error->code, c.code) << c.name;
+        EXPECT_FALSE(OrvIdConf::shared().configDidLoaded()) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << c.name;
+        EXPECT_LT(maxResidentKilobytes() - residentBefore, 100 * 1024) << c.name;
+        EXPECT_EQ(storedRows(), before) << c.name;
+    }
+}
+
+TEST_F(HostileService, aValidAnswerWithinTheLimitIsStillStored) {
+    ScriptedAnswer answer;
+    answer.streamed = paddedAnswer(sampleAnswer(kNewTimestamp), 3ull * 1024 * 1024);
+    service.script(answer);
+    EXPECT_TRUE(load().success);
+    EXPECT_EQ(sql("SELECT timestamp FROM SdkSetting;").at(0).at(0), std::to_string(kNewTimestamp));
+}
+
+TEST_F(HostileService, aMatchingAnswerAboveTheLimitIsStoredAsNotUnderstood) {
+    ScriptedAnswer answer;
+    answer.streamed = endlessAnswer();
+    service.script(answer);
+    orvMultipartRequest client;
+    client.sendMultipartRequest(service.url("/compare"), {}, {{"token", "t"}});
+    ASSERT_TRUE(loopback::eventually([&] { return client.hasResponse(); }, 30s));
+    EXPECT_EQ(client.getResponse(), (json{{"status_code", "998"},
+                                          {"status_label", orvMultipartRequest::kNotUnderstoodLabel}}));
+}
+
+// The addresses an answer carries, set in one place.
+json withAddresses(json answer, const std::string& parameters, const std::string& logText,
+                   const std::string& matching) {
+    auto& data = answer["response_data"];
+    data["channel_params"]["get_parameters_url"] = parameters;
+    data["products_params"]["01"]["log_text_url"] = logText;
+    data["products_params"]["01"]["api_url"] = logText;
+    data["products_params"]["02"]["services_params"]["01"]["serviceConfigs"]["matching_multiple_api_url"] = matching;
+    return answer;
+}
+
+std::string matchingAddressIn(const std::string& serviceConfig) {
+    const json config = dataUtils::shared().string2json(serviceConfig);
+    return config.contains("matching_multiple_api_url") ? config["matching_multiple_api_url"].get<std::string>()
+                                                        : "(none)";
+}
+
+TEST_F(HostileService, receivedPlainHttpAddressesToAnotherMachineAreNotStored) {
+    ::testing::internal::CaptureStderr();
+    storeConfiguration(withAddresses(sampleAnswer(kStoredTimestamp), "http://params.example.com/get_parameters",
+                                     "http://upload.example.com/log_text?token=abc",
+                                     "http://match.example.com/compare"));
+    const std::string console = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), "");
+    EXPECT_EQ(orvIdParams::shared().getProductApiUrls("01").at("log_text_url"), "");
+    EXPECT_EQ(orvIdParams::shared().getProductApiUrls("01").at("api_url"), "");
+    const std::string config = storedServiceConfig("02", "01");
+    EXPECT_EQ(matchingAddressIn(config), "(none)");
+    EXPECT_NE(config.find("security"), std::string::npos);  // the rest of the configuration stays
+    EXPECT_NE(console.find("upload.example.com"), std::string::npos) << console;
+    EXPECT_EQ(console.find("token=abc"), std::string::npos) << console;
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 4) << console;
+}
+
+TEST_F(HostileService, aDowngradeKeepsThePreviousSafeAddressesAndLoopbackOrHttpsOnesAreStoredAsGiven) {
+    const std::string httpsParams = "https://params.example.com/get_parameters";
+    const std::string httpsUpload = "https://upload.example.com/log_text";
+    const std::string loopbackMatching = "http://localhost:9/compare";
+    storeConfiguration(withAddresses(sampleAnswer(kStoredTimestamp), httpsParams, httpsUpload, loopbackMatching));
+    EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), httpsParams);
+    EXPECT_EQ(matchingAddressIn(storedServiceConfig("02", "01")), loopbackMatching);
+
+    storeConfiguration(withAddresses(sampleAnswer(kNewTimestamp), "http://params.example.com/get_parameters",
+                                     "http://upload.example.com/log_text", "http://match.example.com/compare"));
+    EXPECT_EQ(sql("SELECT timestamp FROM SdkSetting;").at(0).at(0), std::to_string(kNewTimestamp));
+    EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), httpsParams);
+    EXPECT_EQ(orvIdParams::shared().getProductApiUrls("01").at("log_text_url"), httpsUpload);
+    EXPECT_EQ(matchingAddressIn(storedServiceConfig("02", "01")), loopbackMatching);
+}
+
+TEST_F(HostileService, aStoredPlainHttpParametersAddressIsReplacedByTheBuiltInOneAtTheNextStart) {
+    const std::pair<std::string, bool> cases[] = {
+        {"http://params.example.com/get_parameters", false},
+        {"http://127.0.0.1:9/get_parameters", true},
+        {"http://[::1]:9/get_parameters", true},
+        {"https://params.example.com/get_parameters", true},
+        {"gopher://params.example.com/x", false},
+    };
+    for (const auto& [stored, used] : cases) {
+        orvIdDataFile::shared().runInTransaction([&] {
+            orvIdDataFile::shared().deleteData();
+            orvIdDataFile::shared().InsertIntoSdkSetting("1", "0", "no", "fra", stored, "1", "", "", "", "");
+        });
+        SdkSetting::resetForTesting();
+        EXPECT_EQ(SdkSetting::shared().paramServerUrl.get(), used ? stored : service.url("/get_parameters"))
+            << stored;
+    }
+}
+
+// Runs the real `orvid configure --url URL`; its standard error.
+std::string configureErrorOutput(const std::string& url, const std::string& documents) {
+    int err[2];
+    if (pipe(err) != 0) return {};
+    const std::string program = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
+    std::vector<std::string> arguments = {program, "configure", "--url", url, "--timeout", "10"};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // The test's own environment, with the Documents directory given and no parameters address.
+    std::vector<std::string> environment = {"ORVID_DOCUMENTS_DIR=" + documents};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("ORVID_DOCUMENTS_DIR=", 0) != 0 && text.rfind("ORVID_PARAMS_URL=", 0) != 0)
+            environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err[1], STDERR_FILENO);
+        close(err[0]);
+        close(err[1]);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(err[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    waitpid(pid, nullptr, 0);
+    return text;
+}
+
+TEST_F(HostileService, theServicesStatusLabelReachesTheTerminalAsOneLineWithoutControlCharacters) {
+    service.script({200, json{{"status_code", "105"},
+                              {"status_label", "Expired\x1b[2J\x1b]0;owned\x07 token\r\nnext\tline\x7f\xc2\x9b" "1m"}}
+                             .dump()});
+    const std::string err = configureErrorOutput(service.url("/get_parameters"), documents_.string());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n');
+    EXPECT_NE(err.find("status_label \"Expired[2J]0;owned token  next line1m\""), std::string::npos) << err;
+    for (char c : err.substr(0, err.size() - 1))
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << static_cast<int>(c);
+    EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos);
+}
+
+TEST(TerminalSafe, controlCharactersGoAndLinesStayWhole) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain text, 100 %", "plain text, 100 %"},
+        {"line one\nline two\r\nthree\ttabs", "line one line two  three tabs"},
+        {"\x1b[31mred\x1b[0m\a", "[31mred[0m"},
+        {std::string("nul\0byte", 8), "nulbyte"},
+        {"del\x7f", "del"},
+        {"c1 \xc2\x9b" "2J and \xc2\x85 next line", "c1 2J and  next line"},
+        {"é 日本 \xf0\x9f\x98\x80 \xc2\xa0", "é 日本 \xf0\x9f\x98\x80 \xc2\xa0"},
+        {"lone \x9b byte", "lone ? byte"},
+        {"overlong \xc0\xaf slash", "overlong ?? slash"},
+        {"surrogate \xed\xa0\x80", "surrogate ???"},
+        {"cut \xe6\x97", "cut ??"},
+    };
+    for (const auto& [text, safe] : cases) EXPECT_EQ(terminalSafe(text), safe) << text;
+}
+
+}  // namespace
