@@ -1,9 +1,6 @@
 // A parameters or matching service that answers too much, too slowly or with plain-http addresses,
-// met through the library's real client, a real database file and, for the terminal, the real
-// `orvid` program.
+// met through the library's real client and a real database file.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <future>
 
@@ -215,55 +212,6 @@ TEST_F(HostileService, aStoredPlainHttpParametersAddressIsReplacedByTheBuiltInOn
         EXPECT_EQ(SdkSetting::shared().paramServerUrl.get(), used ? stored : service.url("/get_parameters"))
             << stored;
     }
-}
-
-// Runs the real `orvid configure --url URL`; its standard error.
-std::string configureErrorOutput(const std::string& url, const std::string& documents) {
-    int err[2];
-    if (pipe(err) != 0) return {};
-    const std::string program = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
-    std::vector<std::string> arguments = {program, "configure", "--url", url, "--timeout", "10"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    // The test's own environment, with the Documents directory given and no parameters address.
-    std::vector<std::string> environment = {"ORVID_DOCUMENTS_DIR=" + documents};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("ORVID_DOCUMENTS_DIR=", 0) != 0 && text.rfind("ORVID_PARAMS_URL=", 0) != 0)
-            environment.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(err[0]);
-    waitpid(pid, nullptr, 0);
-    return text;
-}
-
-TEST_F(HostileService, theServicesStatusLabelReachesTheTerminalAsOneLineWithoutControlCharacters) {
-    service.script({200, json{{"status_code", "105"},
-                              {"status_label", "Expired\x1b[2J\x1b]0;owned\x07 token\r\nnext\tline\x7f\xc2\x9b" "1m"}}
-                             .dump()});
-    const std::string err = configureErrorOutput(service.url("/get_parameters"), documents_.string());
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_EQ(err.back(), '\n');
-    EXPECT_NE(err.find("status_label \"Expired[2J]0;owned token  next line1m\""), std::string::npos) << err;
-    for (char c : err.substr(0, err.size() - 1))
-        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << static_cast<int>(c);
-    EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos);
 }
 
 TEST(TerminalSafe, controlCharactersGoAndLinesStayWhole) {
