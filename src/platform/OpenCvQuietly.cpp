@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <mutex>
 #include <opencv2/core/utils/logger.hpp>
@@ -28,10 +29,11 @@ QuietState& quietState() {
 // headers or link of its own; without them nothing is filtered.
 using FfmpegLogCallback = void (*)(void*, int, const char*, va_list);
 thread_local int quietGuardsOfThisThread = 0;
+std::atomic<int> quietGuardsOfEveryThread{0};
 FfmpegLogCallback ffmpegDefaultCallback = nullptr;
 
 void ffmpegLogUnlessQuiet(void* context, int level, const char* format, va_list arguments) {
-    if (quietGuardsOfThisThread > 0) return;
+    if (quietGuardsOfThisThread > 0 || quietGuardsOfEveryThread.load() > 0) return;
     ffmpegDefaultCallback(context, level, format, arguments);
 }
 
@@ -62,5 +64,12 @@ OpenCvQuietly::~OpenCvQuietly() {
     std::lock_guard lock(state.mutex);
     if (--state.guards == 0) cv::utils::logging::setLogLevel(state.saved);
 }
+
+FfmpegQuietly::FfmpegQuietly() {
+    installFfmpegFilter();
+    ++quietGuardsOfEveryThread;
+}
+
+FfmpegQuietly::~FfmpegQuietly() { --quietGuardsOfEveryThread; }
 
 }  // namespace orvid

@@ -15,4 +15,16 @@ public:
     OpenCvQuietly& operator=(const OpenCvQuietly&) = delete;
 };
 
+// Silences FFmpeg's log on every thread while it lives. FFmpeg's decoders complain of a damaged
+// video from threads of their own, which a guard on the reading thread does not reach; a video
+// being read holds one. FFmpeg is used only through OpenCV's video back end, so nothing else is
+// silenced.
+class FfmpegQuietly {
+public:
+    FfmpegQuietly();
+    ~FfmpegQuietly();
+    FfmpegQuietly(const FfmpegQuietly&) = delete;
+    FfmpegQuietly& operator=(const FfmpegQuietly&) = delete;
+};
+
 }  // namespace orvid

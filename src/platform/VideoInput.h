@@ -4,6 +4,8 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
+#include "platform/OpenCvQuietly.h"
+
 namespace orvid {
 
 // The frames of a video file through OpenCV's FFmpeg back end, each within the frame limit
@@ -28,6 +30,7 @@ private:
     VideoInput() = default;
     std::string sizeProblem() const;
 
+    FfmpegQuietly quietDecoders_;  // declared first, so that it outlives the capture's threads
     cv::VideoCapture capture_;
 };
 

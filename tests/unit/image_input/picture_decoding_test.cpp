@@ -127,6 +127,22 @@ TEST_F(PictureDecoding, VideosAreHeldToTheLimitAndEndQuietlyWhenCut) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(PictureDecoding, ADamagedVideoPlaysWithoutTheDecodersComplaints) {
+    // FFmpeg's decoder threads, not the reading one, report the damage.
+    Bytes clip = fileBytes(fs::path(ORVID_SOURCE_DIR) / "data/samples/passport-mar.mp4");
+    ASSERT_GT(clip.size(), 100000u);
+    for (std::size_t at = 5000; at < clip.size() - 5000; at += 3001) clip[at] ^= 0xFF;
+    ::testing::internal::CaptureStderr();
+    std::string problem;
+    auto video = VideoInput::open(file("damaged.mp4", clip), problem);
+    ASSERT_NE(video, nullptr) << problem;
+    int frames = 0;
+    while (!video->read().empty()) ++frames;
+    video.reset();
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(PictureDecoding, CaptureFromFilesRefusesAPictureOverTheLimitAtSetUp) {
     const std::string bomb = file("bomb.png", pngClaiming(100000, 100000));
     CaptureSetup setup;
