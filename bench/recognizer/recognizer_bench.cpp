@@ -3,9 +3,19 @@
 // readers ask: the cost of a frame whose zone is not in view), without the second look for short
 // texts, without evening out the lighting, on a card half in shadow, and on a noisy, slightly
 // blurred frame. Reports milliseconds per frame and the lines found.
+//
+// The whole frames are read with the default pool of recognizer instances (the cores available,
+// at most 4, or ORVID_RECOGNIZER_THREADS) and with a pool of one, and by one stock Tesseract pass
+// ("eng", the API's default page segmentation, the model loaded once, OpenMP off as in ours); at
+// the end a table gives each frame's times and their ratios to the stock pass.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <tesseract/baseapi.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 #include <opencv2/imgproc.hpp>
 
@@ -27,7 +37,8 @@ Image frameFor(int width, int height, Variant variant) {
     if (variant == Variant::Shaded || variant == Variant::ShadedAsLit) return testing::inShadow(frame);
     if (variant == Variant::NoisyFrame) {
         cv::Mat mat = toMat(frame), noise(mat.size(), CV_16SC3);
-        cv::randn(noise, 0, 12);
+        cv::RNG seeded(12);  // the same noise for every benchmark of the frame
+        seeded.fill(noise, cv::RNG::NORMAL, 0, 12);
         cv::Mat noisy;
         mat.convertTo(noisy, CV_16SC3);
         noisy += noise;
@@ -38,14 +49,16 @@ Image frameFor(int width, int height, Variant variant) {
     return frame;
 }
 
-orvOcrEngine& engineFor(Variant variant) {
-    static std::map<std::tuple<bool, bool, bool>, std::unique_ptr<orvOcrEngine>> engines;
+// threads: the pool's size (0: the default).
+orvOcrEngine& engineFor(Variant variant, int threads = 0) {
+    static std::map<std::tuple<bool, bool, bool, int>, std::unique_ptr<orvOcrEngine>> engines;
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
     settings.sparseText = variant != Variant::WithoutSecondLook;
     settings.flattenLighting = variant != Variant::AsLit && variant != Variant::ShadedAsLit;
+    if (threads > 0) settings.threads = threads;
     const bool zoneLines = variant == Variant::ZoneLinesOnly;
-    auto& engine = engines[{settings.sparseText, settings.flattenLighting, zoneLines}];
+    auto& engine = engines[{settings.sparseText, settings.flattenLighting, zoneLines, threads}];
     if (!engine) {
         auto recognizer = makeTesseractRecognizerWith(settings);
         if (zoneLines) recognizer->setFocus(RecognitionFocus::zoneLines);
@@ -54,9 +67,9 @@ orvOcrEngine& engineFor(Variant variant) {
     return *engine;
 }
 
-void recognizeFrame(benchmark::State& state, int width, int height, Variant variant) {
+void recognizeFrame(benchmark::State& state, int width, int height, Variant variant, int threads = 0) {
     const Image frame = frameFor(width, height, variant);
-    orvOcrEngine& engine = engineFor(variant);
+    orvOcrEngine& engine = engineFor(variant, threads);
     engine.recognizeNow(frame);  // loads the models outside the timing
     std::size_t lines = 0;
     for (auto _ : state) {
@@ -66,10 +79,79 @@ void recognizeFrame(benchmark::State& state, int width, int height, Variant vari
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+void keepOpenMpOffThisThread() {
+    using SetMaxActiveLevels = void (*)(int);
+    if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) set(0);
+}
+
+// One stock Tesseract pass over the frame as the camera gives it (RGB).
+void stockTesseractPass(benchmark::State& state, int width, int height, Variant variant) {
+    keepOpenMpOffThisThread();
+    const Image frame = frameFor(width, height, variant);
+    cv::Mat rgb;
+    cv::cvtColor(toMat(frame), rgb, frame.channels() == 4 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGR2RGB);
+    RecognizerConfig::shared().setupRecognizer();
+    const auto settings = RecognizerConfig::shared().settings();
+    static tesseract::TessBaseAPI api;
+    static const bool loaded =
+        api.Init(settings.dataPath.empty() ? nullptr : settings.dataPath.c_str(), "eng", tesseract::OEM_LSTM_ONLY) == 0;
+    if (!loaded) {
+        state.SkipWithError("cannot load the eng model");
+        return;
+    }
+    std::size_t characters = 0;
+    for (auto _ : state) {
+        api.SetImage(rgb.data, rgb.cols, rgb.rows, 3, static_cast<int>(rgb.step));
+        std::unique_ptr<char[]> text(api.GetUTF8Text());
+        characters = text ? std::strlen(text.get()) : 0;
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["characters"] = static_cast<double>(characters);
+}
+
+// Prints the runs as usual and keeps each one's real time per iteration, in milliseconds.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                milliseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    // Our time per frame with the default pool and with a pool of one, against one stock pass.
+    void printRatios() const {
+        std::printf("\n%-22s %12s %12s %12s %10s %10s\n", "frame", "pool (ms)", "pool 1 (ms)", "stock (ms)",
+                    "pool/stock", "1/stock");
+        for (const char* frame : {"card_1280x720", "card_1920x1080", "noisy_1280x720"}) {
+            const double pooled = find(std::string("recognizeFrame/") + frame);
+            const double single = find(std::string("recognizeFrame/pool_of_1_") + frame);
+            const double stock = find(std::string("stockTesseractPass/") + frame);
+            if (pooled <= 0 || stock <= 0) continue;
+            std::printf("%-22s %12.1f %12.1f %12.1f %10.2f %10.2f\n", frame, pooled, single, stock, pooled / stock,
+                        single / stock);
+        }
+    }
+
+private:
+    double find(const std::string& name) const {
+        const auto found = milliseconds_.find(name);
+        return found == milliseconds_.end() ? 0 : found->second;
+    }
+
+    std::map<std::string, double> milliseconds_;
+};
+
 }  // namespace
 
 BENCHMARK_CAPTURE(recognizeFrame, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1280x720, 1280, 720, Variant::WholeFrame, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1920x1080, 1920, 1080, Variant::WholeFrame, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, lower_half_1280x720, 1280, 720, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, zone_lines_only_lower_half_1280x720, 1280, 720, Variant::ZoneLinesOnly)
@@ -85,5 +167,16 @@ BENCHMARK_CAPTURE(recognizeFrame, shaded_1280x720, 1280, 720, Variant::Shaded)->
 BENCHMARK_CAPTURE(recognizeFrame, shaded_as_lit_1280x720, 1280, 720, Variant::ShadedAsLit)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_noisy_1280x720, 1280, 720, Variant::NoisyFrame, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

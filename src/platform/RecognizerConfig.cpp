@@ -189,6 +189,12 @@ RecognizerConfig::Settings RecognizerConfig::parse(const std::string& text, cons
                 settings.parallel = *flag;
             else
                 problem(lineNumber, "parallel: expected yes or no");
+        } else if (key == "threads") {
+            auto threads = parseNumber<int>(value);
+            if (threads && *threads >= 0 && *threads <= 64)
+                settings.threads = *threads;
+            else
+                problem(lineNumber, "threads: expected a number from 0 (the cores available) to 64");
         } else if (key == "flatten_lighting") {
             if (auto flag = parseFlag(value))
                 settings.flattenLighting = *flag;

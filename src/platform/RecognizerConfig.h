@@ -21,6 +21,9 @@ public:
         bool sparseText = true;              // look again for short texts the page layout missed
         double wideGap = 2.0;                // a gap wider than this many line heights parts a line
         bool parallel = false;               // let Tesseract spread one recognition over threads
+        int threads = 0;                     // recognizer instances reading a frame together
+                                             // (0 = the cores available, at most 4; the
+                                             // environment's ORVID_RECOGNIZER_THREADS overrides)
         bool flattenLighting = true;         // even out shadows and gradients before reading
         double minConfidence = 30;           // words read with less (0..100) are dropped
         std::string configurationFile;       // the file the settings were read from ("" = built-in)

@@ -16,6 +16,7 @@
 
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
+#include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 
@@ -305,9 +306,17 @@ bool zoneModelFileExists(const RecognizerConfig::Settings& settings) {
         std::filesystem::path(settings.mrzDataPath) / (settings.mrzModel + ".traineddata"), error);
 }
 
+// Where a second look's line was found: by the sparse layout of the frame as it is, or of a darkened copy.
+struct SparseLine {
+    Rect box;
+    double angle = 0;
+};
+
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    explicit TesseractRecognizer(RecognizerConfig::Settings settings)
+    // A recognizer of more than one thread reads a frame's lines with instances of its own, one per
+    // further thread, each with its own Tesseract engines.
+    TesseractRecognizer(RecognizerConfig::Settings settings, int threads)
         : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
         // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
         // no field read here holds one.
@@ -315,6 +324,13 @@ public:
         if (!ready_)
             consoleLog("text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
                        (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
+        if (!ready_ || threads <= 1) return;
+        for (int helper = 1; helper < threads; ++helper)
+            helpers_.push_back(std::make_unique<TesseractRecognizer>(settings_, 1));
+        const bool parallel = settings_.parallel;
+        pool_ = std::make_unique<RecognizerPool>(threads, [parallel] {
+            if (!parallel) keepOpenMpOffThisThread();
+        });
     }
 
     std::optional<std::vector<RecognizedBlock>> process(const Image& image) override {
@@ -378,27 +394,45 @@ private:
 
     // Every text of the frame: the page layout's lines, zone lines read again with the zone model,
     // doubtful words read again, and the short texts a second look finds. The frame may already
-    // be set in the recognizer with its layout found.
+    // be set in the recognizer with its layout found. Every reading after the page's first is of one
+    // line or one word, and the instances of the pool share them out; the sparse layouts need nothing
+    // of the first reading and are found beside it.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
-        if (!layoutFound) setFrame(grey, pageMode());
-        if (general_.Recognize(nullptr) != 0) return std::nullopt;
-        std::vector<layout::WordBlock> blocks = readWords(general_);
-        for (auto& block : blocks)
-            for (auto& line : block.lines)
-                if (!readAgainIfZone(line, grey)) {
-                    readDoubtfulWordsAgain(line, grey);
-                    layout::dropDoubtfulWords(line, float(settings_.minConfidence));
-                }
+        const std::uint64_t frame = ++frames_;
+        std::optional<std::vector<layout::WordBlock>> blocks;
+        std::vector<std::vector<SparseLine>> sparse(settings_.sparseText ? 2 : 0);
+        const cv::Mat darker = settings_.sparseText ? darkened(grey) : cv::Mat();
+        forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            if (item == 0) blocks = readPage(grey, layoutFound);
+            else sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+        });
+        if (!blocks) return std::nullopt;
+
+        std::vector<layout::WordLine*> lines;
+        for (auto& block : *blocks)
+            for (auto& line : block.lines) lines.push_back(&line);
+        forEach(lines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            if (!reader.readAgainIfZone(*lines[item], grey)) {
+                reader.readDoubtfulWordsAgain(*lines[item], grey);
+                layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
+            }
+        });
 
         if (settings_.sparseText) {
-            // The words read again replaced the frame in the recognizer.
-            setPicture(general_, grey);
-            for (auto& line : findMissedLines(grey, layout::wordBoxes(blocks))) {
-                readAgainIfZone(line, grey);
-                blocks.push_back({{std::move(line)}});
-            }
+            std::vector<layout::WordLine> found = findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
+            forEach(found.size(),
+                    [&](std::size_t item, TesseractRecognizer& reader) { reader.readAgainIfZone(found[item], grey); });
+            for (auto& line : found) blocks->push_back({{std::move(line)}});
         }
-        return layout::buildBlocks(blocks, settings_.wideGap);
+        return layout::buildBlocks(*blocks, settings_.wideGap);
+    }
+
+    // The page layout's words, read on the whole frame. The frame may already be set in the
+    // recognizer with its layout found.
+    std::optional<std::vector<layout::WordBlock>> readPage(const cv::Mat& grey, bool layoutFound) {
+        if (!layoutFound) setFrame(grey, pageMode());
+        if (general_.Recognize(nullptr) != 0) return std::nullopt;
+        return readWords(general_);
     }
 
     // Zone lines only: the layout alone finds the lines (no general recognition), and the long
@@ -418,6 +452,7 @@ private:
     void setFrame(const cv::Mat& grey, tesseract::PageSegMode mode) {
         general_.SetPageSegMode(mode);
         setPicture(general_, grey);
+        shownFrame_ = 0;
     }
 
     // The boxes of the words of each line the layout of the given mode finds (no recognition).
@@ -534,6 +569,7 @@ private:
         const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
                               static_cast<int>(area.height));
         enlarged_ = grey(pixels).clone();
+        shownFrame_ = 0;
         double scale = 1;
         if (const double wanted = readingHeight / box.standardized().height; wanted > 1.05) {
             cv::resize(enlarged_, enlarged_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
@@ -551,6 +587,9 @@ private:
             names.push_back(name);
             values.push_back(value);
         }
+        // Loading sets some of Tesseract's process-wide parameters (its debug file): one load at a time.
+        static std::mutex loading;
+        std::lock_guard lock(loading);
         return api.Init(dataPath.empty() ? nullptr : dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY,
                         nullptr, 0, &names, &values, false) == 0;
     }
@@ -558,54 +597,79 @@ private:
     // Short texts standing alone: the sparse layout finds them; only the lines no word of the
     // first reading covers are read, one line at a time. Faint print (a pale label under a bright
     // light) can escape the layout of the frame as it is: the layout of a darkened copy finds it.
-    std::vector<layout::WordLine> findMissedLines(const cv::Mat& grey, const std::vector<Rect>& known) {
-        general_.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        std::vector<std::pair<Rect, double>> candidates = sparseCandidates(known);
+    // The sparse layouts' lines are given: of the frame, then of the darkened copy.
+    std::vector<layout::WordLine> findMissedLines(const cv::Mat& grey, std::uint64_t frame,
+                                                  const std::vector<Rect>& known,
+                                                  const std::vector<std::vector<SparseLine>>& sparse) {
+        std::vector<SparseLine> candidates = uncovered(sparse[0], known);
         std::vector<Rect> seen = known;
-        for (const auto& candidate : candidates) seen.push_back(candidate.first);
-        const cv::Mat darker = darkened(grey);
-        setPicture(general_, darker);
-        for (auto& candidate : sparseCandidates(seen)) candidates.push_back(candidate);
-        setPicture(general_, grey);
+        for (const auto& candidate : candidates) seen.push_back(candidate.box);
+        for (auto& candidate : uncovered(sparse[1], seen)) candidates.push_back(candidate);
 
+        std::vector<std::optional<layout::WordLine>> readings(candidates.size());
+        forEach(candidates.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            readings[item] = reader.readCandidate(candidates[item], grey, frame);
+        });
         std::vector<layout::WordLine> found;
-        std::vector<std::pair<Rect, double>> badlyRead;
-        for (const auto& [box, angle] : candidates) {
-            const Rect area = layout::zoneReadingArea(box, grey.cols, grey.rows);
-            if (area.isEmpty()) continue;
-            general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-                                  static_cast<int>(area.height));
-            layout::WordLine line = readSetRectangle(box, angle, tesseract::PSM_SINGLE_LINE);
-            // A blurred bold line with the edges of its neighbours in its area can read as nothing,
-            // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
-            if (!readsWell(line)) line = readSetRectangle(box, angle, tesseract::PSM_RAW_LINE);
-            if (readsWell(line)) found.push_back(std::move(line));
-            else if (box.width <= grey.cols * maxEnlargedShare) badlyRead.push_back({box, angle});
+        std::vector<SparseLine> badlyRead;
+        for (std::size_t item = 0; item < candidates.size(); ++item) {
+            if (!readings[item]) continue;
+            if (readsWell(*readings[item])) found.push_back(std::move(*readings[item]));
+            else if (candidates[item].box.width <= grey.cols * maxEnlargedShare) badlyRead.push_back(candidates[item]);
         }
         // A small line between other texts can read badly in its area on the frame even so (its
-        // neighbours' edges in it): cut out tight and enlarged, it reads. Last, as this replaces
-        // the frame set in the recognizer. Long lines are left: enlarged, they cost much and read no
-        // better.
-        for (const auto& [box, angle] : badlyRead)
-            if (auto line = readEnlarged(box, angle, grey); readsWell(line)) found.push_back(std::move(line));
+        // neighbours' edges in it): cut out tight and enlarged, it reads. Long lines are left:
+        // enlarged, they cost much and read no better.
+        std::vector<layout::WordLine> enlarged(badlyRead.size());
+        forEach(badlyRead.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            enlarged[item] = reader.readEnlarged(badlyRead[item].box, badlyRead[item].angle, grey);
+        });
+        for (auto& line : enlarged)
+            if (readsWell(line)) found.push_back(std::move(line));
         return found;
     }
 
-    // The lines the sparse layout finds in the picture set in the recognizer that the given boxes
-    // do not cover already, with their slopes.
-    std::vector<std::pair<Rect, double>> sparseCandidates(const std::vector<Rect>& known) {
-        std::vector<std::pair<Rect, double>> candidates;
+    // A line of the sparse layout read in its area on the frame; nothing when it has no area.
+    std::optional<layout::WordLine> readCandidate(const SparseLine& candidate, const cv::Mat& grey,
+                                                  std::uint64_t frame) {
+        const Rect area = layout::zoneReadingArea(candidate.box, grey.cols, grey.rows);
+        if (area.isEmpty()) return std::nullopt;
+        showFrame(grey, frame);
+        general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
+                              static_cast<int>(area.height));
+        layout::WordLine line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_SINGLE_LINE);
+        // A blurred bold line with the edges of its neighbours in its area can read as nothing,
+        // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
+        if (!readsWell(line)) line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_RAW_LINE);
+        return line;
+    }
+
+    // The lines the sparse layout finds in the picture, with their slopes.
+    std::vector<SparseLine> sparseLayout(const cv::Mat& picture) {
+        general_.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        setPicture(general_, picture);
+        shownFrame_ = 0;
+        std::vector<SparseLine> lines;
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
             it->Begin();
             do {
                 if (holdsNoText(it->BlockType())) continue;
                 const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
-                if (box.height < minLineHeight || box.width < minLineHeight) continue;
-                if (layout::coveredShare(box, known) > maxCoveredShare) continue;
-                candidates.push_back({box, baselineAngle(*it)});
-            } while (it->Next(tesseract::RIL_TEXTLINE) && candidates.size() < maxSparseLines);
+                if (box.height >= minLineHeight && box.width >= minLineHeight)
+                    lines.push_back({box, baselineAngle(*it)});
+            } while (it->Next(tesseract::RIL_TEXTLINE));
         }
-        return candidates;
+        return lines;
+    }
+
+    // The lines the given boxes do not cover already, at most maxSparseLines of them.
+    static std::vector<SparseLine> uncovered(const std::vector<SparseLine>& lines, const std::vector<Rect>& known) {
+        std::vector<SparseLine> left;
+        for (const auto& line : lines) {
+            if (left.size() == maxSparseLines) break;
+            if (layout::coveredShare(line.box, known) <= maxCoveredShare) left.push_back(line);
+        }
+        return left;
     }
 
     // A line read on its own, cut out and enlarged, its words' boxes put back into the frame.
@@ -690,6 +754,26 @@ private:
         return true;
     }
 
+    // The instance that reads for a worker of the pool: this one for worker 0 (the calling thread).
+    TesseractRecognizer& reader(int worker) { return worker == 0 ? *this : *helpers_[worker - 1]; }
+
+    // Reads items 0..count-1, spread over the pool's instances when there is a pool; item 0 always
+    // on this instance. Each item must be independent of the others and write only its own results.
+    void forEach(std::size_t count, const std::function<void(std::size_t, TesseractRecognizer&)>& read) {
+        if (!pool_) {
+            for (std::size_t item = 0; item < count; ++item) read(item, *this);
+            return;
+        }
+        pool_->run(count, [&](std::size_t item, int worker) { read(item, reader(worker)); });
+    }
+
+    // Sets the frame being read in the general recognizer, unless it is set already.
+    void showFrame(const cv::Mat& grey, std::uint64_t frame) {
+        if (shownFrame_ == frame) return;
+        setPicture(general_, grey);
+        shownFrame_ = frame;
+    }
+
     const RecognizerConfig::Settings settings_;
     std::mutex mutex_;
     tesseract::TessBaseAPI general_;
@@ -699,12 +783,16 @@ private:
     bool zoneTried_ = false;
     bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)
     RecognitionFocus focus_ = RecognitionFocus::everything;
+    std::uint64_t frames_ = 0;      // frames read so far, counting the one being read
+    std::uint64_t shownFrame_ = 0;  // the frame set in the general recognizer by showFrame (0: another picture)
+    std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up
+    std::unique_ptr<RecognizerPool> pool_;                       // none for one thread
 };
 
 }  // namespace
 
 std::shared_ptr<TextRecognizer> makeTesseractRecognizerWith(const RecognizerConfig::Settings& settings) {
-    return std::make_shared<TesseractRecognizer>(settings);
+    return std::make_shared<TesseractRecognizer>(settings, RecognizerPool::configuredSize(settings.threads));
 }
 
 std::shared_ptr<TextRecognizer> makeTesseractRecognizer() {

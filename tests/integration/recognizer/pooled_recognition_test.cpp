@@ -1,0 +1,131 @@
+// The recognizer reads a frame's lines on a pool of instances: whatever the pool's size, it gives
+// the same lines, with the same boxes, in the same order. Small frames, so that the test also runs
+// under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <opencv2/imgproc.hpp>
+
+#include "CardRenderer.h"
+#include "platform/ImageCv.h"
+#include "platform/RecognizerConfig.h"
+#include "platform/RecognizerPool.h"
+#include "platform/TesseractRecognizer.h"
+
+namespace orvid {
+namespace {
+
+struct NamedFrame {
+    const char* name;
+    Image image;
+};
+
+// A card straight on, and the same card turned by three degrees (levelled before it is read, its
+// boxes put back) with a little blur, at a size quick enough for the sanitizer.
+std::vector<NamedFrame> frames() {
+    const Image straight = testing::renderCardFrame(960, 540).image;
+    cv::Mat turned;
+    const cv::Mat mat = toMat(straight);
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(480, 270), 3.0, 1.0);
+    cv::warpAffine(mat, turned, turn, mat.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(turned, turned, cv::Size(3, 3), 0.7);
+    return {{"straight card", straight}, {"card turned by 3 degrees", fromMat(turned)}};
+}
+
+std::string describe(const RecognizedLine& line) {
+    return "\"" + line.text + "\" at (" + std::to_string(line.box.x) + ", " + std::to_string(line.box.y) + ", " +
+           std::to_string(line.box.width) + ", " + std::to_string(line.box.height) + ")";
+}
+
+std::vector<std::string> linesOf(const std::vector<RecognizedBlock>& blocks) {
+    std::vector<std::string> lines;
+    for (std::size_t block = 0; block < blocks.size(); ++block)
+        for (const auto& line : blocks[block].lines) lines.push_back(std::to_string(block) + ": " + describe(line));
+    return lines;
+}
+
+std::shared_ptr<TextRecognizer> recognizerOfThreads(int threads) {
+    RecognizerConfig::shared().setupRecognizer();
+    auto settings = RecognizerConfig::shared().settings();
+    settings.threads = threads;
+    return makeTesseractRecognizerWith(settings);
+}
+
+TEST(PooledRecognition, PoolsOfOneAndFourReadTheSameLinesInTheSameOrder) {
+    unsetenv("ORVID_RECOGNIZER_THREADS");  // the settings choose the pool here
+    const auto single = recognizerOfThreads(1);
+    const auto pooled = recognizerOfThreads(4);
+    for (const auto& frame : frames()) {
+        SCOPED_TRACE(frame.name);
+        const auto alone = single->process(frame.image);
+        // Twice: a second frame finds the pool's instances holding the first one's state.
+        for (int reading = 0; reading < 2; ++reading) {
+            const auto shared = pooled->process(frame.image);
+            ASSERT_TRUE(alone && shared);
+            ASSERT_FALSE(alone->empty());
+            EXPECT_EQ(linesOf(*alone), linesOf(*shared));
+            ASSERT_EQ(alone->size(), shared->size());
+            for (std::size_t block = 0; block < alone->size(); ++block) {
+                EXPECT_EQ((*alone)[block].text, (*shared)[block].text);
+                EXPECT_EQ((*alone)[block].box, (*shared)[block].box);
+            }
+        }
+    }
+}
+
+TEST(PooledRecognition, EveryItemIsReadOnceAndEachWorkerKeepsItsThread) {
+    for (int size : {1, 3}) {
+        SCOPED_TRACE("pool of " + std::to_string(size));
+        RecognizerPool pool(size);
+        EXPECT_EQ(pool.size(), size);
+        std::mutex mutex;
+        std::map<int, std::set<std::thread::id>> threadsOfWorker;
+        for (std::size_t count : {0u, 1u, 2u, 50u}) {
+            std::vector<std::atomic<int>> readings(count);
+            std::vector<std::size_t> order;
+            pool.run(count, [&](std::size_t item, int worker) {
+                std::lock_guard lock(mutex);
+                ++readings[item];
+                order.push_back(item);
+                threadsOfWorker[worker].insert(std::this_thread::get_id());
+                if (item == 0) EXPECT_EQ(worker, 0);
+            });
+            for (const auto& reading : readings) EXPECT_EQ(reading, 1);
+            if (!order.empty()) {
+                EXPECT_EQ(order.front(), 0u);
+            }
+            if (size == 1) {
+                for (std::size_t item = 0; item < order.size(); ++item) EXPECT_EQ(order[item], item);
+            }
+        }
+        EXPECT_EQ(threadsOfWorker[0], std::set{std::this_thread::get_id()});
+        for (const auto& [worker, threads] : threadsOfWorker) {
+            EXPECT_LT(worker, size);
+            EXPECT_EQ(threads.size(), 1u) << "worker " << worker;
+        }
+    }
+}
+
+TEST(PooledRecognition, PoolSizeComesFromTheEnvironmentThenTheSettingThenTheCores) {
+    unsetenv("ORVID_RECOGNIZER_THREADS");
+    EXPECT_EQ(RecognizerPool::configuredSize(1), 1);
+    EXPECT_EQ(RecognizerPool::configuredSize(6), 6);
+    const int cores = RecognizerPool::configuredSize(0);
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(cores, 4);
+    setenv("ORVID_RECOGNIZER_THREADS", "2", 1);
+    EXPECT_EQ(RecognizerPool::configuredSize(6), 2);
+    for (const char* unusable : {"0", "-3", "two", "2x", ""}) {
+        setenv("ORVID_RECOGNIZER_THREADS", unusable, 1);
+        EXPECT_EQ(RecognizerPool::configuredSize(3), 3) << "\"" << unusable << "\"";
+    }
+    unsetenv("ORVID_RECOGNIZER_THREADS");
+}
+
+}  // namespace
+}  // namespace orvid
