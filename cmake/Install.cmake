@@ -34,6 +34,7 @@ install(FILES ${orvid_package_dir}/orvidConfig.cmake ${orvid_package_dir}/orvidC
 
 # pkg-config: the prefix is found from the .pc file's own place, so it follows the install prefix.
 file(RELATIVE_PATH ORVID_PC_PREFIX "/prefix/${orvid_pkgconfig_dir}" "/prefix")
+string(REGEX REPLACE "/$" "" ORVID_PC_PREFIX "${ORVID_PC_PREFIX}")
 # OpenCV's modules, each before the ones it uses.
 set(ORVID_PC_OPENCV_LIBS "")
 foreach(link ${OpenCV_LIBS})
