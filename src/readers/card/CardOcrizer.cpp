@@ -22,11 +22,14 @@ constexpr std::string_view kDigits = "0123456789";
 constexpr float kAcceptAbove = 0.2f;
 constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
 
-// A continuation line sits in a band just below the first line: from a tenth of its height under
-// it, half its height high, over the left four fifths of its width.
+// A continuation line sits in a band just below the first line, under its left four fifths. The
+// boxes hug the ink: a line of capitals is about 0.7 of its font size tall, and print sets lines
+// 1.15 to 1.3 font sizes apart, so the next line's top lies 1.6 to 1.9 box heights below the
+// first's top (nearer when the boxes are close-set or hold descenders). The band runs from 1.1 to
+// 2.3 box heights below that top: the line after the next one, from 2.3 heights down, misses it.
 Rect bandBelow(const Rect& box) {
     const Rect b = box.standardized();
-    return {b.x, b.y + 1.1 * b.height, 0.8 * b.width, 0.5 * b.height};
+    return {b.x, b.y + 1.1 * b.height, 0.8 * b.width, 1.2 * b.height};
 }
 
 // A label read with a letter or two wrong is still the label, when it makes the value's first
@@ -317,7 +320,15 @@ void CardOcrizer::joinNextLine(const CardFieldRule& rule, const Rect& area, cons
 
 bool CardOcrizer::mayContinue(const CardFieldRule& rule, const OrvTextLine& line) const {
     const std::string test = ReducedText::of(line.value, !rule.testAsRead, rule.testSet).text();
-    return test != "ETATCIVIL" && test != "TATCIVIL" && test.size() >= 3;
+    return test != "ETATCIVIL" && test != "TATCIVIL" && test.size() >= 3 && !startsWithAnchorLabel(line);
+}
+
+// A line that begins with one of the card's labels ("Etat civil 123/1985") is another field's.
+bool CardOcrizer::startsWithAnchorLabel(const OrvTextLine& line) const {
+    const std::string letters = ReducedText::lowerKept(line.value, kLetters);
+    for (const auto& [code, label] : iKeyValue)
+        if (const auto start = labelStart(letters, label); start && *start <= 1) return true;
+    return false;
 }
 
 std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardFieldRule& rule, const Rect& area,

@@ -97,6 +97,7 @@ private:
     bool holdsBlackWord(const card::CardFieldRule& rule, const card::ReducedText& test) const;
     void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
     bool mayContinue(const card::CardFieldRule& rule, const OrvTextLine& line) const;
+    bool startsWithAnchorLabel(const OrvTextLine& line) const;
     std::optional<Pick> continuationInBand(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
     std::optional<Pick> continuationOfTiltedLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
 

@@ -188,17 +188,21 @@ TEST(CardEngine, JoinsTheLineRightBelow) {
     rule.testSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321";
     rule.storedSet = card::charset::kAddress;
     rule.joinsNextLine = true;
-    // First line box (10, 22, 50, 4): the band below is x 10..50, y 26.4..28.4.
+    // First line box (10, 22, 50, 4): capitals of a font about 5.7 high. The band below is x 10..50,
+    // y 26.4..31.2.
     struct Case {
         const char* name;
         Line second;
         const char* value;
     };
     const Case cases[] = {
-        {"in the band", {"CASABLANCA", 10, 26.8, 30, 4}, "12 RUE X CASABLANCA"},
-        {"touching the band only", {"CASABLANCA", 10, 28.4, 30, 4}, "12 RUE X"},
+        {"close-set", {"CASABLANCA", 10, 26.8, 30, 4}, "12 RUE X CASABLANCA"},
+        {"at 1.2 font sizes", {"CASABLANCA", 10, 28.8, 30, 4}, "12 RUE X CASABLANCA"},
+        {"at 1.3 font sizes", {"CASABLANCA", 10, 29.4, 30, 4}, "12 RUE X CASABLANCA"},
+        {"the line after the next", {"CASABLANCA", 10, 31.1, 30, 4}, "12 RUE X"},
         {"outside the area", {"CASABLANCA", 10, 40, 30, 4}, "12 RUE X"},
         {"a civil-status label", {"ETAT CIVIL", 10, 26.8, 30, 4}, "12 RUE X"},
+        {"a line of another label", {"beta 123", 10, 28.8, 30, 4}, "12 RUE X"},
         {"two characters", {"AB", 10, 26.8, 30, 4}, "12 RUE X"},
     };
     for (const auto& c : cases) {

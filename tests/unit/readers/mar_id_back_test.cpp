@@ -101,5 +101,31 @@ TEST(MarIdCardBack, ReadsTheAddressFromItsLabel) {
     for (const auto& c : cases) check(c);
 }
 
+// Capitals 20 pixels high are of a font about 28.6: print sets its lines 34 (1.2 font sizes) to
+// 37 pixels (1.3) apart.
+std::vector<Line> cityAndCivilStatusAt(double cityTop, double civilStatusTop) {
+    auto lines = cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", 100, cityTop, 200, 20});
+    lines = cardtest::replaced(lines, "Etat civil", {"Etat civil", 100, civilStatusTop, 120, 20});
+    lines = cardtest::replaced(lines, "123/1985", {"123/1985", 230, civilStatusTop, 100, 20});
+    return cardtest::replaced(lines, "Sexe M", {"Sexe M", 650, civilStatusTop, 80, 20});
+}
+
+TEST(MarIdCardBack, JoinsTheCityAtOrdinaryLineSpacing) {
+    const char* both = "12 RUE DES FLEURS HAY SALAM CASABLANCA";
+    const char* first = "12 RUE DES FLEURS HAY SALAM";
+    const Case cases[] = {
+        {"at 1.2 font sizes", cityAndCivilStatusAt(349, 383), 7, {{"address", both}}, {}},
+        {"at 1.3 font sizes", cityAndCivilStatusAt(352, 389), 7, {{"address", both}}, {}},
+        {"the civil status right below a one-line address",
+         cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"), 7,
+         {{"address", first}, {"register_civil", "123/1985"}}, {}},
+        {"the civil status read as one line right below",
+         cardtest::with(cardtest::without(cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"), "123/1985"),
+                        {"Etat civil 123/1985", 100, 349, 230, 20}),
+         7, {{"address", first}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 }  // namespace
 }  // namespace orvid

@@ -64,8 +64,15 @@ TEST(MarResidenceCardBack, ReadsTheAddressOnOneOrTwoLines) {
         {"a short first line is an ordinary candidate",
          cardtest::replaced(kBack, "Adresse : 12 RUE IBN BATOUTA", {"Adresse : 12 RUE", -0.40, 5.46, 8, 0.75}), 4,
          {{"address", "12 RUE CASABLANCA"}}, {}},
-        {"a second line touching the band only",
-         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", -0.40, 6.66, 6, 0.75}), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
+        // Capitals 0.75 high are of a font about 1.07: 1.2 and 1.3 font sizes are 1.71 and 1.86 line heights.
+        {"a second line at 1.2 font sizes",
+         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", -0.40, 6.74, 6, 0.75}), 4,
+         {{"address", "12 RUE IBN BATOUTA CASABLANCA"}}, {}},
+        {"a second line at 1.3 font sizes",
+         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", -0.40, 6.85, 6, 0.75}), 4,
+         {{"address", "12 RUE IBN BATOUTA CASABLANCA"}}, {}},
+        {"a line three line heights down",
+         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", -0.40, 7.71, 6, 0.75}), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
         {"no second line", cardtest::without(kBack, "CASABLANCA"), 4, {{"address", "12 RUE IBN BATOUTA"}}, {}},
     };
     for (const auto& c : cases) check(c);
