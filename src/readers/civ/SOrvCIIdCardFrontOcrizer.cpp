@@ -1,6 +1,7 @@
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
@@ -193,9 +194,26 @@ bool isLabelRemnant(const std::string& word) {
 }
 
 // The number is "CI" and ten digits. The recognizer reads its I as a 1 ("C1001...") and mixes up
-// letters and digits that look alike; a reading of the number's length is written in its form.
-// Other readings are kept as read, but one that does not begin with a letter has lost the
-// number's start, and one of fewer than six digits is but a piece of it: they give nothing.
+// letters and digits that look alike (O for 0, S for 5, B for 8...): a reading that fits that form,
+// once its look-alikes and blanks are taken as the form wants them, is written in it. Every other
+// reading is kept as read, whatever its start (cards are also numbered otherwise), unless fewer
+// than six of its characters are or look like digits: a piece of a number, or its label read wrongly.
+std::optional<std::string> inIvorianForm(const std::string& number) {
+    std::string compact;
+    for (char c : number)
+        if (c != ' ') compact += c;
+    if (compact.size() != 12 || compact[0] != 'C') return std::nullopt;
+    if (compact[1] != 'I' && compact[1] != '1' && compact[1] != 'L') return std::nullopt;
+    std::string digits;
+    if (!card::confusables::readAsDigits(std::string_view(compact).substr(2), digits)) return std::nullopt;
+    return "CI" + digits;
+}
+
+std::size_t digitsOrLookAlikes(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return card::confusables::asDigit(c) != 0; }));
+}
+
 std::string ivorianNumber(const std::string& value) {
     std::vector<std::string> words;
     for (std::size_t at = 0; at < value.size();) {
@@ -207,13 +225,8 @@ std::string ivorianNumber(const std::string& value) {
     while (first + 1 < words.size() && isLabelRemnant(words[first])) ++first;
     std::string number;
     for (std::size_t i = first; i < words.size(); ++i) number += (number.empty() ? "" : " ") + words[i];
-    const bool ivorianForm = number.size() == 12 && number[0] == 'C' &&
-                             (number[1] == 'I' || number[1] == '1' || number[1] == 'L');
-    std::string digits;
-    if (ivorianForm && card::confusables::readAsDigits(std::string_view(number).substr(2), digits))
-        return "CI" + digits;
-    if (number.empty() || number[0] < 'A' || number[0] > 'Z') return {};
-    if (card::confusables::digitCount(number) < 6) return {};  // a piece of the number, or its label read wrongly
+    if (auto written = inIvorianForm(number)) return *written;
+    if (digitsOrLookAlikes(number) < 6) return {};
     return number;
 }
 

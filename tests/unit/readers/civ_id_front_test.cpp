@@ -87,9 +87,15 @@ TEST(CiIdCardFront, WritesTheNumberInItsForm) {
         {"zeros read as O", number("IMMATRICULATION CIOO12345678"), 10, {{"cin_id", "CI0012345678"}}, {}},
         {"a label read wrongly", number("IMMATRICULAT1ON C10012345678"), 10, {{"cin_id", "CI0012345678"}}, {}},
         {"another length is kept as read", number("IMMATRICULATION C1012345678"), 10, {{"cin_id", "C1012345678"}}, {}},
+        {"look-alikes of every digit", number("IMMATRICULATION CLOQ1Z34SG78"), 10, {{"cin_id", "CI0012345678"}}, {}},
+        {"B for 8 and D for 0", number("IMMATRICULATION CIDO123456B7"), 10, {{"cin_id", "CI0012345687"}}, {}},
+        {"grouped with blanks", number("IMMATRICULATION C1 0012 3456 78"), 10, {{"cin_id", "CI0012345678"}}, {}},
         {"letters that stand for no digit are kept", number("IMMATRICULATION C1001234567X"), 10, {{"cin_id", "C1001234567X"}}, {}},
-        {"a number that lost its letters gives nothing", number("IMMATRICULATION 10012343078"), 9, {}, {"cin_id"}},
-        {"nor does a piece of it after its label", number("IMMATRICULATION Cibo"), 9, {}, {"cin_id"}},
+        // Cards numbered otherwise are read as they are printed: the card counts as read.
+        {"a number starting with a digit is kept", number("IMMATRICULATION 10012343078"), 10, {{"cin_id", "10012343078"}}, {}},
+        {"so is one of another form", number("IMMATRICULATION A0 12 34 5O"), 10, {{"cin_id", "A0 12 34 5O"}}, {}},
+        {"a piece of a number after its label gives nothing", number("IMMATRICULATION Cibo"), 9, {}, {"cin_id"}},
+        {"nor do five digits", number("IMMATRICULATION C 12345"), 9, {}, {"cin_id"}},
         // Without its number line, the card's title read in pieces lies in the number's area.
         {"a title in pieces is no number",
          cardtest::replaced(cardtest::without(kFront, "IMMATRICULATION CI0012345678"), "CARTE NATIONALE D'IDENTITE",
