@@ -22,6 +22,8 @@ CardFieldRule name(std::string key, std::vector<std::string> blackWords, std::ve
     rule.blackWords = std::move(blackWords);
     rule.blackFragments = std::move(blackFragments);
     rule.storedSet = charset::kName;
+    // A stroke read before or after the name (the card's edge) leaves a blank once cut away.
+    rule.trimValue = true;
     return rule;
 }
 

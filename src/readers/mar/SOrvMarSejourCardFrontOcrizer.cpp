@@ -1,5 +1,6 @@
 #include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
 
+#include "core/StringMetrics.h"
 #include "readers/card/CardRules.h"
 #include "readers/card/CharacterSets.h"
 #include "readers/card/MoroccanCardRules.h"
@@ -28,6 +29,15 @@ CardOcrizer::AreaTable areas() {
     };
 }
 
+// The birth label, printed "Né le" or "Né(e) le", is read with a stroke or a letter wrong ("| Net)le"
+// is "NETLE"): a line holding nothing but letters one edit away from it is that label.
+bool isBirthLabel(const card::CardCandidate& candidate) {
+    const std::string& letters = candidate.test.text();
+    if (letters.size() > 6) return false;
+    return StringMetrics(letters).distanceLevenshtein("NELE") <= 1 ||
+           StringMetrics(letters).distanceLevenshtein("NEELE") <= 1;
+}
+
 // The label is printed on the nationality's own line. "AU" (the validity line's "au") is refused
 // only as a word, so that nationalities spelt with AU (MAURITANIENNE, AUSTRALIENNE) can be read.
 CardFieldRule nationalityRule() {
@@ -39,6 +49,7 @@ CardFieldRule nationalityRule() {
     rule.storedSet = charset::kName;
     rule.removedLabels = {"NATIONALITE"};
     rule.trimValue = true;
+    rule.extraTest = [](const card::CardCandidate& candidate) { return !isBirthLabel(candidate); };
     return rule;
 }
 

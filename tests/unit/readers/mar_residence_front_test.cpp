@@ -67,6 +67,20 @@ TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
     for (const auto& c : cases) check(c);
 }
 
+// The birth label printed "Né(e) le" just above the nationality's label, in its area, read as
+// printed or with a stroke and a letter wrong, is no nationality.
+TEST(MarResidenceCardFront, TheBirthLabelIsNoNationality) {
+    const auto labelAloneWith = [](const char* birthLabel) {
+        return cardtest::with(cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
+                              {birthLabel, -0.37, 9.85, 3, 0.75});
+    };
+    for (const char* read : {"Né(e) le", "| Net)le", "Nee le", "Ne le"})
+        check({read, labelAloneWith(read), 6, {}, {"nationality"}});
+    check({"a nationality beside it is read",
+           cardtest::with(labelAloneWith("| Net)le"), {"FRANÇAISE", 5.5, 10.65, 4, 0.93}), 7,
+           {{"nationality", "FRANCAISE"}}, {}});
+}
+
 TEST(MarResidenceCardFront, OneLineCanHoldTwoAnchors) {
     SOrvMarSejourCardFrontOcrizer reader;
     reader.buildModel();
