@@ -16,9 +16,12 @@
 
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
+#include "platform/InkGrey.h"
+#include "platform/LineNoise.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
+#include "platform/ZoneLineCut.h"
 
 namespace orvid {
 
@@ -169,10 +172,7 @@ void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
 }
 
 cv::Mat greyOf(const Image& image) {
-    cv::Mat mat = toMat(image);
-    if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
-    else if (mat.channels() == 4) cv::cvtColor(mat, mat, cv::COLOR_BGRA2GRAY);
-    return mat;
+    return greyKeepingColouredInk(toMat(image));
 }
 
 // The part of the picture under a box turned about its centre, turned level (the picture's edge
@@ -415,13 +415,19 @@ private:
             if (!reader.readAgainIfZone(*lines[item], grey)) {
                 reader.readDoubtfulWordsAgain(*lines[item], grey);
                 layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
+                layout::dropEdgeStrokes(*lines[item]);
+                reader.readLoneGlyphAgain(*lines[item], grey);
             }
         });
 
         if (settings_.sparseText) {
             std::vector<layout::WordLine> found = findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
             forEach(found.size(),
-                    [&](std::size_t item, TesseractRecognizer& reader) { reader.readAgainIfZone(found[item], grey); });
+                    [&](std::size_t item, TesseractRecognizer& reader) {
+                        if (reader.readAgainIfZone(found[item], grey)) return;
+                        layout::dropEdgeStrokes(found[item]);
+                        reader.readLoneGlyphAgain(found[item], grey);
+                    });
             for (auto& line : found) blocks->push_back({{std::move(line)}});
         }
         return layout::buildBlocks(*blocks, settings_.wideGap);
@@ -439,7 +445,7 @@ private:
     // ones are read with the zone model from the bottom up. A page leaning by four degrees or more
     // can leave the layout without a line or with pieces: long bands of ink stand for the lines then.
     std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey) {
-        std::vector<layout::WordLine> zone = readZone(layoutLines(grey), grey);
+        std::vector<layout::WordLine> zone = readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
         // A zone has two lines at least; the layout may have found a piece of one.
         if (zone.size() < 2)
             if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size()) zone = std::move(banded);
@@ -556,6 +562,22 @@ private:
                 word.text = std::move(again);
                 word.confidence = confidence;
             }
+        }
+    }
+
+    // A letter alone on its line read again as one character.
+    void readLoneGlyphAgain(layout::WordLine& line, const cv::Mat& grey) {
+        if (!layout::isLoneGlyph(line)) return;
+        layout::Word& glyph = line.words.front();
+        if (glyph.box.height < minLineHeight || !setEnlarged(glyph.box, grey)) return;
+        general_.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
+        if (general_.Recognize(nullptr) != 0) return;
+        std::unique_ptr<char[]> text(general_.GetUTF8Text());
+        std::string again = text ? trimmed(text.get()) : std::string();
+        const auto confidence = static_cast<float>(general_.MeanTextConf());
+        if (again != glyph.text && layout::betterGlyphReading(again, confidence)) {
+            glyph.text = std::move(again);
+            glyph.confidence = confidence;
         }
     }
 

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "platform/ZoneLineCut.h"
+
+namespace orvid::tesseract_layout {
+namespace {
+
+WordLine line(double x, double y, double width, double height) { return {{x, y, width, height}, {}, 0}; }
+
+// A TD1 zone of three lines 20 high at a pitch of 32, 500 long (25 heights), under a name line.
+std::vector<WordLine> zoneWithFirstLine(WordLine first) {
+    return {line(40, 300, 200, 24), first, line(40, 532, 500, 20), line(40, 564, 500, 20)};
+}
+
+TEST(ZoneLineCut, AZoneLineJoinedWithThePictureAboveIsCutToItsLowestLine) {
+    // The picture's lower edge, 30 high, joined with the first line: one line 50 high.
+    const auto lines = withJoinedZoneLinesCut(zoneWithFirstLine(line(40, 450, 500, 50)));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_DOUBLE_EQ(lines[1].box.maxY(), 500);
+    EXPECT_DOUBLE_EQ(lines[1].box.height, 23);  // the zone lines' height, a little more
+    EXPECT_DOUBLE_EQ(lines[1].box.width, 500);
+    EXPECT_EQ(lines[2].box, (Rect{40, 532, 500, 20}));  // the others stay
+    EXPECT_EQ(lines[0].box, (Rect{40, 300, 200, 24}));
+}
+
+TEST(ZoneLineCut, APassportsJoinedLineIsCutThoughLongForItsHeight) {
+    // Lines of 44 characters, 20 high and 800 long: joined with the picture, still 16 heights long.
+    const std::vector<WordLine> lines = {line(40, 452, 800, 50), line(40, 532, 800, 20)};
+    const std::vector<WordLine> td3 = {line(40, 330, 800, 50), line(40, 500, 800, 20), line(40, 532, 800, 20)};
+    EXPECT_EQ(withJoinedZoneLinesCut(lines)[0].box, lines[0].box);  // one zone line measures nothing
+    EXPECT_EQ(withJoinedZoneLinesCut(td3)[0].box, td3[0].box);      // far above the zone
+    const std::vector<WordLine> joined = {line(40, 440, 800, 50), line(40, 522, 800, 20), line(40, 554, 800, 20)};
+    EXPECT_EQ(withJoinedZoneLinesCut(joined)[0].box, (Rect{40, 467, 800, 23}));
+}
+
+TEST(ZoneLineCut, OnlyATallLongLineRightAboveTheZoneIsCut) {
+    struct Case {
+        const char* name;
+        WordLine first;
+    };
+    const Case cases[] = {
+        {"an ordinary first line", line(40, 500, 500, 20)},
+        {"a short tall line (the picture alone)", line(40, 380, 200, 120)},
+        {"a tall long line far above the zone", line(40, 380, 500, 50)},
+        {"a line five zone lines tall", line(40, 400, 500, 100)},
+    };
+    for (const auto& c : cases) {
+        const auto lines = withJoinedZoneLinesCut(zoneWithFirstLine(c.first));
+        EXPECT_EQ(lines[1].box, c.first.box) << c.name;
+    }
+}
+
+TEST(ZoneLineCut, NothingIsCutWithoutTwoZoneLinesToMeasureBy) {
+    const std::vector<WordLine> lines = {line(40, 450, 500, 50), line(40, 532, 500, 20)};
+    EXPECT_EQ(withJoinedZoneLinesCut(lines)[0].box, lines[0].box);
+    EXPECT_TRUE(withJoinedZoneLinesCut({}).empty());
+}
+
+}  // namespace
+}  // namespace orvid::tesseract_layout
