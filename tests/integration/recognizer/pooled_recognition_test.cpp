@@ -93,7 +93,9 @@ TEST(PooledRecognition, EveryItemIsReadOnceAndEachWorkerKeepsItsThread) {
                 ++readings[item];
                 order.push_back(item);
                 threadsOfWorker[worker].insert(std::this_thread::get_id());
-                if (item == 0) EXPECT_EQ(worker, 0);
+                if (item == 0) {
+                    EXPECT_EQ(worker, 0);
+                }
             });
             for (const auto& reading : readings) EXPECT_EQ(reading, 1);
             if (!order.empty()) {
