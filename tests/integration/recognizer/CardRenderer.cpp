@@ -64,8 +64,8 @@ Image toImage(const QImage& picture) {
 }
 
 void draw(QPainter& painter, std::vector<PrintedText>& texts) {
-    painter.setPen(QColor(25, 25, 35));
     for (auto& text : texts) {
+        painter.setPen(QColor::fromRgb(static_cast<QRgb>(text.colour)));
         const QFont font = fontFor(text);
         painter.setFont(font);
         const QString value = QString::fromStdString(text.text);

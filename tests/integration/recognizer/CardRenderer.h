@@ -17,6 +17,7 @@ struct PrintedText {
     double x = 0;
     double baseline = 0;
     Rect box;  // filled by the renderer: the glyphs' tight box in the picture
+    unsigned colour = 0x191923;  // 0xRRGGBB: dark print unless told
 };
 
 struct Picture {
