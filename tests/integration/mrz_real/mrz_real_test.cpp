@@ -1,10 +1,10 @@
 // Real photographs of specimen documents read through the real recognizer: every zone line as
 // the zone reader sees it (the lower half of the picture), then the whole read road.
 //
-// The zone lines are reported line by line: each must be found, and ORVID_MRZ_REAL_MIN_EXACT_LINES
-// (default 0) is the least number that must read exactly. The read road is held to its expected fields when the
-// project's zone model is installed; without it (or with ORVID_MRZ_BLACKBOX_MODEL=general) the
-// general model reads the zones, and what it gets wrong is reported and the road test skipped.
+// The zone lines are reported line by line, and every one must be found and read exactly; the read
+// road is held to its expected fields. A reading gone wrong fails, and so does a missing zone model
+// (or ORVID_MRZ_BLACKBOX_MODEL=general): the general model does not read these zones, and a test
+// that skipped then would let a lost or broken model pass unseen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,11 +45,6 @@ RecognizerConfig::Settings chosenSettings() {
 
 bool readsWithOwnZoneModel(const RecognizerConfig::Settings& settings) {
     return mrzbb::describeZoneModel(settings).starts_with("zone model");
-}
-
-int leastExactLines() {
-    const char* value = std::getenv("ORVID_MRZ_REAL_MIN_EXACT_LINES");
-    return value ? std::atoi(value) : 0;
 }
 
 struct PrintedLine {
@@ -144,8 +139,9 @@ TEST(RecognizerOnRealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
         }
     }
     std::cout << exact << " of " << total << " zone lines read exactly\n";
+    EXPECT_TRUE(readsWithOwnZoneModel(settings)) << "no zone model: " << mrzbb::describeZoneModel(settings);
     EXPECT_EQ(found, total) << "zone lines the recognizer did not find at all";
-    EXPECT_GE(exact, leastExactLines());
+    EXPECT_EQ(exact, total) << "zone lines read with a character wrong";
 }
 
 class RecognizerReadRoadOnRealSpecimens : public ::testing::Test {
@@ -239,14 +235,8 @@ TEST_F(RecognizerReadRoadOnRealSpecimens, AcceptedZonesGiveTheirFields) {
         std::cout << "  " << c.file << " as " << c.type << ": " << (problem.empty() ? "expected fields" : problem) << "\n";
         if (!problem.empty()) wrong.push_back(std::string(c.file) + " " + problem);
     }
-    if (!readsWithOwnZoneModel(settings_) && !wrong.empty())
-        GTEST_SKIP() << "no zone model (" << mrzbb::describeZoneModel(settings_) << "): " << wrong.size()
-                     << " of 3 specimens not read as expected";
-    // Every field exact on the real photographs is the zone model's goal, not yet reached by the
-    // model in the tree; ORVID_ZONE_GOALS=1 holds the test to it.
-    if (!wrong.empty() && !std::getenv("ORVID_ZONE_GOALS"))
-        GTEST_SKIP() << "goal not reached yet (ORVID_ZONE_GOALS=1 enforces it): " << joined(wrong);
-    EXPECT_TRUE(wrong.empty()) << joined(wrong);
+    EXPECT_TRUE(readsWithOwnZoneModel(settings_)) << "no zone model: " << mrzbb::describeZoneModel(settings_);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of 3 specimens not read as expected: " << joined(wrong);
 }
 
 // The travel document's zone is typed "I<": the reader parses it (its check digits hold) and
@@ -266,10 +256,9 @@ TEST_F(RecognizerReadRoadOnRealSpecimens, AZoneTypedIRefusedByCardSides) {
                   << (reading.readerFields.empty() ? "" : "; last frame:" + describe(reading.readerFields.back())) << "\n";
         if (!zoneParsed) unshown.push_back(type);
     }
-    if (!readsWithOwnZoneModel(settings_) && !unshown.empty())
-        GTEST_SKIP() << "no zone model (" << mrzbb::describeZoneModel(settings_)
-                     << "): the zone was not parsed, so its refusal shows nothing";
-    EXPECT_TRUE(unshown.empty()) << "the zone was never parsed as " << joined(unshown);
+    EXPECT_TRUE(readsWithOwnZoneModel(settings_)) << "no zone model: " << mrzbb::describeZoneModel(settings_);
+    EXPECT_TRUE(unshown.empty()) << "the zone was never parsed as " << joined(unshown)
+                                 << ", so its refusal shows nothing";
 }
 
 }  // namespace
