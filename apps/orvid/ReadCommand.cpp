@@ -18,6 +18,7 @@
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
+#include "platform/Console.h"
 #include "platform/HttpClient.h"
 #include "platform/Image.h"
 #include "platform/ImageCv.h"
@@ -165,7 +166,7 @@ bool configureFrom(const std::string& url) {
     if (error) {
         std::cerr << " (error " << error->code;
         auto label = error->userInfo.find("status_label");
-        if (label != error->userInfo.end() && !label->second.empty()) std::cerr << ": " << label->second;
+        if (label != error->userInfo.end() && !label->second.empty()) std::cerr << ": " << terminalSafe(label->second);
         std::cerr << ")";
     }
     std::cerr << "\n";

@@ -8,6 +8,7 @@
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
+#include "platform/Console.h"
 #include "platform/DeviceInfo.h"
 #include "platform/HttpClient.h"
 
@@ -120,7 +121,7 @@ std::string describe(const OrvIdError& error) {
     std::ostringstream text;
     text << "domain " << error.domain << ", code " << error.code;
     for (const auto& [key, value] : error.userInfo) text << ", " << key << " \"" << value << "\"";
-    return text.str();
+    return terminalSafe(text.str());  // the status label is the service's own text
 }
 
 }  // namespace orvid::cli

@@ -16,12 +16,13 @@ void storeParametersAddress(const std::string& url) {
 }
 }  // namespace
 
-TEST_F(Settings, aStoredParametersAddressReplacesTheBuiltInOneOnlyWhenLongAndHttp) {
+TEST_F(Settings, aStoredParametersAddressReplacesTheBuiltInOneOnlyWhenLongAndSafe) {
     const std::pair<std::string, bool> cases[] = {
         {"", false},
         {"http:", false},                          // 5 characters
         {"https://params.example/get_parameters", true},
-        {"http://10.0.0.1/get_parameters", true},
+        {"http://10.0.0.1/get_parameters", false},  // plain http to another machine
+        {"http://127.0.0.1:9/get_parameters", true},  // the sandbox on this machine
         {"file:///etc/passwd", false},
         {"ftp://params.example/get_parameters", false},
         {"not an address at all", false},
