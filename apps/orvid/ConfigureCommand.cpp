@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Command.h"
+#include "ScanArguments.h"
 #include "ServiceConnection.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
@@ -35,6 +36,18 @@ constexpr const char* kUsage =
 constexpr const char* kDocumentProduct = "01";
 constexpr const char* kFaceProduct = "02";
 constexpr const char* kFaceService = "01";
+
+constexpr const char* kAbout =
+    "Sets the library up, loads the parameters and prints what is configured, with a session identifier.";
+constexpr const char* kNotes = R"(Prints the parameters address, the database, the document types and their checks, the
+languages, the liveness moves, the colours and a session identifier (JSON with --json).
+Exit status: 0 the parameters were loaded, 1 the service or the database failed, 2 usage error.)";
+
+const OptionTable& configureOptions() {
+    static const OptionTable table =
+        serviceOptionTable().with({{"--json", "", "print the summary as JSON rather than as lines of text"}});
+    return table;
+}
 
 struct ConfigureOptions {
     ServiceOptions service;
@@ -62,27 +75,16 @@ std::string nameOf(const std::map<std::string, std::string>& names, const std::s
     return found == names.end() ? "unknown" : found->second;
 }
 
-std::optional<ConfigureOptions> parseOptions(const std::vector<std::string>& args) {
-    ConfigureOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string error;
-        switch (takeServiceOption(args, i, options.service, error)) {
-            case OptionMatch::taken: continue;
-            case OptionMatch::wrong: std::cerr << "orvid configure: " << error << "\n"; return std::nullopt;
-            case OptionMatch::notMine: break;
-        }
-        if (args[i] == "--json") {
-            options.asJson = true;
-        } else {
-            std::cerr << "orvid configure: unknown argument '" << args[i] << "'\n";
-            return std::nullopt;
-        }
-    }
-    if (const auto problem = serviceOptionsProblem(options.service)) {
-        std::cerr << "orvid configure: " << *problem << "\n";
+std::optional<ConfigureOptions> parseOptions(const std::vector<std::string>& args, int& exitStatus) {
+    ScanArguments arguments("configure", {kUsage, kAbout, kNotes}, configureOptions());
+    const auto parsed = arguments.parse(args);
+    exitStatus = arguments.exitStatus();
+    if (!parsed) return std::nullopt;
+    if (!parsed->files.empty()) {
+        exitStatus = arguments.usageError("unknown argument '" + parsed->files.front() + "'");
         return std::nullopt;
     }
-    return options;
+    return ConfigureOptions{parsed->service, parsed->flag("--json")};
 }
 
 json configurationJson(const std::string& parametersUrl, const std::string& guide) {
@@ -160,11 +162,9 @@ void printReadable(const json& summary) {
 }
 
 int runConfigure(const std::vector<std::string>& args) {
-    const auto options = parseOptions(args);
-    if (!options) {
-        std::cerr << kUsage << "\n";
-        return 2;
-    }
+    int exitStatus = 0;
+    const auto options = parseOptions(args, exitStatus);
+    if (!options) return exitStatus;
 
     ServiceConnection connection;
     std::string error;
@@ -186,7 +186,7 @@ int runConfigure(const std::vector<std::string>& args) {
 
 const CommandRegistration registration(
     "configure", {"configure [--url URL | --sandbox] [--token TOKEN] [--json]  load the parameters and print what is configured",
-                  runConfigure});
+                  runConfigure, configureOptions()});
 
 }  // namespace
 

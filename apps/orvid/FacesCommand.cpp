@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "ScanArguments.h"
 #include "platform/Image.h"
 #include "platform/face/orvFaceDetector.h"
 
@@ -12,6 +13,18 @@ namespace orvid::cli {
 namespace {
 
 constexpr const char* kUsage = "usage: orvid faces IMAGE... [--selfie]";
+constexpr const char* kAbout = "Finds the faces in images with the face detector the screens use.";
+constexpr const char* kNotes = R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", ...}]}] on standard output.
+Exit status: 0 every image was read, 1 an image could not be read or the face models are missing,
+2 usage error.)";
+
+const OptionTable& facesOptions() {
+    static const OptionTable table{
+        {"--selfie", "", "judge each image as a selfie frame (eyes closed, smile, angle)"},
+        {"IMAGE...", "", "picture files, each judged alone"},
+    };
+    return table;
+}
 
 nlohmann::json pointJson(bool present, const FacePoint& point) {
     if (!present) return nullptr;
@@ -49,22 +62,12 @@ nlohmann::json imageJson(const std::string& path, const Image& image, bool selfi
 }
 
 int runFaces(const std::vector<std::string>& args) {
-    std::vector<std::string> paths;
-    bool selfie = false;
-    for (const auto& arg : args) {
-        if (arg == "--selfie") {
-            selfie = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::cerr << "orvid faces: unknown option '" << arg << "'\n";
-            return 2;
-        } else {
-            paths.push_back(arg);
-        }
-    }
-    if (paths.empty()) {
-        std::cerr << kUsage << "\n";
-        return 2;
-    }
+    ScanArguments arguments("faces", {kUsage, kAbout, kNotes}, facesOptions());
+    const auto parsed = arguments.parse(args);
+    if (!parsed) return arguments.exitStatus();
+    const std::vector<std::string>& paths = parsed->files;
+    const bool selfie = parsed->flag("--selfie");
+    if (paths.empty()) return arguments.usageError("give at least one image");
     std::vector<Image> images;
     for (const auto& path : paths) {
         std::error_code error;
@@ -93,7 +96,7 @@ int runFaces(const std::vector<std::string>& args) {
 const CommandRegistration registration(
     "faces",
     {"faces IMAGE... [--selfie]  print the faces found in images (as a selfie frame with --selfie), as JSON",
-     runFaces});
+     runFaces, facesOptions()});
 
 }  // namespace
 

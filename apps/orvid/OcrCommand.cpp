@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "ScanArguments.h"
 #include "platform/Image.h"
 #include "platform/RecognizerConfig.h"
 #include "recognition/orvOcrEngine.h"
@@ -15,26 +16,27 @@ nlohmann::json boxJson(const Rect& box) {
     return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
 }
 
+constexpr const char* kUsage = "usage: orvid ocr IMAGE [--blocks]";
+constexpr const char* kAbout = "Reads the text of one image with the text recognizer, as the document readers see it.";
+constexpr const char* kNotes = R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output.
+Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
+
+const OptionTable& ocrOptions() {
+    static const OptionTable table{
+        {"--blocks", "", "read the image as blocks of text rather than lines"},
+        {"IMAGE", "", "a picture file (PNG, JPEG, ...)"},
+    };
+    return table;
+}
+
 int runOcr(const std::vector<std::string>& args) {
-    std::string path;
-    bool blocks = false;
-    for (const auto& arg : args) {
-        if (arg == "--blocks") {
-            blocks = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            std::cerr << "orvid ocr: unknown option '" << arg << "'\n";
-            return 2;
-        } else if (path.empty()) {
-            path = arg;
-        } else {
-            std::cerr << "orvid ocr: one image at a time\n";
-            return 2;
-        }
-    }
-    if (path.empty()) {
-        std::cerr << "usage: orvid ocr IMAGE [--blocks]\n";
-        return 2;
-    }
+    ScanArguments arguments("ocr", {kUsage, kAbout, kNotes}, ocrOptions());
+    const auto parsed = arguments.parse(args);
+    if (!parsed) return arguments.exitStatus();
+    if (parsed->files.empty()) return arguments.usageError("give an image");
+    if (parsed->files.size() > 1) return arguments.usageError("one image at a time");
+    const std::string path = parsed->files.front();
+    const bool blocks = parsed->flag("--blocks");
     std::string problem;
     const Image image = Image::fromFile(path, &problem);
     if (image.empty()) {
@@ -56,7 +58,7 @@ int runOcr(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("ocr", {"ocr IMAGE [--blocks]  print the text lines (or blocks) read from an image, as JSON", runOcr});
+const CommandRegistration registration("ocr", {"ocr IMAGE [--blocks]  print the text lines (or blocks) read from an image, as JSON", runOcr, ocrOptions()});
 
 }  // namespace
 

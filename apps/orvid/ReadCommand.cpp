@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "Command.h"
+#include "ProgressLine.h"
 #include "ScanArguments.h"
+#include "catalog/ReaderCatalog.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
@@ -100,53 +102,69 @@ private:
     int step_ = 1;
 };
 
-std::optional<ReadOptions> parse(const std::vector<std::string>& args) {
+const OptionTable& readOptions() {
+    static const OptionTable table{
+        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
+                           "orvid types lists them"},
+        {"--lang", "LANG", "language of the document: fra, ara or eng (default: eng, or the first\n"
+                           "configured language)"},
+        {"--url", "URL", "load the parameters from the service at URL (http or https) first"},
+        {"--token", "TOKEN", "the token the library is set up with"},
+        {"--images", "DIR", "write the side images that were kept into DIR (SIDE_N.jpg)"},
+        {"--step", "N", "read every N-th frame of a video (default: 1, every frame)"},
+        {"FILE...", "", "pictures or videos: one per side, or one stream of frames read side after side"},
+    };
+    return table;
+}
+
+constexpr const char* kAbout =
+    "Reads a document from still images or videos as the document screen would from its camera.";
+constexpr const char* kNotes = R"(Prints {"documentType", "fields"} on standard output. While it works longer than a second,
+a progress line (frames read, readings kept per side) is shown on standard error when that is a
+terminal.
+Exit status: 0 the document was read, 1 a file, the service, the stored configuration or the
+images folder failed or a side was not read (the line says which and why), 2 usage error.)";
+
+// Nothing (with exitStatus set) when the command must stop.
+std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exitStatus) {
+    ScanArguments arguments("read", {kUsage, kAbout, kNotes}, readOptions());
+    const auto parsed = arguments.parse(args);
+    exitStatus = arguments.exitStatus();
+    if (!parsed) return std::nullopt;
     ReadOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) {
-                std::cerr << "orvid read: " << arg << " needs a value\n";
-                return false;
-            }
-            into = args[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--type") {
-            if (!value(options.type)) return std::nullopt;
-        } else if (arg == "--lang") {
-            if (!value(text)) return std::nullopt;
-            options.language = text;
-        } else if (arg == "--url") {
-            if (!value(options.url)) return std::nullopt;
-        } else if (arg == "--token") {
-            if (!value(options.token)) return std::nullopt;
-        } else if (arg == "--images") {
-            if (!value(options.imagesDirectory)) return std::nullopt;
-        } else if (arg == "--step") {
-            if (!value(text)) return std::nullopt;
-            try {
-                options.step = std::stoi(text);
-            } catch (...) {
-                options.step = 0;
-            }
-            if (options.step < 1) {
-                std::cerr << "orvid read: --step takes a whole number of at least 1\n";
-                return std::nullopt;
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::cerr << "orvid read: unknown option '" << arg << "'\n";
+    options.type = parsed->value("--type");
+    options.language = parsed->optional("--lang");
+    options.url = parsed->value("--url");
+    options.token = parsed->value("--token");
+    options.imagesDirectory = parsed->value("--images");
+    options.files = parsed->files;
+    if (const auto step = parsed->optional("--step")) {
+        try {
+            options.step = std::stoi(*step);
+        } catch (...) {
+            options.step = 0;
+        }
+        if (options.step < 1) {
+            exitStatus = arguments.usageError("--step takes a whole number of at least 1");
             return std::nullopt;
-        } else {
-            options.files.push_back(arg);
         }
     }
     if (options.type.empty() || options.files.empty()) {
-        std::cerr << kUsage << "\n";
+        exitStatus = arguments.usageError(options.type.empty() ? "--type is required" : "give at least one file");
         return std::nullopt;
     }
     return options;
+}
+
+// "orvid read: 42 frames read; side 01: 2 of 3 readings kept, side 02: 0 of 3".
+std::string progressText(const DocumentReadSession& session, int framesRead) {
+    std::string text = "orvid read: " + std::to_string(framesRead) + " frames read";
+    const std::string quota = std::to_string(session.quota());
+    const auto reports = session.reports();
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        text += (i ? ", side " : "; side ") + reports[i].side + ": " + std::to_string(reports[i].readingsAccepted) +
+                " of " + quota + (i ? "" : " readings kept");
+    return text;
 }
 
 // Loads the parameters from the service at `url`; false (and a message) when that fails.
@@ -208,6 +226,7 @@ std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& op
     DocumentReadSession::Options session;
     session.documentType = options.type;
     session.language = options.language.value_or("eng");
+    session.readerFactory = &ReaderCatalog::makeReader;
 
     const auto services = orvIdParams::shared().getActiveServices("01");
     if (services.empty()) {
@@ -270,8 +289,9 @@ bool isConfigurationReadable() {
 }
 
 int runRead(const std::vector<std::string>& args) {
-    const auto options = parse(args);
-    if (!options) return 2;
+    int exitStatus = 0;
+    const auto options = parse(args, exitStatus);
+    if (!options) return exitStatus;
     if (!isKnownType(options->type)) return 2;
     if (!options->url.empty() && !http::isAllowedUrl(options->url)) {
         std::cerr << "orvid read: '" << options->url << "' is not an http or https address\n";
@@ -297,6 +317,8 @@ int runRead(const std::vector<std::string>& args) {
 
     std::vector<std::string> usedFiles;
     std::size_t fileIndex = 0;
+    ProgressLine progress;
+    int framesRead = 0;
     while (!session.finished() && !session.stalled() && fileIndex < options->files.size()) {
         const std::size_t side = session.currentSideIndex();
         if (filePerSide && fileIndex < side) {
@@ -306,6 +328,7 @@ int runRead(const std::vector<std::string>& args) {
         std::string error;
         auto source = FrameSource::open(options->files[fileIndex], stillRepeats, options->step, error);
         if (!source) {
+            progress.clear();
             std::cerr << "orvid read: " << error << "\n";
             return 1;
         }
@@ -314,11 +337,14 @@ int runRead(const std::vector<std::string>& args) {
             auto frame = source->next();
             if (!frame) break;
             session.offerFrame(*frame);
+            ++framesRead;
+            progress.update([&] { return progressText(session, framesRead); });
         }
         if (filePerSide && !session.finished() && session.currentSideIndex() == side) break;
         ++fileIndex;
     }
 
+    progress.clear();
     for (const auto& warning : session.warnings())
         if (!warning.empty()) std::cerr << "warning: " << warning << "\n";
 
@@ -341,7 +367,7 @@ int runRead(const std::vector<std::string>& args) {
 
 const CommandRegistration registration(
     "read", {"read --type CODE [--lang LANG] [--url URL] FILE...  read a document from images or videos, as JSON",
-             runRead});
+             runRead, readOptions()});
 
 }  // namespace
 

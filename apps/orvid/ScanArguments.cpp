@@ -17,35 +17,34 @@ std::optional<std::string> ParsedArguments::optional(const std::string& name) co
     return found->second;
 }
 
-ScanArguments::ScanArguments(std::string command, const char* usage, const char* help)
-    : command_(std::move(command)), usage_(usage), help_(help) {}
+ScanArguments::ScanArguments(std::string command, CommandHelp help, OptionTable options)
+    : command_(std::move(command)), help_(help), options_(std::move(options)) {}
 
-std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::string>& args,
-                                                    const std::set<std::string>& valueOptions,
-                                                    const std::set<std::string>& flagOptions) {
+std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        std::string error;
-        switch (takeServiceOption(args, i, parsed.service, error)) {
-            case OptionMatch::taken: continue;
-            case OptionMatch::wrong: usageError(error); return std::nullopt;
-            case OptionMatch::notMine: break;
-        }
         if (arg == "--help" || arg == "-h") {
-            std::cout << usage_ << "\n\n" << help_ << "\n";
+            printHelp(std::cout);
             exitStatus_ = 0;
             return std::nullopt;
         }
-        if (valueOptions.count(arg)) {
+        const Option* option = options_.find(arg);
+        if (option && option->service) {
+            std::string error;
+            if (takeServiceOption(args, i, parsed.service, error) == OptionMatch::taken) continue;
+            usageError(error.empty() ? "unknown option '" + arg + "'" : error);
+            return std::nullopt;
+        }
+        if (option && option->takesValue()) {
             if (i + 1 >= args.size()) {
                 usageError(arg + " needs a value");
                 return std::nullopt;
             }
             parsed.values[arg] = args[++i];
-        } else if (flagOptions.count(arg)) {
+        } else if (option) {
             parsed.flags.insert(arg);
-        } else if (!arg.empty() && arg[0] == '-') {
+        } else if (arg.size() > 1 && arg[0] == '-') {
             usageError("unknown option '" + arg + "'");
             return std::nullopt;
         } else {
@@ -59,8 +58,15 @@ std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::strin
     return parsed;
 }
 
+void ScanArguments::printHelp(std::ostream& out) const {
+    out << help_.usage << "\n\n" << help_.about << "\n\n";
+    options_.print(out);
+    out << "  -h, --help       this help\n";
+    if (help_.notes && *help_.notes) out << "\n" << help_.notes << "\n";
+}
+
 int ScanArguments::usageError(const std::string& problem) {
-    std::cerr << "orvid " << command_ << ": " << problem << "\n" << usage_ << "\n";
+    std::cerr << "orvid " << command_ << ": " << problem << "\n" << help_.usage << "\n";
     exitStatus_ = 2;
     return 2;
 }

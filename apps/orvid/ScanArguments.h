@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "OptionTable.h"
 #include "ServiceConnection.h"
 
 namespace orvid::cli {
@@ -22,25 +23,32 @@ struct ParsedArguments {
     bool flag(const std::string& name) const { return flags.count(name) > 0; }
 };
 
+// What --help prints: the usage, what the command does, its options, then what it prints and its
+// exit status.
+struct CommandHelp {
+    const char* usage;
+    const char* about;
+    const char* notes;
+};
+
 // Parses and reports in the command's own words: "orvid NAME: problem" and the usage on standard
 // error for a usage error (exit 2), the help on standard output for --help (exit 0), one line for
 // a failure (exit 1).
 class ScanArguments {
 public:
-    ScanArguments(std::string command, const char* usage, const char* help);
+    ScanArguments(std::string command, CommandHelp help, OptionTable options);
 
     // Nothing when the command must stop: exitStatus() then says with what.
-    std::optional<ParsedArguments> parse(const std::vector<std::string>& args,
-                                         const std::set<std::string>& valueOptions,
-                                         const std::set<std::string>& flagOptions);
+    std::optional<ParsedArguments> parse(const std::vector<std::string>& args);
+    void printHelp(std::ostream& out) const;
     int exitStatus() const { return exitStatus_; }
     int usageError(const std::string& problem);
     int failure(const std::string& line) const;
 
 private:
     std::string command_;
-    const char* usage_;
-    const char* help_;
+    CommandHelp help_;
+    OptionTable options_;
     int exitStatus_ = 0;
 };
 

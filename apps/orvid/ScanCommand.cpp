@@ -20,25 +20,29 @@ constexpr const char* kUsage =
     "usage: orvid scan --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--out DIR]\n"
     "                  (--camera N | FILE...)";
 
-constexpr const char* kHelp = R"(Shows the document screen and reads a document with it, as a host application would.
+constexpr const char* kAbout = "Shows the document screen and reads a document with it, as a host application would.";
 
-  --type CODE      document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport)
-  --lang L         language of the prompts: fra (default), ara or eng
-  --sandbox        configure against a sandbox service started for this run
-  --url URL        the parameters service's address (http or https), with --token T
-  --out DIR        where the side images and face photos are written (default: a new folder
-                   scan-N under the current directory)
-  --camera N       film with camera N (an index or a /dev/video path)
-  FILE...          one clip of the whole document, read side after side, or one picture or clip
-                   per side, shown in turn as each side is read (a picture for up to 20 seconds)
+const OptionTable& scanOptions() {
+    static const OptionTable table = OptionTable{
+        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
+                           "orvid types lists them"},
+        {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
+        {"--out", "DIR", "where the side images and face photos are written (default: a new folder\n"
+                         "scan-N under the current directory)"},
+        {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
+        {"FILE...", "", "one clip of the whole document, read side after side, or one picture or clip\n"
+                        "per side, shown in turn as each side is read (a picture for up to 20 seconds)"},
+    }.with(serviceOptionTable());
+    return table;
+}
 
-Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
+constexpr const char* kNotes = R"(Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
 Exit status: 0 the document was delivered, 1 the input ended first (the line says which side was
 not read and why) or the camera or service failed, 2 usage error.)";
 
 int runScan(const std::vector<std::string>& args) {
-    ScanArguments arguments("scan", kUsage, kHelp);
-    const auto parsed = arguments.parse(args, {"--type", "--lang", "--out", "--camera"}, {});
+    ScanArguments arguments("scan", {kUsage, kAbout, kNotes}, scanOptions());
+    const auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
     DocumentScanRequest request;
     request.type = parsed->value("--type");
@@ -66,7 +70,7 @@ int runScan(const std::vector<std::string>& args) {
 const CommandRegistration registration(
     "scan", {"scan --type CODE [--lang L] [--sandbox | --url URL --token T] [--out DIR] (--camera N | FILE...)"
              "  read a document with the document screen",
-             runScan});
+             runScan, scanOptions()});
 
 }  // namespace
 

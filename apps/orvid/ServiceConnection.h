@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "OptionTable.h"
 #include "SandboxServer.h"
 #include "orvid/OrvIdError.h"
 
@@ -28,6 +29,8 @@ struct ServiceOptions {
 enum class OptionMatch { notMine, taken, wrong };
 OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
                               std::string& error);
+// The options takeServiceOption takes, for a command's option table.
+const OptionTable& serviceOptionTable();
 // The options together: "--url and --sandbox exclude each other".
 std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options);
 
