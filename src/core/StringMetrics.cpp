@@ -244,7 +244,9 @@ std::map<std::string, int> StringMetrics::MostFreqKHashing(const std::string& st
 
 int StringMetrics::MostFreqKSimilarity(const std::map<std::string, int>& freq1, const std::map<std::string, int>& freq2) {
     long long similarity = 0;
-    for (const auto& [character, count] : freq1) {
+    for (const auto& entryOfFirst : freq1) {
+        const std::string& character = entryOfFirst.first;
+        const int count = entryOfFirst.second;
         auto same = freq2.find(character);
         if (same == freq2.end())
             same = std::find_if(freq2.begin(), freq2.end(), [&](const auto& entry) {

@@ -41,7 +41,7 @@ void saveGrab(QWidget* view, const std::string& name) {
 
 std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
 constexpr bool kInstrumented = true;
 #else
 constexpr bool kInstrumented = false;

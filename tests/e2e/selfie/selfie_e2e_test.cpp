@@ -44,7 +44,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
 // An instrumented debug build takes about 9 s to judge a frame (dlib's detector is compiled in).
 constexpr bool kInstrumented = true;
 constexpr double kClipSpeed = 0.0025;

@@ -203,7 +203,8 @@ TEST_F(HostileService, aStoredPlainHttpParametersAddressIsReplacedByTheBuiltInOn
         {"https://params.example.com/get_parameters", true},
         {"gopher://params.example.com/x", false},
     };
-    for (const auto& [stored, used] : cases) {
+    for (const auto& [storedAddress, used] : cases) {
+        const std::string& stored = storedAddress;  // clang 14 cannot capture a structured binding
         orvIdDataFile::shared().runInTransaction([&] {
             orvIdDataFile::shared().deleteData();
             orvIdDataFile::shared().InsertIntoSdkSetting("1", "0", "no", "fra", stored, "1", "", "", "", "");
