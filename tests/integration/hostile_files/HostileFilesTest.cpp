@@ -22,7 +22,12 @@ namespace {
 using namespace picture_bytes;
 namespace fs = std::filesystem;
 
+#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
+// An instrumented program starts at about 250 MB of its own (shadow memory, the sanitizer's heap).
+constexpr long kMemoryCeilingKb = 450 * 1024;
+#else
 constexpr long kMemoryCeilingKb = 200 * 1024;
+#endif
 constexpr auto kTimeCeiling = std::chrono::seconds(20);  // a few seconds, with room for a busy machine
 
 struct ProgramRun {
