@@ -31,23 +31,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage =
-    "usage: orvid configure [--url URL | --sandbox] [--token TOKEN] [--bundle-id ID] [--timeout SECONDS] [--json]";
 constexpr const char* kDocumentProduct = "01";
 constexpr const char* kFaceProduct = "02";
 constexpr const char* kFaceService = "01";
-
-constexpr const char* kAbout =
-    "Sets the library up, loads the parameters and prints what is configured, with a session identifier.";
-constexpr const char* kNotes = R"(Prints the parameters address, the database, the document types and their checks, the
-languages, the liveness moves, the colours and a session identifier (JSON with --json).
-Exit status: 0 the parameters were loaded, 1 the service or the database failed, 2 usage error.)";
-
-const OptionTable& configureOptions() {
-    static const OptionTable table =
-        serviceOptionTable().with({{"--json", "", "print the summary as JSON rather than as lines of text"}});
-    return table;
-}
 
 struct ConfigureOptions {
     ServiceOptions service;
@@ -76,7 +62,7 @@ std::string nameOf(const std::map<std::string, std::string>& names, const std::s
 }
 
 std::optional<ConfigureOptions> parseOptions(const std::vector<std::string>& args, int& exitStatus) {
-    ScanArguments arguments("configure", {kUsage, kAbout, kNotes}, configureOptions());
+    ScanArguments arguments(commandInfo("configure"));
     const auto parsed = arguments.parse(args);
     exitStatus = arguments.exitStatus();
     if (!parsed) return std::nullopt;
@@ -184,9 +170,7 @@ int runConfigure(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration(
-    "configure", {"configure [--url URL | --sandbox] [--token TOKEN] [--json]  load the parameters and print what is configured",
-                  runConfigure, configureOptions()});
+const CommandRegistration registration("configure", runConfigure);
 
 }  // namespace
 

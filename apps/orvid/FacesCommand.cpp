@@ -12,20 +12,6 @@ namespace orvid::cli {
 
 namespace {
 
-constexpr const char* kUsage = "usage: orvid faces IMAGE... [--selfie]";
-constexpr const char* kAbout = "Finds the faces in images with the face detector the screens use.";
-constexpr const char* kNotes = R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", ...}]}] on standard output.
-Exit status: 0 every image was read, 1 an image could not be read or the face models are missing,
-2 usage error.)";
-
-const OptionTable& facesOptions() {
-    static const OptionTable table{
-        {"--selfie", "", "judge each image as a selfie frame (eyes closed, smile, angle)"},
-        {"IMAGE...", "", "picture files, each judged alone"},
-    };
-    return table;
-}
-
 nlohmann::json pointJson(bool present, const FacePoint& point) {
     if (!present) return nullptr;
     return {{"x", point.x}, {"y", point.y}};
@@ -62,7 +48,7 @@ nlohmann::json imageJson(const std::string& path, const Image& image, bool selfi
 }
 
 int runFaces(const std::vector<std::string>& args) {
-    ScanArguments arguments("faces", {kUsage, kAbout, kNotes}, facesOptions());
+    ScanArguments arguments(commandInfo("faces"));
     const auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
     const std::vector<std::string>& paths = parsed->files;
@@ -93,10 +79,7 @@ int runFaces(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration(
-    "faces",
-    {"faces IMAGE... [--selfie]  print the faces found in images (as a selfie frame with --selfie), as JSON",
-     runFaces, facesOptions()});
+const CommandRegistration registration("faces", runFaces);
 
 }  // namespace
 

@@ -16,21 +16,8 @@ nlohmann::json boxJson(const Rect& box) {
     return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
 }
 
-constexpr const char* kUsage = "usage: orvid ocr IMAGE [--blocks]";
-constexpr const char* kAbout = "Reads the text of one image with the text recognizer, as the document readers see it.";
-constexpr const char* kNotes = R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output.
-Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
-
-const OptionTable& ocrOptions() {
-    static const OptionTable table{
-        {"--blocks", "", "read the image as blocks of text rather than lines"},
-        {"IMAGE", "", "a picture file (PNG, JPEG, ...)"},
-    };
-    return table;
-}
-
 int runOcr(const std::vector<std::string>& args) {
-    ScanArguments arguments("ocr", {kUsage, kAbout, kNotes}, ocrOptions());
+    ScanArguments arguments(commandInfo("ocr"));
     const auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
     if (parsed->files.empty()) return arguments.usageError("give an image");
@@ -58,7 +45,7 @@ int runOcr(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("ocr", {"ocr IMAGE [--blocks]  print the text lines (or blocks) read from an image, as JSON", runOcr, ocrOptions()});
+const CommandRegistration registration("ocr", runOcr);
 
 }  // namespace
 

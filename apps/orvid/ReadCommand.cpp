@@ -31,9 +31,6 @@ namespace orvid::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...";
-
 struct ReadOptions {
     std::string type;
     std::optional<std::string> language;
@@ -102,32 +99,9 @@ private:
     int step_ = 1;
 };
 
-const OptionTable& readOptions() {
-    static const OptionTable table{
-        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
-                           "orvid types lists them"},
-        {"--lang", "LANG", "language of the document: fra, ara or eng (default: eng, or the first\n"
-                           "configured language)"},
-        {"--url", "URL", "load the parameters from the service at URL (http or https) first"},
-        {"--token", "TOKEN", "the token the library is set up with"},
-        {"--images", "DIR", "write the side images that were kept into DIR (SIDE_N.jpg)"},
-        {"--step", "N", "read every N-th frame of a video (default: 1, every frame)"},
-        {"FILE...", "", "pictures or videos: one per side, or one stream of frames read side after side"},
-    };
-    return table;
-}
-
-constexpr const char* kAbout =
-    "Reads a document from still images or videos as the document screen would from its camera.";
-constexpr const char* kNotes = R"(Prints {"documentType", "fields"} on standard output. While it works longer than a second,
-a progress line (frames read, readings kept per side) is shown on standard error when that is a
-terminal.
-Exit status: 0 the document was read, 1 a file, the service, the stored configuration or the
-images folder failed or a side was not read (the line says which and why), 2 usage error.)";
-
 // Nothing (with exitStatus set) when the command must stop.
 std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exitStatus) {
-    ScanArguments arguments("read", {kUsage, kAbout, kNotes}, readOptions());
+    ScanArguments arguments(commandInfo("read"));
     const auto parsed = arguments.parse(args);
     exitStatus = arguments.exitStatus();
     if (!parsed) return std::nullopt;
@@ -365,9 +339,7 @@ int runRead(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration(
-    "read", {"read --type CODE [--lang LANG] [--url URL] FILE...  read a document from images or videos, as JSON",
-             runRead, readOptions()});
+const CommandRegistration registration("read", runRead);
 
 }  // namespace
 

@@ -17,19 +17,18 @@ std::optional<std::string> ParsedArguments::optional(const std::string& name) co
     return found->second;
 }
 
-ScanArguments::ScanArguments(std::string command, CommandHelp help, OptionTable options)
-    : command_(std::move(command)), help_(help), options_(std::move(options)) {}
+ScanArguments::ScanArguments(const CommandInfo& command) : command_(command) {}
 
 std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
-            printHelp(std::cout);
+            printCommandHelp(command_, std::cout);
             exitStatus_ = 0;
             return std::nullopt;
         }
-        const Option* option = options_.find(arg);
+        const Option* option = command_.options.find(arg);
         if (option && option->service) {
             std::string error;
             if (takeServiceOption(args, i, parsed.service, error) == OptionMatch::taken) continue;
@@ -58,21 +57,14 @@ std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::strin
     return parsed;
 }
 
-void ScanArguments::printHelp(std::ostream& out) const {
-    out << help_.usage << "\n\n" << help_.about << "\n\n";
-    options_.print(out);
-    out << "  -h, --help       this help\n";
-    if (help_.notes && *help_.notes) out << "\n" << help_.notes << "\n";
-}
-
 int ScanArguments::usageError(const std::string& problem) {
-    std::cerr << "orvid " << command_ << ": " << problem << "\n" << help_.usage << "\n";
+    std::cerr << "orvid " << command_.name << ": " << problem << "\n" << command_.help.usage << "\n";
     exitStatus_ = 2;
     return 2;
 }
 
 int ScanArguments::failure(const std::string& line) const {
-    std::cerr << "orvid " << command_ << ": " << line << "\n";
+    std::cerr << "orvid " << command_.name << ": " << line << "\n";
     return 1;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "OptionTable.h"
+#include "CommandCatalog.h"
 #include "ServiceConnection.h"
 
 namespace orvid::cli {
@@ -23,32 +23,21 @@ struct ParsedArguments {
     bool flag(const std::string& name) const { return flags.count(name) > 0; }
 };
 
-// What --help prints: the usage, what the command does, its options, then what it prints and its
-// exit status.
-struct CommandHelp {
-    const char* usage;
-    const char* about;
-    const char* notes;
-};
-
 // Parses and reports in the command's own words: "orvid NAME: problem" and the usage on standard
 // error for a usage error (exit 2), the help on standard output for --help (exit 0), one line for
 // a failure (exit 1).
 class ScanArguments {
 public:
-    ScanArguments(std::string command, CommandHelp help, OptionTable options);
+    explicit ScanArguments(const CommandInfo& command);
 
     // Nothing when the command must stop: exitStatus() then says with what.
     std::optional<ParsedArguments> parse(const std::vector<std::string>& args);
-    void printHelp(std::ostream& out) const;
     int exitStatus() const { return exitStatus_; }
     int usageError(const std::string& problem);
     int failure(const std::string& line) const;
 
 private:
-    std::string command_;
-    CommandHelp help_;
-    OptionTable options_;
+    const CommandInfo& command_;
     int exitStatus_ = 0;
 };
 

@@ -176,7 +176,7 @@ std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& fol
                    {"matching", nullptr},
                    {"selfie", nullptr}};
     if (!outcome.result) return described;
-    if (const auto answer = outcome.result->matchingResult()) described["matching"] = *answer;
+    if (const auto answer = outcome.result->matchingResult()) described["matching"] = json::parse(*answer);
     const Image selfie = outcome.result->selfieImage();
     if (selfie.empty()) return described;
     std::error_code code;

@@ -76,18 +76,6 @@ OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t&
     return OptionMatch::notMine;
 }
 
-const OptionTable& serviceOptionTable() {
-    static const OptionTable table{
-        {"--sandbox", "", "configure against a sandbox service started for this run", true},
-        {"--url", "URL", "the parameters service's address (http or https); without it or --sandbox,\n"
-                         "the library's own address", true},
-        {"--token", "TOKEN", "the token the service is asked with (default: sandbox-token)", true},
-        {"--bundle-id", "ID", "the application identifier sent to the service (default: org.orvid.cli)", true},
-        {"--timeout", "SECONDS", "how long to wait for the service, 1 to 600 (default: 60)", true},
-    };
-    return table;
-}
-
 std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options) {
     if (options.sandbox && !options.url.empty()) return std::string("--url and --sandbox exclude each other");
     return std::nullopt;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "OptionTable.h"
 #include "SandboxServer.h"
 #include "orvid/OrvIdError.h"
 
@@ -29,8 +28,6 @@ struct ServiceOptions {
 enum class OptionMatch { notMine, taken, wrong };
 OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
                               std::string& error);
-// The options takeServiceOption takes, for a command's option table.
-const OptionTable& serviceOptionTable();
 // The options together: "--url and --sandbox exclude each other".
 std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options);
 

@@ -1,18 +1,13 @@
 // `orvid types`: the document type codes the readers serve, with their sides and readers.
 #include <iostream>
 
-#include "Command.h"
-#include "ScanArguments.h"
+#include "CommandCatalog.h"
+#include "TypesCommand.h"
 #include "recognition/ReaderChoice.h"
 
 namespace orvid::cli {
 
 namespace {
-
-constexpr const char* kUsage = "usage: orvid types";
-constexpr const char* kAbout = R"(Lists the document type codes with their sides and the reader of each side. A code is its
-side codes followed by the country: 0102mar is the Moroccan identity card, front 01 and back 02.)";
-constexpr const char* kNotes = "Exit status: 0, or 2 for a usage error.";
 
 // The countries whose sides have readers of their own; any other reads as the last one.
 const std::vector<std::string> kCountries = {"mar", "civ", "fra", "deu"};
@@ -61,16 +56,18 @@ void printType(const std::string& country, const std::vector<std::string>& sides
     std::cout << "\n";
 }
 
-const OptionTable& typesOptions() {
-    static const OptionTable table;
-    return table;
-}
+}  // namespace
 
 int runTypes(const std::vector<std::string>& args) {
-    ScanArguments arguments("types", {kUsage, kAbout, kNotes}, typesOptions());
-    const auto parsed = arguments.parse(args);
-    if (!parsed) return arguments.exitStatus();
-    if (!parsed->files.empty()) return arguments.usageError("takes no arguments");
+    const CommandInfo& command = commandInfo("types");
+    if (args.size() == 1 && (args.front() == "--help" || args.front() == "-h")) {
+        printCommandHelp(command, std::cout);
+        return 0;
+    }
+    if (!args.empty()) {
+        std::cerr << "orvid types: takes no arguments ('" << args.front() << "')\n" << command.help.usage << "\n";
+        return 2;
+    }
     std::cout << "type code and sides:\n";
     for (const auto& country : kCountries)
         for (const auto& group : kSideGroups)
@@ -78,10 +75,5 @@ int runTypes(const std::vector<std::string>& args) {
     std::cout << "Any other country code of lower-case letters is read as " << kCountries.back() << " is.\n";
     return 0;
 }
-
-const CommandRegistration registration(
-    "types", {"types  list the document type codes with their sides and readers", runTypes, typesOptions()});
-
-}  // namespace
 
 }  // namespace orvid::cli

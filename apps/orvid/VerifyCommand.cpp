@@ -15,32 +15,8 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "usage: orvid verify --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--moves 01,04]\n"
-    "                    [--out DIR] DOCUMENT-FILE... --selfie VIDEO";
-
-constexpr const char* kAbout = R"(Verifies a person: reads the document with the document screen, then runs the selfie screen
-and matches the selfie against the document's face photos.)";
-
-const OptionTable& verifyOptions() {
-    static const OptionTable table = OptionTable{
-        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
-                           "orvid types lists them"},
-        {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
-        {"--moves", "LIST", "with --sandbox: the selfie moves it configures (see `orvid selfie --help`)"},
-        {"--out", "DIR", "where the images are written (default: a new folder verify-N here)"},
-        {"DOCUMENT-FILE", "", "one clip of the whole document, or one picture or clip per side"},
-        {"--selfie", "VIDEO", "a video of the person, upright as filmed"},
-    }.with(serviceOptionTable());
-    return table;
-}
-
-constexpr const char* kNotes = R"(Prints {"document": {...as orvid scan...}, "selfie": {...as orvid selfie...}}.
-Exit status: 0 the document was delivered, the challenge passed and the matching answer arrived;
-1 otherwise (the line says which step failed and why); 2 usage error.)";
-
 int runVerify(const std::vector<std::string>& args) {
-    ScanArguments arguments("verify", {kUsage, kAbout, kNotes}, verifyOptions());
+    ScanArguments arguments(commandInfo("verify"));
     auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
     DocumentScanRequest document;
@@ -83,10 +59,7 @@ int runVerify(const std::vector<std::string>& args) {
     return captured.result ? 0 : arguments.failure("selfie: " + captured.failure);
 }
 
-const CommandRegistration registration(
-    "verify", {"verify --type CODE [--lang L] [--sandbox | --url URL --token T] [--moves LIST] [--out DIR]"
-               " DOCUMENT-FILE... --selfie VIDEO  document then selfie, as a host runs them",
-               runVerify, verifyOptions()});
+const CommandRegistration registration("verify", runVerify);
 
 }  // namespace
 

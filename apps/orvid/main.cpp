@@ -1,21 +1,26 @@
-#include <exception>
+// `orvid`: answers the help, the version and the list of document types itself, and starts
+// `orvid-commands` beside it for every other command. The commands stand on video and image
+// libraries that take over a second to load; the help must not wait for them.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <set>
 
-#include "Command.h"
+#include "CommandCatalog.h"
+#include "TypesCommand.h"
 
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
 #endif
 
-namespace orvid::cli {
-std::map<std::string, Command>& commands() {
-    static std::map<std::string, Command> all;
-    return all;
-}
-}  // namespace orvid::cli
-
 namespace {
+
+using orvid::cli::OptionTable;
+
+constexpr const char* kCommandsProgram = "orvid-commands";
 
 constexpr const char* kExitStatus = R"(exit status:
   0  success
@@ -24,10 +29,10 @@ constexpr const char* kExitStatus = R"(exit status:
   2  usage error: an unknown command or option, a missing or wrong value)";
 
 // Every option any command takes, once, with the first command's description.
-orvid::cli::OptionTable commandOptions() {
-    orvid::cli::OptionTable all;
+OptionTable commandOptions() {
+    OptionTable all;
     std::set<std::string> seen;
-    for (const auto& [name, command] : orvid::cli::commands())
+    for (const auto& command : orvid::cli::commandCatalog())
         for (const auto& option : command.options.options())
             if (option.name.front() == '-' && seen.insert(option.name).second) all = all.with({option});
     return all;
@@ -36,13 +41,12 @@ orvid::cli::OptionTable commandOptions() {
 void printHelp(std::ostream& out) {
     out << "usage: orvid COMMAND [OPTION...] [ARG...]\n"
            "       orvid COMMAND --help    what a command does and every option it takes\n\ncommands:\n";
-    for (const auto& [name, command] : orvid::cli::commands()) out << "  " << command.summary << "\n";
+    for (const auto& command : orvid::cli::commandCatalog()) out << "  " << command.summary << "\n";
     out << "\noptions of the commands (orvid COMMAND --help says which takes which):\n";
     commandOptions().print(out);
     out << "\nglobal options:\n";
-    orvid::cli::OptionTable{{"-h, --help", "", "this help (also: orvid help)"},
-                            {"--version", "", "the program's version"}}
-        .print(out);
+    OptionTable{{"-h, --help", "", "this help (also: orvid help)"}, {"--version", "", "the program's version"}}.print(
+        out);
     out << "\n" << kExitStatus << "\n";
 }
 
@@ -51,9 +55,30 @@ int usageError(const std::string& problem) {
     return 2;
 }
 
-int run(const std::vector<std::string>& args) {
-    if (args.empty()) return usageError("give a command");
-    const std::string& name = args.front();
+bool isCommand(const std::string& name) {
+    for (const auto& command : orvid::cli::commandCatalog())
+        if (command.name == name) return true;
+    return false;
+}
+
+// Replaces this process with orvid-commands from this program's folder; returns only on failure.
+int runCommand(int argc, char** argv) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string program = (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / kCommandsProgram;
+    std::vector<char*> arguments{const_cast<char*>(program.c_str())};
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    arguments.push_back(nullptr);
+    ::execv(program.c_str(), arguments.data());
+    std::cerr << "orvid: cannot start " << program << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usageError("give a command");
+    const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printHelp(std::cout);
         return 0;
@@ -62,20 +87,8 @@ int run(const std::vector<std::string>& args) {
         std::cout << "orvid " << ORVID_VERSION << "\n";
         return 0;
     }
-    const auto found = orvid::cli::commands().find(name);
-    if (found == orvid::cli::commands().end())
+    if (name == "types") return orvid::cli::runTypes(std::vector<std::string>(argv + 2, argv + argc));
+    if (!isCommand(name))
         return usageError((name.size() > 1 && name[0] == '-' ? "unknown option '" : "unknown command '") + name + "'");
-    return found->second.run(std::vector<std::string>(args.begin() + 1, args.end()));
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& error) {
-        // Reported as a failure in one line rather than an abort with a core dump.
-        std::cerr << "orvid: " << error.what() << "\n";
-        return 1;
-    }
+    return runCommand(argc, argv);
 }

@@ -1,0 +1,29 @@
+// `orvid-commands COMMAND ARGS...`: runs the commands of `orvid` that need the library; `orvid`
+// itself starts it for them, and answers the help without it.
+#include <exception>
+#include <iostream>
+
+#include "Command.h"
+
+namespace orvid::cli {
+std::map<std::string, Command>& commands() {
+    static std::map<std::string, Command> all;
+    return all;
+}
+}  // namespace orvid::cli
+
+int main(int argc, char** argv) {
+    const auto& commands = orvid::cli::commands();
+    const auto found = argc < 2 ? commands.end() : commands.find(argv[1]);
+    if (found == commands.end()) {
+        std::cerr << "orvid: unknown command '" << (argc < 2 ? "" : argv[1]) << "' (orvid help lists the commands)\n";
+        return 2;
+    }
+    try {
+        return found->second.run(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const std::exception& error) {
+        // Reported as a failure in one line rather than an abort with a core dump.
+        std::cerr << "orvid " << found->first << ": " << error.what() << "\n";
+        return 1;
+    }
+}
