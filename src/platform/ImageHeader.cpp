@@ -272,7 +272,9 @@ void readWebp(const Bytes& bytes, ImageHeader& header) {
         header.damage = kDamaged;
         return;
     }
-    if (!bytes.has(8, bytes.little32(4))) header.damage = kCutShort;
+    // A first chunk said to run past the end makes OpenCV's WebP decoder decline the bytes and
+    // hand them to others that write their complaints on standard error.
+    if (!bytes.has(8, bytes.little32(4)) || !bytes.has(20, bytes.little32(16))) header.damage = kCutShort;
 }
 
 ImageHeader::Format formatOf(const Bytes& bytes) {

@@ -46,6 +46,13 @@ Bytes jpegTurnedAQuarter(const cv::Mat& stored) {
     return jpeg;
 }
 
+// A WebP picture whose first chunk claims more bytes than the file holds.
+Bytes webpWithFirstChunkSize(std::uint32_t size) {
+    Bytes webp = encoded(noise(16, 10), ".webp");
+    for (int i = 0; i < 4; ++i) webp[16 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    return webp;
+}
+
 TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardError) {
     const Bytes jpeg = encoded(noise(320, 240), ".jpg");
     struct Case {
@@ -61,6 +68,7 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
         {"valid PNG over the megapixels", onePngColour(8000, 7000), "8000 x 7000 pixels is more than the 50 megapixels taken"},
         {"cut JPEG", firstHalf(jpeg), "it is cut short"},
         {"cut PNG", firstHalf(encoded(noise(320, 240), ".png")), "it is cut short"},
+        {"WebP whose first chunk runs past its end", webpWithFirstChunkSize(0x090000FC), "it is cut short"},
         {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"GIF", gifClaiming(10, 10), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"nothing", Bytes{}, "not a PNG, JPEG, BMP, TIFF or WebP picture"},
