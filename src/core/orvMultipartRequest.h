@@ -45,6 +45,9 @@ public:
     // false after a send or a flush.
     bool hasResponse() const;
 
+    // The answer stored for a transfer's outcome: the body's JSON object, or an error answer.
+    static nlohmann::json answerFor(const http::Response& response);
+
 private:
     struct State {
         mutable std::mutex mutex;
@@ -56,7 +59,6 @@ private:
         void store(std::uint64_t requestGeneration, nlohmann::json answer);
     };
 
-    static nlohmann::json answerFor(const http::Response& response);
     static nlohmann::json errorAnswer(const std::string& code, const std::string& label);
 
     // Shared with the requests in flight, so a reply may outlive the client.
