@@ -48,12 +48,12 @@ nlohmann::json imageJson(const std::string& path, const Image& image, bool selfi
 }
 
 int runFaces(const std::vector<std::string>& args) {
-    ScanArguments arguments(commandInfo("faces"));
+    ScanArguments arguments(commandInfo("faces"), ScanArguments::ErrorStyle::problemOnly);
     const auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
     const std::vector<std::string>& paths = parsed->files;
     const bool selfie = parsed->flag("--selfie");
-    if (paths.empty()) return arguments.usageError("give at least one image");
+    if (paths.empty()) return arguments.usage();
     std::vector<Image> images;
     for (const auto& path : paths) {
         std::error_code error;

@@ -17,10 +17,10 @@ nlohmann::json boxJson(const Rect& box) {
 }
 
 int runOcr(const std::vector<std::string>& args) {
-    ScanArguments arguments(commandInfo("ocr"));
+    ScanArguments arguments(commandInfo("ocr"), ScanArguments::ErrorStyle::problemOnly);
     const auto parsed = arguments.parse(args);
     if (!parsed) return arguments.exitStatus();
-    if (parsed->files.empty()) return arguments.usageError("give an image");
+    if (parsed->files.empty()) return arguments.usage();
     if (parsed->files.size() > 1) return arguments.usageError("one image at a time");
     const std::string path = parsed->files.front();
     const bool blocks = parsed->flag("--blocks");

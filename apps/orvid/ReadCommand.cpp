@@ -101,7 +101,7 @@ private:
 
 // Nothing (with exitStatus set) when the command must stop.
 std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exitStatus) {
-    ScanArguments arguments(commandInfo("read"));
+    ScanArguments arguments(commandInfo("read"), ScanArguments::ErrorStyle::problemOnly);
     const auto parsed = arguments.parse(args);
     exitStatus = arguments.exitStatus();
     if (!parsed) return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exit
         }
     }
     if (options.type.empty() || options.files.empty()) {
-        exitStatus = arguments.usageError(options.type.empty() ? "--type is required" : "give at least one file");
+        exitStatus = arguments.usage();
         return std::nullopt;
     }
     return options;

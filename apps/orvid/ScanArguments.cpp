@@ -17,7 +17,7 @@ std::optional<std::string> ParsedArguments::optional(const std::string& name) co
     return found->second;
 }
 
-ScanArguments::ScanArguments(const CommandInfo& command) : command_(command) {}
+ScanArguments::ScanArguments(const CommandInfo& command, ErrorStyle style) : command_(command), style_(style) {}
 
 std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::string>& args) {
     ParsedArguments parsed;
@@ -58,7 +58,14 @@ std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::strin
 }
 
 int ScanArguments::usageError(const std::string& problem) {
-    std::cerr << "orvid " << command_.name << ": " << problem << "\n" << command_.help.usage << "\n";
+    std::cerr << "orvid " << command_.name << ": " << problem << "\n";
+    if (style_ == ErrorStyle::problemAndUsage) std::cerr << command_.help.usage << "\n";
+    exitStatus_ = 2;
+    return 2;
+}
+
+int ScanArguments::usage() {
+    std::cerr << command_.help.usage << "\n";
     exitStatus_ = 2;
     return 2;
 }

@@ -28,16 +28,23 @@ struct ParsedArguments {
 // a failure (exit 1).
 class ScanArguments {
 public:
-    explicit ScanArguments(const CommandInfo& command);
+    // How a usage error is told: the problem, then the usage (the commands with many options),
+    // or the problem in one line (the commands on files, whose output scripts read line by line).
+    enum class ErrorStyle { problemAndUsage, problemOnly };
+
+    explicit ScanArguments(const CommandInfo& command, ErrorStyle style = ErrorStyle::problemAndUsage);
 
     // Nothing when the command must stop: exitStatus() then says with what.
     std::optional<ParsedArguments> parse(const std::vector<std::string>& args);
     int exitStatus() const { return exitStatus_; }
     int usageError(const std::string& problem);
+    // The usage alone, when the command was given nothing to work on.
+    int usage();
     int failure(const std::string& line) const;
 
 private:
     const CommandInfo& command_;
+    ErrorStyle style_;
     int exitStatus_ = 0;
 };
 

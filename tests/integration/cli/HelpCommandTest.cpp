@@ -140,14 +140,17 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
         {{}, "orvid: give a command (orvid help lists the commands)", 1},
         {{"frobnicate"}, "orvid: unknown command 'frobnicate' (orvid help lists the commands)", 1},
         {{"--frobnicate"}, "orvid: unknown option '--frobnicate' (orvid help lists the commands)", 1},
-        {{"read", "--frobnicate"}, "orvid read: unknown option '--frobnicate'", 2},
-        {{"ocr", "--frobnicate", "x.png"}, "orvid ocr: unknown option '--frobnicate'", 2},
-        {{"faces", "--frobnicate"}, "orvid faces: unknown option '--frobnicate'", 2},
+        // The commands on files say it in one line; those with many options add their usage.
+        {{"read", "--frobnicate"}, "orvid read: unknown option '--frobnicate'", 1},
+        {{"ocr", "--frobnicate", "x.png"}, "orvid ocr: unknown option '--frobnicate'", 1},
+        {{"faces", "--frobnicate"}, "orvid faces: unknown option '--frobnicate'", 1},
         {{"configure", "--frobnicate"}, "orvid configure: unknown option '--frobnicate'", 2},
-        {{"read", "--type"}, "orvid read: --type needs a value", 2},
-        {{"read", "--type", "0102mar", "--step", "0", "x.png"}, "orvid read: --step takes a whole number of at least 1", 2},
+        {{"scan", "--frobnicate"}, "orvid scan: unknown option '--frobnicate'", 3},
+        {{"read", "--type"}, "orvid read: --type needs a value", 1},
+        {{"read", "--type", "0102mar", "--step", "0", "x.png"}, "orvid read: --step takes a whole number of at least 1", 1},
         // An option's value that looks like help is a value, not a request for help.
-        {{"read", "--type", "--help"}, "orvid read: give at least one file", 2},
+        {{"read", "--type", "--help"}, "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] "
+                                       "[--images DIR] [--step N] FILE...", 1},
     };
     for (const Case& c : cases) {
         const ProcessRun run = orvid(c.args);
