@@ -50,6 +50,15 @@ TEST(ZoneLineCut, OnlyATallLongLineRightAboveTheZoneIsCut) {
     }
 }
 
+TEST(ZoneLineCut, ALineNoTallerThanAWidelySpacedZonesPitchIsNotCut) {
+    // Zone lines 20 high at a pitch of 40, as a card's zone printed at a line height of 1.5: a line
+    // 44 high right above is twice a zone line yet spans no more than one step of the zone.
+    const std::vector<WordLine> wide = {line(40, 436, 500, 44), line(40, 500, 500, 20), line(40, 540, 500, 20)};
+    EXPECT_EQ(withJoinedZoneLinesCut(wide)[0].box, wide[0].box);
+    const std::vector<WordLine> joined = {line(40, 420, 500, 60), line(40, 500, 500, 20), line(40, 540, 500, 20)};
+    EXPECT_EQ(withJoinedZoneLinesCut(joined)[0].box, (Rect{40, 457, 500, 23}));
+}
+
 TEST(ZoneLineCut, NothingIsCutWithoutTwoZoneLinesToMeasureBy) {
     const std::vector<WordLine> lines = {line(40, 450, 500, 50), line(40, 532, 500, 20)};
     EXPECT_EQ(withJoinedZoneLinesCut(lines)[0].box, lines[0].box);
