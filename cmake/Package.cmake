@@ -1,6 +1,6 @@
 # The installed package. Each headless subsystem's objects go into one archive, liborvid.a, and
-# the screens' into liborvid_screens.a: the subsystems' libraries call each other both ways, which
-# a single archive resolves on any link line, in CMake or by hand with pkg-config.
+# the screens' into liborvid_screens.a, so a host links one library whatever the subsystems' order,
+# in CMake or by hand with pkg-config.
 #   find_package(orvid) gives orvid::orvid and, when the screens were built, orvid::screens.
 #   pkg-config orvid (and orvid-screens) gives the same.
 # In the build tree (add_subdirectory) the same names are aliases of the subsystems' libraries.
@@ -11,7 +11,9 @@ function(orvid_external_links out)
   foreach(lib ${ARGN})
     get_target_property(lib_links ${lib} INTERFACE_LINK_LIBRARIES)
     foreach(link ${lib_links})
-      if(NOT link MATCHES "^orvid_" AND NOT link IN_LIST links)
+      # The JSON library is header-only and no installed header uses it.
+      if(NOT link MATCHES "^orvid_" AND NOT link STREQUAL "nlohmann_json::nlohmann_json"
+         AND NOT link IN_LIST links)
         list(APPEND links ${link})
       endif()
     endforeach()
@@ -35,7 +37,7 @@ function(orvid_add_archive target output_name export_name)
   target_compile_features(${target} INTERFACE cxx_std_20)
 endfunction()
 
-set(orvid_headless_libs orvid_platform orvid_core orvid_recognition orvid_mrz orvid_readers)
+set(orvid_headless_libs orvid_platform orvid_core orvid_recognition orvid_mrz orvid_readers orvid_catalog)
 set(orvid_screens_libs orvid_face orvid_ui orvid_docscreen orvid_selfie)
 
 orvid_add_archive(orvid_package orvid orvid ${orvid_headless_libs})

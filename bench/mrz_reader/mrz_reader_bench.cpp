@@ -22,6 +22,7 @@
 
 #include "Clip.h"
 #include "ZoneModelChoice.h"
+#include "catalog/ReaderCatalog.h"
 #include "mrz/SOrvMRZReader.h"
 #include "platform/ImageCv.h"
 #include "platform/MainQueue.h"
@@ -117,7 +118,7 @@ void settlePassport(benchmark::State& state, int width, int height, const std::s
     options.documentType = "03esp";
     options.activeChecks = std::vector<std::string>{};
     options.readerFactory = [&](const ReaderChoice& choice) {
-        auto reader = OcrContext::makeReader(choice);
+        auto reader = ReaderCatalog::makeReader(choice);
         const auto start = std::chrono::steady_clock::now();
         reader->ocrEngine->recognizeNow(frames.front().crop({0, 0.5 * height, double(width), 0.5 * height}));
         loadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 
+#include "catalog/ReaderCatalog.h"
 #include "core/OcrResultRequest.h"
 #include "core/OrvIdConstants.h"
 #include "core/OrvIdSession.h"
@@ -84,7 +85,7 @@ struct OrvIdDocAnalysisScreen::FrameOutcome {
 };
 
 OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
-    : ocrContext_(std::make_shared<OcrContext>()), faceDetector_(std::make_shared<orvFaceDetector>()) {}
+    : ocrContext_(std::make_shared<OcrContext>(&ReaderCatalog::makeReader)), faceDetector_(std::make_shared<orvFaceDetector>()) {}
 
 OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
     ++scan_;

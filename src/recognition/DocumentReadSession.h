@@ -27,7 +27,8 @@ public:
         std::optional<std::vector<std::string>> activeChecks;
         // How long a frame may take to be read before the session gives up.
         std::chrono::milliseconds frameTimeout{std::chrono::seconds(60)};
-        // Builds the readers instead of the OCR context's own table (tests, host readers).
+        // Builds the side's readers: ReaderCatalog::makeReader for the system's own, else a host's
+        // or a test's. Required: the session cannot set a side up without it.
         OcrContext::ReaderFactory readerFactory;
     };
 

@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <limits>
+#include <stdexcept>
 
 #include "core/dataUtils.h"
 #include "core/orvIdParams.h"
-#include "recognition/OcrContextReaders.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
 #include "recognition/checkFrontBack.h"
@@ -47,44 +47,25 @@ void putCheck(OcrContext::CheckList& list, const std::string& id, ocrCheckerPtr 
 
 }  // namespace
 
-OcrContext::OcrContext()
+OcrContext::OcrContext(ReaderFactory readers)
     : ocrManager(std::make_shared<ocrizationManager>(kDefaultQuota)),
-      finalResult_(std::make_shared<FieldsInformation>()) {}
+      finalResult_(std::make_shared<FieldsInformation>()),
+      givenReaders_(std::move(readers)),
+      readerFactory_(givenReaders_) {}
 
-std::vector<std::string> OcrContext::handledDoc() const {
-    std::lock_guard lock(mutex_);
-    return handledDoc_;
-}
+std::vector<std::string> OcrContext::handledDoc() const { return copyOf(handledDoc_); }
 
-std::string OcrContext::currentDoc() const {
-    std::lock_guard lock(mutex_);
-    return currentDoc_;
-}
+std::string OcrContext::currentDoc() const { return copyOf(currentDoc_); }
 
-std::string OcrContext::docCountry() const {
-    std::lock_guard lock(mutex_);
-    return docCountry_;
-}
+std::string OcrContext::docCountry() const { return copyOf(docCountry_); }
 
-std::int64_t OcrContext::process_id() const {
-    std::lock_guard lock(mutex_);
-    return process_id_;
-}
+std::int64_t OcrContext::process_id() const { return copyOf(process_id_); }
 
-FieldsInformationPtr OcrContext::finalResult() const {
-    std::lock_guard lock(mutex_);
-    return finalResult_;
-}
+FieldsInformationPtr OcrContext::finalResult() const { return copyOf(finalResult_); }
 
-OcrContext::CheckList OcrContext::checksList() const {
-    std::lock_guard lock(mutex_);
-    return checksList_;
-}
+OcrContext::CheckList OcrContext::checksList() const { return copyOf(checksList_); }
 
-OcrContext::CheckList OcrContext::InProcessChecksList() const {
-    std::lock_guard lock(mutex_);
-    return InProcessChecksList_;
-}
+OcrContext::CheckList OcrContext::InProcessChecksList() const { return copyOf(InProcessChecksList_); }
 
 std::shared_ptr<OcrContextDelegate> OcrContext::delegate() const {
     std::lock_guard lock(mutex_);
@@ -165,26 +146,9 @@ void OcrContext::getCheckById(const std::string& idCheck) {
     putCheck(inProcess ? InProcessChecksList_ : checksList_, idCheck, std::move(check));
 }
 
-IdentityOcrizerPtr OcrContext::makeReader(const ReaderChoice& choice) {
-    using K = ReaderChoice::Kind;
-    switch (choice.kind) {
-        case K::mrz: return std::make_shared<SOrvMRZReader>(choice.faceNone, choice.docType);
-        case K::ivorianIdFront: return std::make_shared<SOrvCIIdCardFrontOcrizer>();
-        case K::ivorianIdBack: return std::make_shared<SOrvCIIdCardBackOcrizer>();
-        case K::moroccanIdFront: return std::make_shared<SOrvMarIdCardFrontOcrizer>();
-        case K::moroccanIdBack: return std::make_shared<SOrvMarIdCardBackOcrizer>();
-        case K::moroccanResidenceFront: return std::make_shared<SOrvMarSejourCardFrontOcrizer>();
-        case K::moroccanResidenceBack: return std::make_shared<SOrvMarSejourCardBackOcrizer>();
-        case K::bill: return std::make_shared<SOrvBillOcrizer>();
-        case K::freeDocument: return std::make_shared<freeDocOcrizer>(choice.countryDoc);
-        case K::none: break;
-    }
-    return std::make_shared<IdentityOcrizer>();
-}
-
 void OcrContext::setReaderFactory(ReaderFactory factory) {
     std::lock_guard lock(mutex_);
-    readerFactory_ = std::move(factory);
+    readerFactory_ = factory ? std::move(factory) : givenReaders_;
 }
 
 void OcrContext::switchDoc(const std::string& documentType) {
@@ -196,8 +160,9 @@ void OcrContext::switchDoc(const std::string& documentType) {
         country = docCountry_;
         factory = readerFactory_;
     }
-    const ReaderChoice choice = ReaderChoice::forSide(country, documentType);
-    ocrManager->configureEngine(factory ? factory(choice) : makeReader(choice));
+    // A context without readers would silently read nothing on every side.
+    if (!factory) throw std::logic_error("OcrContext: no reader factory to build the side's reader");
+    ocrManager->configureEngine(factory(ReaderChoice::forSide(country, documentType)));
 }
 
 void OcrContext::processChecks(const checkerObject& checkValues) {

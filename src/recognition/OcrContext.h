@@ -28,7 +28,10 @@ public:
     // A check list in the order the check ids were given; an id appears once.
     using CheckList = std::vector<std::pair<std::string, ocrCheckerPtr>>;
 
-    OcrContext();
+    // Builds a side's reader from its choice (ReaderCatalog::makeReader for the system's own).
+    using ReaderFactory = std::function<IdentityOcrizerPtr(const ReaderChoice&)>;
+
+    explicit OcrContext(ReaderFactory readers = {});
 
     const std::shared_ptr<ocrizationManager> ocrManager;
 
@@ -61,11 +64,9 @@ public:
     // Installs the next side's reader; past the last side it does nothing.
     void flipDoc();
 
-    // The reader a choice stands for, newly built.
-    static IdentityOcrizerPtr makeReader(const ReaderChoice& choice);
-    // Builds the readers of this context instead of makeReader (a host's own readers, test
-    // readers); an empty function restores makeReader.
-    using ReaderFactory = std::function<IdentityOcrizerPtr(const ReaderChoice&)>;
+    // Builds the readers of this context instead of the factory it was made with (a host's own
+    // readers, test readers); an empty function restores that factory. Without any, setting up a
+    // side throws std::logic_error.
     void setReaderFactory(ReaderFactory factory);
     // Side codes of a type code: its ASCII digits when fewer than three, else the first and last two.
     static std::vector<std::string> sidesOf(const std::string& documentType);
@@ -76,6 +77,13 @@ public:
     static std::int64_t quotaOf(const std::string& serviceConfiguration);
 
 private:
+    // A member's value taken under the lock. The members stay behind one mutex rather than one
+    // each: set-up, side turns and result merges change several of them together.
+    template <class T>
+    T copyOf(const T& member) const {
+        std::lock_guard lock(mutex_);
+        return member;
+    }
     static std::vector<std::string> firingMessages(CheckList& list, bool firstOnly);
     void warn(const std::vector<std::string>& messages) const;
 
@@ -88,6 +96,7 @@ private:
     CheckList checksList_;
     CheckList InProcessChecksList_;
     std::weak_ptr<OcrContextDelegate> delegate_;
+    const ReaderFactory givenReaders_;
     ReaderFactory readerFactory_;
 };
 

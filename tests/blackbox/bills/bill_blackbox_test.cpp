@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../common/SampleSetDriver.h"
+#include "catalog/ReaderCatalog.h"
 #include "platform/Image.h"
 #include "platform/MainQueue.h"
 #include "recognition/OcrContext.h"
@@ -62,7 +63,7 @@ FrameCount frameReadings(const Document& document, const Sample& sample) {
     const std::string type = document.documentType;
     const auto sides = OcrContext::sidesOf(type);
     const std::string country = type.substr(type.find_first_not_of("0123456789"));
-    IdentityOcrizerPtr reader = OcrContext::makeReader(ReaderChoice::forSide(country, sides.front()));
+    IdentityOcrizerPtr reader = ReaderCatalog::makeReader(ReaderChoice::forSide(country, sides.front()));
     reader->buildModel();
     FrameCount count;
     for (const auto& path : sample.frames) {

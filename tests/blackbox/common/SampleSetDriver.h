@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "catalog/ReaderCatalog.h"
 #include "platform/Image.h"
 #include "platform/RecognizerConfig.h"
 #include "recognition/DocumentReadSession.h"
@@ -113,7 +114,7 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
     options.activeChecks = std::vector<std::string>{};  // the readers alone, no frame checks
     IdentityOcrizerPtr reader;
     options.readerFactory = [&reader](const ReaderChoice& choice) {
-        reader = OcrContext::makeReader(choice);
+        reader = ReaderCatalog::makeReader(choice);
         return reader;
     };
     DocumentReadSession session(options);

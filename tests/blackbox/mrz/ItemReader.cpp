@@ -8,6 +8,7 @@
 
 #include "ChildProcess.h"
 #include "ZoneModelChoice.h"
+#include "catalog/ReaderCatalog.h"
 #include "platform/Image.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
@@ -126,7 +127,7 @@ json readItem(const Item& item, const ReadSettings& settings) {
     options.frameTimeout = std::chrono::minutes(10);
     std::shared_ptr<IdentityOcrizer> reader;
     options.readerFactory = [&reader](const ReaderChoice& choice) {
-        reader = OcrContext::makeReader(choice);
+        reader = ReaderCatalog::makeReader(choice);
         return reader;
     };
     DocumentReadSession session(options);

@@ -19,6 +19,7 @@
 
 #include "ZoneConfusions.h"
 #include "ZoneModelChoice.h"
+#include "catalog/ReaderCatalog.h"
 #include "mrz/MRZReading.h"
 #include "platform/Image.h"
 #include "platform/TesseractRecognizer.h"
@@ -173,7 +174,7 @@ protected:
         options.activeChecks = std::vector<std::string>{};
         std::shared_ptr<IdentityOcrizer> reader;
         options.readerFactory = [&reader](const ReaderChoice& choice) {
-            reader = OcrContext::makeReader(choice);
+            reader = ReaderCatalog::makeReader(choice);
             return reader;
         };
         DocumentReadSession session(options);

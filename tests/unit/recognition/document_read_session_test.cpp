@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PipelineTestSupport.h"
+#include "catalog/ReaderCatalog.h"
 #include "recognition/DocumentReadSession.h"
 
 namespace orvid {
@@ -165,6 +166,7 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
 
     DocumentReadSession::Options options;
     options.documentType = "03uto";
+    options.readerFactory = &ReaderCatalog::makeReader;
     DocumentReadSession session(options);
     EXPECT_EQ(session.activeChecks(), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);

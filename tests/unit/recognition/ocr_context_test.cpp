@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PipelineTestSupport.h"
+#include "catalog/ReaderCatalog.h"
+#include "mrz/SOrvMRZReader.h"
+#include "readers/bill/SOrvBillOcrizer.h"
+#include "readers/civ/SOrvCIIdCardBackOcrizer.h"
+#include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
+#include "readers/free/freeDocOcrizer.h"
+#include "readers/mar/SOrvMarIdCardBackOcrizer.h"
+#include "readers/mar/SOrvMarIdCardFrontOcrizer.h"
+#include "readers/mar/SOrvMarSejourCardBackOcrizer.h"
+#include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
 #include "recognition/OcrContext.h"
-#include "recognition/OcrContextReaders.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
 #include "recognition/checkFrontBack.h"
@@ -37,7 +47,7 @@ struct ChoiceRecorder {
     void attach(OcrContext& context) {
         context.setReaderFactory([choices = choices](const ReaderChoice& c) {
             choices->push_back(c);
-            return OcrContext::makeReader(c);
+            return ReaderCatalog::makeReader(c);
         });
     }
 };
@@ -118,17 +128,17 @@ TEST(OcrContext, ReaderOfEachChoiceHasItsConstants) {
         {choice(Kind::none), 0, 0, false, [](const IdentityOcrizer* r) { return typeid(*r) == typeid(IdentityOcrizer); }},
     };
     for (const Case& c : cases) {
-        auto reader = OcrContext::makeReader(c.choice);
+        auto reader = ReaderCatalog::makeReader(c.choice);
         ASSERT_NE(reader, nullptr);
         EXPECT_TRUE(c.isRightClass(reader.get())) << static_cast<int>(c.choice.kind);
         EXPECT_EQ(reader->estimationThreshold, c.threshold) << static_cast<int>(c.choice.kind);
         EXPECT_EQ(reader->fieldsCount, c.count) << static_cast<int>(c.choice.kind);
         EXPECT_EQ(reader->faceNotIn, c.faceNotIn) << static_cast<int>(c.choice.kind);
     }
-    auto passport = std::dynamic_pointer_cast<SOrvMRZReader>(OcrContext::makeReader(mrz(false, "P")));
+    auto passport = std::dynamic_pointer_cast<SOrvMRZReader>(ReaderCatalog::makeReader(mrz(false, "P")));
     EXPECT_EQ(passport->docID, "P");
     EXPECT_EQ(passport->nbrChar, 44);
-    auto residence = std::dynamic_pointer_cast<SOrvMRZReader>(OcrContext::makeReader(mrz(true, "IR")));
+    auto residence = std::dynamic_pointer_cast<SOrvMRZReader>(ReaderCatalog::makeReader(mrz(true, "IR")));
     EXPECT_EQ(residence->docID, "IR");
     EXPECT_EQ(residence->nbrChar, 0);
 }
@@ -158,7 +168,7 @@ TEST(OcrContext, QuotaComesFromTheServiceConfigurationAsText) {
 
     TemporaryParameterStore store;
     store.addService("0102mar", "11-04", R"({"maxProcessedDocs":"2"})");
-    OcrContext context;
+    OcrContext context(&ReaderCatalog::makeReader);
     context.createContext("0102mar");
     EXPECT_EQ(context.ocrManager->maxAttempt, 2);
     EXPECT_EQ(context.handledDoc(), (std::vector<std::string>{"01", "02"}));
@@ -342,6 +352,27 @@ TEST(OcrContext, FreshContext) {
     EXPECT_EQ(context.delegate(), nullptr);
     context.flipDoc();  // no sides: nothing to turn to
     EXPECT_EQ(context.process_id(), 0);
+}
+
+TEST(OcrContext, ReadersComeFromTheFactoryItIsGiven) {
+    // Without readers every side would read nothing and the user wait for ever: refused loudly.
+    OcrContext bare;
+    EXPECT_THROW(bare.switchDoc("03"), std::logic_error);
+
+    std::vector<std::string> used;
+    auto factory = [&](const std::string& name) {
+        return [&used, name](const ReaderChoice&) -> IdentityOcrizerPtr {
+            used.push_back(name);
+            return std::make_shared<IdentityOcrizer>();
+        };
+    };
+    OcrContext context(factory("given"));
+    context.switchDoc("03");
+    context.setReaderFactory(factory("test"));
+    context.switchDoc("03");
+    context.setReaderFactory({});  // back to the one it was made with
+    context.switchDoc("03");
+    EXPECT_EQ(used, (std::vector<std::string>{"given", "test", "given"}));
 }
 
 }  // namespace
