@@ -33,10 +33,9 @@ public:
     std::shared_ptr<OrvIdFaceRecVC> getFaceRecInstance(const FacePhotoMap& with, const std::string& lang,
                                                        const std::string& guide);
 
-    // Tests only: the builder as a new process would create it, with the factory installed now.
-    static void resetForTesting();
-
 private:
+    friend class OrvIdBuilderReset;
+
     OrvIdBuilder();
     void makeScreensOnce();
     void refuse(int code) const;

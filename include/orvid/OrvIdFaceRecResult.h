@@ -1,7 +1,6 @@
 #pragma once
 #include <map>
-#include <mutex>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,11 +10,11 @@
 namespace orvid {
 
 // The outcome of one selfie capture, handed to the host. The selfie screen writes it from its
-// capture queue and the main queue, so every access takes the object's lock; readers get copies.
+// capture queue and the main queue, so each value sits behind its own lock; readers get copies.
 class OrvIdFaceRecResult {
 public:
-    OrvIdFaceRecResult() = default;
-    virtual ~OrvIdFaceRecResult() = default;
+    OrvIdFaceRecResult();
+    virtual ~OrvIdFaceRecResult();
     OrvIdFaceRecResult(const OrvIdFaceRecResult&) = delete;
     OrvIdFaceRecResult& operator=(const OrvIdFaceRecResult&) = delete;
 
@@ -35,18 +34,14 @@ public:
     // True once the required number of moves has been passed.
     bool antispoofingStatus() const;
     void setAntispoofingStatus(bool passed);
-    // The face-matching answer as the multipart client stored it; nothing until it arrived.
-    std::optional<nlohmann::json> matchingResult() const;
-    void setMatchingResult(std::optional<nlohmann::json> answer);
+    // The face-matching answer as JSON text, as the multipart client stored it; nothing until it
+    // arrived. Text, so that a host reads it with the JSON library of its choice.
+    std::optional<std::string> matchingResult() const;
+    void setMatchingResult(std::optional<std::string> answerJson);
 
 private:
-    mutable std::mutex mutex_;
-    FacePhotoMap documentPhotos_;
-    Image selfieImage_;
-    Image croppedSelfieImage_;
-    std::map<std::string, bool> antispoofingCheck_;
-    bool antispoofingStatus_ = false;
-    std::optional<nlohmann::json> matchingResult_;
+    struct Values;
+    const std::unique_ptr<Values> values_;
 };
 
 }  // namespace orvid

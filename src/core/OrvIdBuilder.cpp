@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/OrvIdBuilderReset.h"
 #include "core/OrvIdConf.h"
 #include "core/orvIdParams.h"
 #include "orvid/OrvIdScreenFactory.h"
@@ -59,7 +60,7 @@ void OrvIdBuilder::makeScreensOnce() {
     screensMade_ = true;
 }
 
-void OrvIdBuilder::resetForTesting() {
+void OrvIdBuilderReset::toNewProcess() {
     std::lock_guard lock(instanceMutex);
     // Replaced in place, so references taken earlier stay valid.
     if (instance) *instance = OrvIdBuilder();

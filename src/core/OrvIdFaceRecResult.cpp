@@ -1,72 +1,69 @@
 #include "orvid/OrvIdFaceRecResult.h"
 
+#include <mutex>
 #include <utility>
+
+#include "core/GuardedValue.h"
 
 namespace orvid {
 
-FacePhotoMap OrvIdFaceRecResult::documentPhotos() const {
-    std::lock_guard lock(mutex_);
-    return documentPhotos_;
-}
+struct OrvIdFaceRecResult::Values {
+    GuardedValue<FacePhotoMap> documentPhotos;
+    GuardedValue<Image> selfieImage;
+    GuardedValue<Image> croppedSelfieImage;
+    GuardedValue<std::map<std::string, bool>> antispoofingCheck;
+    // One move's entry is a read, a change and a write of the whole map: writers take turns.
+    std::mutex antispoofingCheckWrites;
+    GuardedValue<bool> antispoofingStatus{false};
+    GuardedValue<std::optional<std::string>> matchingResult;
+};
+
+OrvIdFaceRecResult::OrvIdFaceRecResult() : values_(std::make_unique<Values>()) {}
+
+OrvIdFaceRecResult::~OrvIdFaceRecResult() = default;
+
+FacePhotoMap OrvIdFaceRecResult::documentPhotos() const { return values_->documentPhotos.get(); }
 
 void OrvIdFaceRecResult::setDocumentPhotos(FacePhotoMap photos) {
-    std::lock_guard lock(mutex_);
-    documentPhotos_ = std::move(photos);
+    values_->documentPhotos.set(std::move(photos));
 }
 
-Image OrvIdFaceRecResult::selfieImage() const {
-    std::lock_guard lock(mutex_);
-    return selfieImage_;
-}
+Image OrvIdFaceRecResult::selfieImage() const { return values_->selfieImage.get(); }
 
-void OrvIdFaceRecResult::setSelfieImage(Image image) {
-    std::lock_guard lock(mutex_);
-    selfieImage_ = std::move(image);
-}
+void OrvIdFaceRecResult::setSelfieImage(Image image) { values_->selfieImage.set(std::move(image)); }
 
-Image OrvIdFaceRecResult::croppedSelfieImage() const {
-    std::lock_guard lock(mutex_);
-    return croppedSelfieImage_;
-}
+Image OrvIdFaceRecResult::croppedSelfieImage() const { return values_->croppedSelfieImage.get(); }
 
 void OrvIdFaceRecResult::setCroppedSelfieImage(Image image) {
-    std::lock_guard lock(mutex_);
-    croppedSelfieImage_ = std::move(image);
+    values_->croppedSelfieImage.set(std::move(image));
 }
 
 std::map<std::string, bool> OrvIdFaceRecResult::antispoofingCheck() const {
-    std::lock_guard lock(mutex_);
-    return antispoofingCheck_;
+    return values_->antispoofingCheck.get();
 }
 
 void OrvIdFaceRecResult::setAntispoofingCheck(std::map<std::string, bool> checks) {
-    std::lock_guard lock(mutex_);
-    antispoofingCheck_ = std::move(checks);
+    std::lock_guard writes(values_->antispoofingCheckWrites);
+    values_->antispoofingCheck.set(std::move(checks));
 }
 
 void OrvIdFaceRecResult::setAntispoofingCheck(const std::string& key, bool passed) {
-    std::lock_guard lock(mutex_);
-    antispoofingCheck_[key] = passed;
+    std::lock_guard writes(values_->antispoofingCheckWrites);
+    auto checks = values_->antispoofingCheck.get();
+    checks[key] = passed;
+    values_->antispoofingCheck.set(std::move(checks));
 }
 
-bool OrvIdFaceRecResult::antispoofingStatus() const {
-    std::lock_guard lock(mutex_);
-    return antispoofingStatus_;
+bool OrvIdFaceRecResult::antispoofingStatus() const { return values_->antispoofingStatus.get(); }
+
+void OrvIdFaceRecResult::setAntispoofingStatus(bool passed) { values_->antispoofingStatus.set(passed); }
+
+std::optional<std::string> OrvIdFaceRecResult::matchingResult() const {
+    return values_->matchingResult.get();
 }
 
-void OrvIdFaceRecResult::setAntispoofingStatus(bool passed) {
-    std::lock_guard lock(mutex_);
-    antispoofingStatus_ = passed;
-}
-
-std::optional<nlohmann::json> OrvIdFaceRecResult::matchingResult() const {
-    std::lock_guard lock(mutex_);
-    return matchingResult_;
-}
-
-void OrvIdFaceRecResult::setMatchingResult(std::optional<nlohmann::json> answer) {
-    std::lock_guard lock(mutex_);
-    matchingResult_ = std::move(answer);
+void OrvIdFaceRecResult::setMatchingResult(std::optional<std::string> answerJson) {
+    values_->matchingResult.set(std::move(answerJson));
 }
 
 }  // namespace orvid

@@ -623,7 +623,7 @@ void OrvIdFaceRecScreen::pollAnswer(std::uint64_t setup) {
     if (!isCurrent(setup)) return;
     isOut_ = false;
     auto result = faceRecData();
-    if (result) result->setMatchingResult(std::move(answer));
+    if (result) result->setMatchingResult(answer.dump());
     MainQueue::shared().async([weak = weakSelf(), setup, result] {
         if (auto self = weak.lock()) self->deliver(setup, result);
     });

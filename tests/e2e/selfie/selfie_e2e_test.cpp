@@ -30,6 +30,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <ostream>
 #include <set>
+#include <nlohmann/json.hpp>
 
 #include "CoreFixture.h"
 #include "platform/FrameSource.h"
@@ -256,7 +257,8 @@ TEST_P(MoveOnRealVideo, PassesAndIsMatched) {
     EXPECT_EQ(result.antispoofingCheck(), (std::map<std::string, bool>{{c.move + "_1", true}}));
     EXPECT_TRUE(result.antispoofingStatus());
     ASSERT_TRUE(result.matchingResult().has_value());
-    EXPECT_EQ(result.matchingResult()->value("status_code", ""), "000") << result.matchingResult()->dump();
+    const auto answer = nlohmann::json::parse(*result.matchingResult());
+    EXPECT_EQ(answer.value("status_code", ""), "000") << *result.matchingResult();
     ASSERT_EQ(journal.ends.size(), 1u);
     EXPECT_TRUE(journal.ends.front().passed);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TemporaryStore.h"
+#include "core/OrvIdBuilderReset.h"
 #include "orvid/OrvIdBuilder.h"
 #include "orvid/OrvIdScreenFactory.h"
 
@@ -54,12 +55,12 @@ protected:
         TemporaryStore::SetUp();
         factory = std::make_shared<FakeScreens>();
         OrvIdScreenFactory::install(factory);
-        OrvIdBuilder::resetForTesting();
+        OrvIdBuilderReset::toNewProcess();
         builder().delegate = delegate;
     }
     void TearDown() override {
         OrvIdScreenFactory::install(nullptr);
-        OrvIdBuilder::resetForTesting();
+        OrvIdBuilderReset::toNewProcess();
         TemporaryStore::TearDown();
     }
 
@@ -207,7 +208,7 @@ TEST_F(BuilderTest, ScreenRemovedByTheHostGivesNothingAndReportsNothing) {
 
 TEST_F(BuilderTest, WithoutAScreenFactoryTheBuilderHoldsNoScreen) {
     OrvIdScreenFactory::install(nullptr);
-    OrvIdBuilder::resetForTesting();
+    OrvIdBuilderReset::toNewProcess();
     builder().delegate = delegate;
     EXPECT_EQ(builder().orvIdDA, nullptr);
     EXPECT_EQ(builder().orvIdFR, nullptr);
@@ -218,7 +219,7 @@ TEST_F(BuilderTest, WithoutAScreenFactoryTheBuilderHoldsNoScreen) {
 
 TEST_F(BuilderTest, AFactoryInstalledAfterTheBuilderWasCreatedStillGivesTheScreens) {
     OrvIdScreenFactory::install(nullptr);
-    OrvIdBuilder::resetForTesting();
+    OrvIdBuilderReset::toNewProcess();
     builder().delegate = delegate;
     configure(true);
     const int madeBefore = factory->made;

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <thread>
+#include <nlohmann/json.hpp>
 
 #include "orvid/OrvIdDocAnalysisResult.h"
 #include "orvid/OrvIdFaceRecResult.h"
@@ -134,11 +135,25 @@ TEST(FaceRecResultTest, StartsEmptyAndKeepsWhatTheScreenWrites) {
     result.setAntispoofingCheck("03_2", false);
     result.setAntispoofingCheck("05_1", true);
     result.setAntispoofingStatus(true);
-    result.setMatchingResult(nlohmann::json{{"status_code", "000"}, {"score", 0.93}});
+    result.setMatchingResult(R"({"status_code": "000", "score": 0.93})");
     EXPECT_EQ(result.documentPhotos().at("front").at(0).rate, 3);
     EXPECT_EQ(result.antispoofingCheck(), (std::map<std::string, bool>{{"05_1", true}, {"03_2", false}}));
     EXPECT_TRUE(result.antispoofingStatus());
-    EXPECT_EQ(result.matchingResult()->at("score"), 0.93);
+    EXPECT_EQ(nlohmann::json::parse(*result.matchingResult()).at("score"), 0.93);
+}
+
+TEST(FaceRecResultTest, MovesMarkedFromTwoThreadsAreAllKept) {
+    // Each move's entry is written into the whole map: two writers must not lose each other's keys.
+    OrvIdFaceRecResult result;
+    constexpr int kMoves = 300;
+    auto mark = [&](const std::string& prefix) {
+        for (int i = 0; i < kMoves; ++i) result.setAntispoofingCheck(prefix + std::to_string(i), true);
+    };
+    std::thread capture(mark, "05_");
+    std::thread main(mark, "03_");
+    capture.join();
+    main.join();
+    EXPECT_EQ(result.antispoofingCheck().size(), static_cast<std::size_t>(2 * kMoves));
 }
 
 }  // namespace

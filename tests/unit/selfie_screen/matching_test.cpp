@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "SandboxServer.h"
 #include "unit/selfie_screen/SelfieScreenTestSupport.h"
@@ -84,8 +85,8 @@ TEST_F(SelfieMatchingTest, SlowAnswerIsDeliveredOnceAfterTheCameraStoppedWithEve
     EXPECT_TRUE(result->antispoofingStatus());
     EXPECT_EQ(result->antispoofingCheck(), (std::map<std::string, bool>{{"01_1", true}}));
     ASSERT_TRUE(result->matchingResult().has_value());
-    EXPECT_EQ((*result->matchingResult())["status_code"], "000");
-    EXPECT_EQ((*result->matchingResult())["response_data"]["decision"], "match");
+    EXPECT_EQ(nlohmann::json::parse(*result->matchingResult())["status_code"], "000");
+    EXPECT_EQ(nlohmann::json::parse(*result->matchingResult())["response_data"]["decision"], "match");
     // The kept buffer and its crop, turned upright.
     EXPECT_EQ(result->selfieImage().width(), 540);
     EXPECT_EQ(result->selfieImage().height(), 960);
@@ -138,7 +139,8 @@ TEST_F(SelfieMatchingTest, EveryAnswerOrFailureOfTheServiceReachesTheHostAsTheCl
         EXPECT_EQ(receiver->results(), delivered);
         const auto answer = receiver->last()->matchingResult();
         ASSERT_TRUE(answer.has_value());
-        for (const auto& [key, value] : c.expected.items()) EXPECT_EQ((*answer)[key], value) << key;
+        const auto answerJson = nlohmann::json::parse(*answer);
+        for (const auto& [key, value] : c.expected.items()) EXPECT_EQ(answerJson[key], value) << key;
         screen->dismissScreen();
         drainMainQueue();
     }
@@ -150,7 +152,7 @@ TEST_F(SelfieMatchingTest, UnusableAddressEndsTheWaitWithTheErrorMapWithoutFurth
     setUpAndPresent(documentPhotos());
     passBlink();
     ASSERT_TRUE(processEventsUntil([&] { return receiver->results() > 0; }, 3000));
-    EXPECT_EQ((*receiver->last()->matchingResult())["status_code"], "999");
+    EXPECT_EQ(nlohmann::json::parse(*receiver->last()->matchingResult())["status_code"], "999");
     EXPECT_TRUE(sandbox.received(kMatchingPath).empty());
 }
 
@@ -185,7 +187,7 @@ TEST_F(SelfieMatchingTest, LateAnswerOfAnEarlierSetUpIsNeverDelivered) {
     processEventsFor(200);
     EXPECT_EQ(receiver->results(), 1u);
     EXPECT_EQ(receiver->last(), second);
-    EXPECT_EQ((*second->matchingResult())["response_data"]["decision"], "match");
+    EXPECT_EQ(nlohmann::json::parse(*second->matchingResult())["response_data"]["decision"], "match");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CoreFixture.h"
+#include "core/OrvIdBuilderReset.h"
 #include "core/OrvIdConf.h"
 #include "orvid/OrvIdBuilder.h"
 #include "orvid/OrvIdScreenFactory.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         CoreFixture::SetUp();
         OrvIdScreenFactory::install(factory);
-        OrvIdBuilder::resetForTesting();
+        OrvIdBuilderReset::toNewProcess();
         OrvIdBuilder::shared().delegate = refusals;
     }
     void TearDown() override {
