@@ -16,7 +16,6 @@
 
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
-#include "platform/InkGrey.h"
 #include "platform/LineNoise.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
@@ -172,7 +171,10 @@ void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
 }
 
 cv::Mat greyOf(const Image& image) {
-    return greyKeepingColouredInk(toMat(image));
+    cv::Mat mat = toMat(image);
+    if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
+    else if (mat.channels() == 4) cv::cvtColor(mat, mat, cv::COLOR_BGRA2GRAY);
+    return mat;
 }
 
 // The part of the picture under a box turned about its centre, turned level (the picture's edge
