@@ -27,7 +27,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
 // An instrumented debug build takes seconds to read a document frame and about 9 s to judge a
 // selfie frame: each card side is a page held still, and the selfie is played slower.
 constexpr bool kInstrumented = true;
@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(VerifyCommandEndToEnd, CardThenSelfieUploadsOnceAndMatchesEveryDocumentPhotoOnce) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORVID_SANITIZE_THREAD)
     GTEST_SKIP() << "both screens in one run are expected to exceed 20 minutes under ThreadSanitizer (6.6 under "
                     "AddressSanitizer); each screen's own end-to-end test runs there";
 #endif
