@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A loopback HTTP server running on a thread of its own for the length of a test.
+// A loopback HTTP server running on a thread of its own for the length of a test. Whatever its
+// handlers capture must be declared before it, so that it outlives the handler thread.
 class LoopbackServer {
 public:
     LoopbackServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
@@ -110,8 +111,8 @@ TEST(HttpClient, formEncodingKeepsUnreservedCharactersAndEscapesTheRest) {
 }
 
 TEST(HttpClient, postsTheBodyAndHeadersAndCompletesOnceOffTheCallersThread) {
-    LoopbackServer server;
     std::string receivedBody, receivedType, receivedCustom;
+    LoopbackServer server;
     server.routes().Post("/echo", [&](const httplib::Request& request, httplib::Response& response) {
         receivedBody = request.body;
         receivedType = request.get_header_value("Content-Type");
@@ -171,8 +172,8 @@ TEST(HttpClient, aRedirectToAnotherSchemeIsNotFollowed) {
 }
 
 TEST(HttpClient, aSlowServiceTimesOut) {
-    LoopbackServer server;
     std::atomic<bool> release{false};
+    LoopbackServer server;
     server.routes().Post("/slow", [&](const httplib::Request&, httplib::Response& response) {
         for (int i = 0; i < 50 && !release; ++i) std::this_thread::sleep_for(100ms);
         response.set_content("late", "text/plain");
@@ -221,8 +222,8 @@ void streamChunks(httplib::Response& response, std::string chunk, std::size_t to
 }  // namespace
 
 TEST(HttpClientAnswerLimit, anEndlessAnswerIsStoppedAtTheLimitAndReportedAsTooLarge) {
-    LoopbackServer server;
     std::atomic<std::size_t> written{0};
+    LoopbackServer server;
     server.routes().Post("/endless", [&](const httplib::Request&, httplib::Response& response) {
         streamChunks(response, std::string(64 * 1024, 'x'), SIZE_MAX, written);
     });
@@ -238,8 +239,8 @@ TEST(HttpClientAnswerLimit, anEndlessAnswerIsStoppedAtTheLimitAndReportedAsTooLa
 }
 
 TEST(HttpClientAnswerLimit, anAnnouncedLengthAboveTheLimitIsRefusedBeforeTheBodyIsRead) {
-    LoopbackServer server;
     std::atomic<std::size_t> written{0};
+    LoopbackServer server;
     constexpr std::size_t announced = 50u * 1024 * 1024;
     server.routes().Post("/huge", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(announced, "application/json",
@@ -260,8 +261,8 @@ TEST(HttpClientAnswerLimit, anAnnouncedLengthAboveTheLimitIsRefusedBeforeTheBody
 }
 
 TEST(HttpClientAnswerLimit, anAnswerOfExactlyTheLimitIsKeptAndOneByteMoreIsNot) {
-    LoopbackServer server;
     std::atomic<std::size_t> written{0};
+    LoopbackServer server;
     server.routes().Post(R"(/chunked/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
         streamChunks(response, std::string(std::stoul(request.matches[1]), 'z'), 1, written);
     });
@@ -301,8 +302,8 @@ TEST(HttpClientAnswerLimit, requestsWithoutALimitOfTheirOwnUseTheProcessWideOne)
 }
 
 TEST(HttpClientAnswerLimit, aSlowDripEndsAtTheTimeOutWithATransportError) {
-    LoopbackServer server;
     std::atomic<std::size_t> written{0};
+    LoopbackServer server;
     server.routes().Post("/drip", [&](const httplib::Request&, httplib::Response& response) {
         streamChunks(response, "{", SIZE_MAX, written, 100ms);
     });
