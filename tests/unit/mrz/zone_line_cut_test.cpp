@@ -50,13 +50,27 @@ TEST(ZoneLineCut, OnlyATallLongLineRightAboveTheZoneIsCut) {
     }
 }
 
-TEST(ZoneLineCut, ALineNoTallerThanAWidelySpacedZonesPitchIsNotCut) {
-    // Zone lines 20 high at a pitch of 40, as a card's zone printed at a line height of 1.5: a line
-    // 44 high right above is twice a zone line yet spans no more than one step of the zone.
-    const std::vector<WordLine> wide = {line(40, 436, 500, 44), line(40, 500, 500, 20), line(40, 540, 500, 20)};
-    EXPECT_EQ(withJoinedZoneLinesCut(wide)[0].box, wide[0].box);
-    const std::vector<WordLine> joined = {line(40, 420, 500, 60), line(40, 500, 500, 20), line(40, 540, 500, 20)};
-    EXPECT_EQ(withJoinedZoneLinesCut(joined)[0].box, (Rect{40, 457, 500, 23}));
+TEST(ZoneLineCut, AWidelySpacedZonesLineJoinedWithAPicturesLowerEdgeIsCut) {
+    // Zone lines 27 high at a pitch of 56, under a card's small print (lines 12 to 14 high, long for
+    // their height but less than half a zone line long); the picture's edge adds 14 to the first.
+    const std::vector<WordLine> card = {line(82, 73, 326, 12),  line(246, 116, 305, 14), line(246, 149, 155, 14),
+                                        line(57, 338, 769, 41), line(54, 404, 771, 28),  line(56, 460, 770, 26)};
+    const auto lines = withJoinedZoneLinesCut(card);
+    EXPECT_DOUBLE_EQ(lines[3].box.maxY(), 379);
+    EXPECT_NEAR(lines[3].box.height, 1.15 * 27, 1.2);  // the middle of 26 and 28
+    for (std::size_t i : {0, 1, 2, 4, 5}) EXPECT_EQ(lines[i].box, card[i].box) << i;
+}
+
+TEST(ZoneLineCut, ALeaningJoinedLineKeepsItsSlantedInk) {
+    // Leaning by 0.05 rad, a line 800 long spans 40 more pixels upright than it is tall: the cut keeps them.
+    const double angle = 0.05;
+    const std::vector<WordLine> lines = {{{40, 400, 800, 90}, {}, angle},
+                                         {{40, 522, 800, 60}, {}, angle},
+                                         {{40, 554, 800, 60}, {}, angle}};
+    const auto cut = withJoinedZoneLinesCut(lines);
+    const double zoneHeight = leaningLineBox(lines[1].box, angle).height;
+    EXPECT_NEAR(leaningLineBox(cut[0].box, angle).height, 1.15 * zoneHeight, 1.0);
+    EXPECT_DOUBLE_EQ(cut[0].box.maxY(), 490);
 }
 
 TEST(ZoneLineCut, NothingIsCutWithoutTwoZoneLinesToMeasureBy) {
