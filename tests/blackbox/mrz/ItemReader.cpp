@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "ChildProcess.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/Image.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
+#include "support/ChildProcess.h"
 
 namespace orvid::mrzbb {
 
@@ -84,9 +84,10 @@ std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& setting
                                   "-o", folder.string() + "/"};
     const auto options = item.clip->arguments(item.pageId);
     argv.insert(argv.end(), options.begin(), options.end());
-    const auto made = runProcess(argv, (settings.workFolder / "docgen.log").string(),
-                                 {{"QT_QPA_PLATFORM", "offscreen"}});
-    if (made.exitCode != 0) {
+    const auto made = orvid::testing::runChild(argv, orvid::testing::ChildOptions()
+                                                          .set("QT_QPA_PLATFORM", "offscreen")
+                                                          .errorInto((settings.workFolder / "docgen.log").string()));
+    if (made.exitStatus != 0) {
         error = "orvid-docgen clip failed (see " + (settings.workFolder / "docgen.log").string() + ")";
         return {};
     }

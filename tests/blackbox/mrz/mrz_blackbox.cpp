@@ -26,15 +26,17 @@
 
 #include "BlackboxReport.h"
 #include "BlackboxSet.h"
-#include "ChildProcess.h"
 #include "ItemReader.h"
 #include "ZoneModelChoice.h"
 #include "platform/Image.h"
+#include "support/ChildProcess.h"
+#include "support/ParallelTasks.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace orvid;
 using namespace orvid::mrzbb;
+using orvid::testing::ChildOutcome;
 
 namespace {
 
@@ -161,15 +163,15 @@ int runWorker(const Options& options, const std::vector<Item>& items) {
 }
 
 // The worker's answer: the last line of its output that is a JSON object.
-json answerOf(const ProcessResult& run, const Item& item, const fs::path& log) {
+json answerOf(const ChildOutcome& run, const Item& item, const fs::path& log) {
     std::string line, last;
-    std::istringstream lines(run.output);
+    std::istringstream lines(run.out);
     while (std::getline(lines, line))
         if (!line.empty() && line.front() == '{') last = line;
     json answer = json::parse(last, nullptr, false);
-    if (run.exitCode == 0 && answer.is_object()) return answer;
+    if (run.exitStatus == 0 && answer.is_object()) return answer;
     return json{{"item", item.name()}, {"passed", false}, {"verdict", "error"},
-                {"problem", "the reading process failed (exit " + std::to_string(run.exitCode) + "; see " +
+                {"problem", "the reading process failed (exit " + std::to_string(run.exitStatus) + "; see " +
                                 log.string() + ")"}};
 }
 
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i].degraded() == (pass == 0)) order.push_back(i);
-    forEachInParallel(static_cast<int>(items.size()), options->jobs, [&](int next) {
+    orvid::testing::forEachInParallel(static_cast<int>(items.size()), options->jobs, [&](int next) {
         const std::size_t index = order[static_cast<std::size_t>(next)];
         const Item& item = items[index];
         const fs::path folder = workFolderOf(*options, item);
@@ -230,7 +232,7 @@ int main(int argc, char** argv) {
                                         "--docgen", options->docgen.string(), "--work", options->work.string(),
                                         "--model", options->model, "--read", item.name()};
         if (options->keepFrames) worker.push_back("--keep-frames");
-        const auto run = runProcess(worker, log.string());
+        const auto run = orvid::testing::runChild(worker, orvid::testing::ChildOptions().errorInto(log.string()));
         results[index] = answerOf(run, item, log);
         std::lock_guard lock(printing);
         const json& result = results[index];

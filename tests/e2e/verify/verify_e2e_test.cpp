@@ -17,9 +17,9 @@
 #include <opencv2/videoio.hpp>
 #include <set>
 
-#include "ChildProcess.h"
 #include "CoreFixture.h"
 #include "platform/FrameSource.h"
+#include "support/ChildProcess.h"
 
 namespace orvid::testing {
 namespace {
@@ -159,7 +159,7 @@ protected:
 
     // Runs a tool of the project to its end; its standard error when it fails.
     void runTool(const std::vector<std::string>& argv) {
-        const ChildOutcome outcome = runChild(argv, folder_.string(), std::chrono::seconds(300));
+        const ChildOutcome outcome = runChild(argv, ChildOptions().killAfter(std::chrono::seconds(300)));
         ASSERT_EQ(outcome.exitStatus, 0) << argv.front() << " " << argv.at(1) << ":\n" << outcome.err;
     }
 
@@ -225,7 +225,7 @@ TEST_F(VerifyCommandEndToEnd, CardThenSelfieUploadsOnceAndMatchesEveryDocumentPh
                                      "--out",          (folder_ / "out").string()};
     argv.insert(argv.end(), sides.begin(), sides.end());
     argv.insert(argv.end(), {"--selfie", selfie.string()});
-    const ChildOutcome verify = runChild(argv, folder_.string(), kCommandTimeLimit);
+    const ChildOutcome verify = runChild(argv, ChildOptions().killAfter(kCommandTimeLimit));
     ASSERT_TRUE(verify.started);
     ASSERT_FALSE(verify.timedOut) << verify.err;
     ASSERT_EQ(verify.exitStatus, 0) << verify.err

@@ -1,9 +1,6 @@
 // `orvid configure` as a user runs it: a real process, a real database file, a sandbox service.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,55 +9,20 @@
 #include <vector>
 
 #include "SandboxServer.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
+using orvid::testing::ChildOutcome;
 
 // Runs `orvid configure ARGS` with its Documents directory in `documents`.
-ProcessRun configure(const std::vector<std::string>& args, const std::string& documents) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
-        unsetenv("ORVID_PARAMS_URL");
-        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    ProcessRun run;
-    // The output is small; reading one pipe to its end before the other cannot block the child.
-    run.out = readAll(out[0]);
-    run.err = readAll(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ChildOutcome configure(const std::vector<std::string>& args, const std::string& documents) {
+    std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return orvid::testing::runChild(
+        argv, orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
 }
 
 class ConfigureCommand : public ::testing::Test {
@@ -86,8 +48,8 @@ protected:
 };
 
 TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
-    const ProcessRun run = configure({"--sandbox", "--json"}, documents);
-    ASSERT_EQ(run.status, 0) << run.err;
+    const ChildOutcome run = configure({"--sandbox", "--json"}, documents);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     const json summary = json::parse(run.out, nullptr, false);
     ASSERT_TRUE(summary.is_object()) << run.out;
     EXPECT_TRUE(summary["configured"].get<bool>());
@@ -102,8 +64,8 @@ TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
     EXPECT_EQ(std::filesystem::path(summary["database"].get<std::string>()).parent_path(), documents);
 
     // The readable form names the same things.
-    const ProcessRun readable = configure({"--sandbox"}, documents);
-    ASSERT_EQ(readable.status, 0) << readable.err;
+    const ChildOutcome readable = configure({"--sandbox"}, documents);
+    ASSERT_EQ(readable.exitStatus, 0) << readable.err;
     for (const char* expected : {"configured: yes", "0102mar: 11 document detection", "03est:",
                                  "liveness moves: 01 blink", "session: "})
         EXPECT_NE(readable.out.find(expected), std::string::npos) << expected << "\n" << readable.out;
@@ -111,8 +73,8 @@ TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
 
 TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndLabels) {
     const std::string url = sandbox.url("/get_parameters");
-    const ProcessRun ok = configure({"--url", url, "--token", "t&timestamp=9", "--json"}, documents);
-    ASSERT_EQ(ok.status, 0) << ok.err;
+    const ChildOutcome ok = configure({"--url", url, "--token", "t&timestamp=9", "--json"}, documents);
+    ASSERT_EQ(ok.exitStatus, 0) << ok.err;
     EXPECT_EQ(sandbox.received("/get_parameters").at(0).field("token"), "t&timestamp=9");
     EXPECT_EQ(sandbox.received("/get_parameters").at(0).field("application_id"), "org.orvid.cli");
 
@@ -128,8 +90,8 @@ TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndL
     };
     for (const Case& c : cases) {
         steer(c.behaviour);
-        const ProcessRun run = configure({"--url", url}, documents);
-        EXPECT_EQ(run.status, 1) << c.behaviour;
+        const ChildOutcome run = configure({"--url", url}, documents);
+        EXPECT_EQ(run.exitStatus, 1) << c.behaviour;
         EXPECT_TRUE(run.out.empty()) << run.out;
         for (const auto& text : c.expected) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
     }
@@ -141,8 +103,8 @@ TEST_F(ConfigureCommand, RefusesBadArgumentsBeforeAnyRequest) {
                                                                   {"--timeout", "0"},
                                                                   {"--token"},
                                                                   {"--verbose"}}) {
-        const ProcessRun run = configure(args, documents);
-        EXPECT_EQ(run.status, 2) << args[0];
+        const ChildOutcome run = configure(args, documents);
+        EXPECT_EQ(run.exitStatus, 2) << args[0];
         EXPECT_NE(run.err.find("usage: orvid configure"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(sandbox.received().empty());

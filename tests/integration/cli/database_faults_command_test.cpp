@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,65 +15,27 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDatabaseName = "3f9d2c71a04be85e6c1f7a2d9b30e4c8";
 // The library's lock wait, and room for starting the program and its sandbox on a busy machine.
 constexpr auto kLockWait = 5s;
 constexpr auto kStartMargin = 10s;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-    Clock::duration took{};
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
+using orvid::testing::ChildOutcome;
 
 // Runs `orvid ARGS` with its Documents directory in `documents`.
-ProcessRun orvid(const std::vector<std::string>& args, const fs::path& documents) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const auto started = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
-        unsetenv("ORVID_PARAMS_URL");
-        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    ProcessRun run;
-    // The output is small; reading one pipe to its end before the other cannot block the child.
-    run.out = readAll(out[0]);
-    run.err = readAll(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.took = Clock::now() - started;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ChildOutcome orvid(const std::vector<std::string>& args, const fs::path& documents) {
+    std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return orvid::testing::runChild(
+        argv, orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
 }
 
 std::string readBytes(const fs::path& path) {
@@ -114,8 +74,8 @@ protected:
         char pattern[] = "/tmp/orvid-database-faults-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         documents = pattern;
-        const ProcessRun first = orvid({"configure", "--sandbox", "--json"}, documents);
-        ASSERT_EQ(first.status, 0) << first.err;
+        const ChildOutcome first = orvid({"configure", "--sandbox", "--json"}, documents);
+        ASSERT_EQ(first.exitStatus, 0) << first.err;
     }
     void TearDown() override { fs::remove_all(documents); }
 
@@ -154,8 +114,8 @@ TEST_F(DatabaseFaultsCommand, ConfigureMovesADamagedDatabaseAsideSaysWhereAndCon
         damaged.damage(database());
         const std::string damagedBytes = readBytes(database());
 
-        const ProcessRun run = orvid({"configure", "--sandbox", "--json"}, documents);
-        ASSERT_EQ(run.status, 0) << run.err;
+        const ChildOutcome run = orvid({"configure", "--sandbox", "--json"}, documents);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_TRUE(json::parse(run.out)["configured"].get<bool>());
         EXPECT_EQ(json::parse(run.out)["documents"].size(), 14u);
 
@@ -173,8 +133,8 @@ TEST_F(DatabaseFaultsCommand, ConfigureMovesADamagedDatabaseAsideSaysWhereAndCon
 TEST_F(DatabaseFaultsCommand, ConfigureOnALockedDatabaseSaysLockedWithCode507WithinTheWait) {
     const std::string before = readBytes(database());
     HeldLock lock(database());
-    const ProcessRun run = orvid({"configure", "--sandbox"}, documents);
-    EXPECT_EQ(run.status, 1);
+    const ChildOutcome run = orvid({"configure", "--sandbox"}, documents);
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.err.find("code 507"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
     EXPECT_LT(run.took, kLockWait + kStartMargin);
@@ -185,8 +145,8 @@ TEST_F(DatabaseFaultsCommand, ConfigureOnALockedDatabaseSaysLockedWithCode507Wit
 TEST_F(DatabaseFaultsCommand, ReadOnALockedDatabaseSaysSoInOneLineWithinTheWait) {
     const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/005_03.jpg";
     HeldLock lock(database());
-    const ProcessRun run = orvid({"read", "--type", "0102mar", picture}, documents);
-    EXPECT_EQ(run.status, 1);
+    const ChildOutcome run = orvid({"read", "--type", "0102mar", picture}, documents);
+    EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(lineCount(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("orvid read: the stored configuration cannot be read"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;

@@ -1,57 +1,22 @@
 // `orvid` explains itself: every command's --help names each option the command takes, the
 // top-level help names every option of every command, and usage errors are told apart.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
+using orvid::testing::ChildOutcome;
 
 // Runs `orvid ARGS` with standard output and standard error in pipes (so not a terminal).
-ProcessRun orvid(const std::vector<std::string>& args) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    ProcessRun run;
-    // The help is far smaller than a pipe's buffer: reading one pipe to its end first cannot block.
-    run.out = readAll(out[0]);
-    run.err = readAll(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ChildOutcome orvid(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return orvid::testing::runChild(argv);
 }
 
 std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -86,8 +51,8 @@ const std::vector<CommandOptions>& allCommands() {
 TEST(HelpCommand, EveryCommandsHelpNamesEachOfItsOptionsOnStandardOutput) {
     for (const auto& command : allCommands()) {
         for (const std::string flag : {"--help", "-h"}) {
-            const ProcessRun run = orvid({command.command, flag});
-            EXPECT_EQ(run.status, 0) << command.command << " " << flag << "\n" << run.err;
+            const ChildOutcome run = orvid({command.command, flag});
+            EXPECT_EQ(run.exitStatus, 0) << command.command << " " << flag << "\n" << run.err;
             EXPECT_EQ(run.err, "") << command.command;
             EXPECT_EQ(run.out.rfind("usage: orvid " + command.command, 0), 0u) << run.out;
             EXPECT_NE(run.out.find("Exit status"), std::string::npos) << run.out;
@@ -99,8 +64,8 @@ TEST(HelpCommand, EveryCommandsHelpNamesEachOfItsOptionsOnStandardOutput) {
 
 TEST(HelpCommand, TopLevelHelpListsEveryCommandEveryOptionAndTheExitStatus) {
     for (const std::string flag : {"help", "--help", "-h"}) {
-        const ProcessRun run = orvid({flag});
-        EXPECT_EQ(run.status, 0) << flag;
+        const ChildOutcome run = orvid({flag});
+        EXPECT_EQ(run.exitStatus, 0) << flag;
         for (const auto& command : allCommands()) {
             EXPECT_NE(run.out.find("\n  " + command.command + " "), std::string::npos) << command.command;
             for (const auto& option : command.options)
@@ -112,14 +77,14 @@ TEST(HelpCommand, TopLevelHelpListsEveryCommandEveryOptionAndTheExitStatus) {
 }
 
 TEST(HelpCommand, VersionIsTheProjectsOwn) {
-    const ProcessRun run = orvid({"--version"});
-    EXPECT_EQ(run.status, 0);
+    const ChildOutcome run = orvid({"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, std::string("orvid ") + ORVID_VERSION + "\n");
 }
 
 TEST(HelpCommand, TypesListsTheCodesWithTheirSidesAndReaders) {
-    const ProcessRun run = orvid({"types"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    const ChildOutcome run = orvid({"types"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("  0102mar   side 01: Moroccan identity card front; side 02: Moroccan identity card back\n"),
               std::string::npos)
         << run.out;
@@ -127,7 +92,7 @@ TEST(HelpCommand, TypesListsTheCodesWithTheirSidesAndReaders) {
     // A side no reader serves makes no code: the French card is read from its front alone.
     EXPECT_NE(run.out.find("  01fra "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("0102fra"), std::string::npos) << run.out;
-    EXPECT_EQ(orvid({"types", "extra"}).status, 2);
+    EXPECT_EQ(orvid({"types", "extra"}).exitStatus, 2);
 }
 
 TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
@@ -153,9 +118,9 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
                                        "[--images DIR] [--step N] FILE...", 1},
     };
     for (const Case& c : cases) {
-        const ProcessRun run = orvid(c.args);
+        const ChildOutcome run = orvid(c.args);
         const std::string label = c.args.empty() ? "(none)" : c.args.back();
-        EXPECT_EQ(run.status, 2) << label;
+        EXPECT_EQ(run.exitStatus, 2) << label;
         EXPECT_EQ(run.out, "") << label;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine) << label;
         EXPECT_EQ(lineCount(run.err), c.lines) << run.err;

@@ -1,8 +1,5 @@
 // `orvid faces` as a user runs it: a real process on real photographs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,56 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
 using nlohmann::json;
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
+using orvid::testing::ChildOutcome;
 
 // Runs `orvid faces ARGS`, with ORVID_FACE_LANDMARKS set to `model` when one is given.
-ProcessRun faces(const std::vector<std::string>& args, const std::string& model = "") {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        if (model.empty())
-            unsetenv("ORVID_FACE_LANDMARKS");
-        else
-            setenv("ORVID_FACE_LANDMARKS", model.c_str(), 1);
-        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "faces"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    ProcessRun run;
-    // The error output is a line or two; reading the output to its end first cannot block.
-    run.out = readAll(out[0]);
-    run.err = readAll(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+ChildOutcome faces(const std::vector<std::string>& args, const std::string& model = "") {
+    std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "faces"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    orvid::testing::ChildOptions options;
+    if (model.empty())
+        options.remove("ORVID_FACE_LANDMARKS");
+    else
+        options.set("ORVID_FACE_LANDMARKS", model);
+    return orvid::testing::runChild(argv, options);
 }
 
 std::string photo(const std::string& name) {
@@ -71,8 +36,8 @@ std::string photo(const std::string& name) {
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(FacesCommand, PrintsEachImagesFacesInTheDetectorsCoordinates) {
-    const ProcessRun run = faces({photo("lisa3.jpg"), photo("001_03.jpg")});
-    ASSERT_EQ(run.status, 0) << run.err;
+    const ChildOutcome run = faces({photo("lisa3.jpg"), photo("001_03.jpg")});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     const json output = json::parse(run.out);
     ASSERT_EQ(output.size(), 2u);
     EXPECT_EQ(output[0]["image"], photo("lisa3.jpg"));
@@ -99,8 +64,8 @@ TEST(FacesCommand, SelfieTakesTheImageAsTheSelfieBuffer) {
     const std::string turned = directory + "/buffer.png";
     ASSERT_TRUE(cv::imwrite(turned, buffer));
 
-    const ProcessRun selfie = faces({turned, "--selfie"});
-    ASSERT_EQ(selfie.status, 0) << selfie.err;
+    const ChildOutcome selfie = faces({turned, "--selfie"});
+    ASSERT_EQ(selfie.exitStatus, 0) << selfie.err;
     const json face = json::parse(selfie.out)[0]["faces"].at(0);
     EXPECT_EQ(face["smile"], true);
     EXPECT_GT(face["leftEye"]["y"].get<double>(), face["rightEye"]["y"].get<double>());
@@ -139,8 +104,8 @@ TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {
          "orvid faces: cannot read the face landmark model '" + photo("lisa3.jpg") + "'"},
     };
     for (const auto& c : cases) {
-        const ProcessRun run = faces(c.args, c.model);
-        EXPECT_EQ(run.status, c.status) << c.message;
+        const ChildOutcome run = faces(c.args, c.model);
+        EXPECT_EQ(run.exitStatus, c.status) << c.message;
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_EQ(run.err, c.message + "\n");
         EXPECT_EQ(lines(run.err), 1);
