@@ -259,11 +259,33 @@ const std::vector<std::string>& titleFragments() {
     return fragments;
 }
 
+// The card prints its names in capitals and its labels in small letters: a line read mostly in
+// small letters, without a word in capitals, is a label read wrongly ("Sen" for "Sexe", "tom" for
+// "Nom", "Nee"), never a name, however short the name ("Prénoms AYA" is kept).
+bool isCapitalsWord(std::string_view word) {
+    const bool small = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return !small && std::count_if(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) >= 2;
+}
+
+bool readInCapitals(const CardCandidate& candidate) {
+    const std::string& text = candidate.line.value;
+    const auto small = std::count_if(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const auto capitals = std::count_if(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (capitals >= small) return true;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (isCapitalsWord(std::string_view(text).substr(at, end - at))) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 // A name may be read on one line with its label, printed beside it ("Nom KONE").
 CardFieldRule nameRule(const char* key, std::vector<std::string> label) {
     CardFieldRule rule = card::rules::name(key, labelWords(), titleFragments());
     rule.checkBlackList = true;
     rule.leadingLabels = std::move(label);
+    rule.extraTest = readInCapitals;
     return rule;
 }
 
@@ -306,15 +328,32 @@ CardFieldRule placeRule(const char* key, std::size_t minLength, std::vector<std:
     return rule;
 }
 
+// The labels' words, each of the birth's label alone too: a label read with a letter wrong
+// ("LIEU DENAISSANC") keeps one whole.
+std::vector<std::string> placeBlackWords() {
+    return {"republique", "cote d'ivoire", "carte nationale", "identite", "immatriculation", "nom", "prenoms",
+            "sexe", "taille", "date", "naissance", "lieu", "etablie le", "valide", "jusqu'au"};
+}
+
+// "à ABIDJAN" is the place of delivery: the birth place is printed without a preposition.
+bool holdsNoPreposition(const CardCandidate& candidate) {
+    const std::string& text = candidate.line.value;
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return true;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    const std::string first = text.substr(start, end - start);
+    return !(end < text.size() && (first == "a" || first == "A" || first == "\xC3\xA0" || first == "\xC3\x80"));
+}
+
 CardFieldRule birthPlaceRule() {
-    return placeRule("birth_place", 6,
-                     {"republique", "cote d'ivoire", "carte nationale", "identite", "immatriculation", "nom",
-                      "prenoms", "sexe", "taille", "date", "naissance", "lieu", "etablie le", "valide", "jusqu'au"});
+    CardFieldRule rule = placeRule("birth_place", 6, placeBlackWords());
+    rule.extraTest = holdsNoPreposition;
+    return rule;
 }
 
 // "A ABIDJAN": the place follows the preposition, which goes as a word of its own only.
 CardFieldRule deliveryPlaceRule() {
-    CardFieldRule rule = placeRule("delivery_place", 3, labelWords());
+    CardFieldRule rule = placeRule("delivery_place", 3, placeBlackWords());
     rule.removedLabels = {"A "};
     rule.trimValue = true;
     return rule;

@@ -150,6 +150,36 @@ TEST(CiIdCardFront, ReadsNamesAndSexAboveTheirLabels) {
     for (const auto& c : cases) check(c);
 }
 
+// Labels are printed in small letters, names in capitals: a label read wrongly where the first
+// names are missing is no name, a short name in capitals is one.
+TEST(CiIdCardFront, ALabelReadWronglyIsNoFirstName) {
+    const auto noFirstNames = cardtest::without(kFront, "AWA MARIE");
+    const Case cases[] = {
+        {"the sex label read in pieces", cardtest::with(noFirstNames, {"Sem Le", 2.2, 4.7, 1.6, 0.5}), 9, {}, {"first_name"}},
+        {"a label read as a word of three", cardtest::with(noFirstNames, {"Nee", 2.2, 4.7, 1.0, 0.5}), 9, {}, {"first_name"}},
+        {"a short name", cardtest::with(noFirstNames, {"AYA", 2.2, 4.7, 1.0, 0.5}), 10, {{"first_name", "AYA"}}, {}},
+        {"a short name read with a small letter", cardtest::with(noFirstNames, {"AYa", 2.2, 4.7, 1.0, 0.5}), 10,
+         {{"first_name", "AYA"}}, {}},
+        {"a short name on its label's line",
+         cardtest::without(cardtest::with(noFirstNames, {"Prénoms AYA", 3.72, 4.9, 4, 0.6}), "Prénoms"), 10,
+         {{"first_name", "AYA"}}, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+// "à ABIDJAN" is the place of delivery, printed below the birth place's label; without the birth
+// place's own line it is no birth place, and that label read wrongly is no place of delivery.
+TEST(CiIdCardFront, ThePlacesKeepToTheirOwnLines) {
+    const Case cases[] = {
+        {"no birth place read", cardtest::without(kFront, "ABIDJAN"), 9, {{"delivery_place", "ABIDJAN"}}, {"birth_place"}},
+        {"the birth label read wrongly, no delivery line",
+         cardtest::replaced(cardtest::without(kFront, "à ABIDJAN"), "Lieu de naissance",
+                            {"LIEU DENAISSANC", 3.68, 12.07, 5, 0.44}),
+         9, {{"birth_place", "ABIDJAN"}}, {"delivery_place"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(CiIdCardFront, ReadsHeightDatesAndPlaces) {
     const Case cases[] = {
         {"height after its label", cardtest::replaced(kFront, "1,75", {"TAILLE 1,75 M", 6.5, 8.0, 2.5, 0.5}), 10, {{"height", "1,75"}}, {}},
