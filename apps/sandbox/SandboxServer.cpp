@@ -12,15 +12,14 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <httplib.h>
 
 #include "platform/DataDirectories.h"
+#include "platform/FileText.h"
 
 
 namespace orvid::sandbox {
@@ -198,14 +197,6 @@ json defaultMatchingAnswer() {
 }
 
 json uploadAcknowledgement() { return json{{"status_code", "000"}, {"status_label", "Success"}}; }
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -438,7 +429,7 @@ bool SandboxServer::start(std::string* error) {
         parameters = *s.options.parameters;
     } else {
         const std::string path = s.options.parametersFile.empty() ? defaultParametersFile() : s.options.parametersFile;
-        const auto text = readFile(path);
+        const auto text = platform::readFile(path);
         if (!text) return fail("cannot read the parameters answer " + path);
         parameters = json::parse(*text, nullptr, false);
         if (parameters.is_discarded()) return fail("the parameters answer " + path + " is not JSON");

@@ -7,13 +7,13 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "platform/Console.h"
 #include "platform/DataDirectories.h"
+#include "platform/FileText.h"
 
 namespace orvid {
 
@@ -87,14 +87,6 @@ std::vector<std::string> splitLanguages(const std::string& value) {
         }
     }
     return names;
-}
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The recognizer's own diagnostics are discarded; the library reports its errors itself.
@@ -242,7 +234,7 @@ void RecognizerConfig::setupRecognizer() {
         if (file.empty()) {
             consoleLog(std::string("text recognizer: no ") + fileName + " found; built-in settings in use");
         } else {
-            if (auto text = readFile(file)) {
+            if (auto text = platform::readFile(file)) {
                 std::vector<std::string> problems;
                 settings = parse(*text, fs::path(file).parent_path().string(), &problems);
                 settings.configurationFile = file;
