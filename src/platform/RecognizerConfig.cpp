@@ -91,7 +91,7 @@ std::vector<std::string> splitLanguages(const std::string& value) {
 
 // The recognizer's own diagnostics are discarded; the library reports its errors itself.
 void limitRecognizerLogging() {
-    setMsgSeverity(L_SEVERITY_ERROR);
+    setMsgSeverity(L_SEVERITY_NONE);
     tesseract::TessBaseAPI api;
     api.SetVariable("debug_file", "/dev/null");
 }
