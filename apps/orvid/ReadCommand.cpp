@@ -173,7 +173,7 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 // there is one; without one, the defaults (three readings per side, no checks).
 bool isKnownType(const std::string& type) {
     if (const auto problem = documentTypeProblem(type)) {
-        std::cerr << "orvid read: unknown document type '" << type << "': " << *problem << "\n";
+        std::cerr << "orvid read: " << *problem << "\n";
         return false;
     }
     const auto missing = DocumentReadSession::sidesWithoutReader(type);

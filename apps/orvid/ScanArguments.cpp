@@ -92,7 +92,8 @@ std::optional<std::string> documentTypeProblem(const std::string& type) {
     const auto digits = static_cast<std::size_t>(firstLetter - type.begin());
     const bool lettersOnly = std::all_of(firstLetter, type.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (digits == 0 || digits % 2 != 0 || firstLetter == type.end() || !lettersOnly)
-        return "side codes of two digits each, then a country code of lower-case letters (for example 0102mar, "
+        return "unknown document type '" + type +
+               "': side codes of two digits each, then a country code of lower-case letters (for example 0102mar, "
                "03fra)";
     return std::nullopt;
 }

@@ -48,8 +48,8 @@ private:
     int exitStatus_ = 0;
 };
 
-// What is wrong with a document type code, if anything: it is side codes of two digits each
-// followed by a country code of lower-case letters ("0102mar", "03fra").
+// What is wrong with a document type code, if anything, as a usage error says it: a code is side
+// codes of two digits each followed by a country code of lower-case letters ("0102mar", "03fra").
 std::optional<std::string> documentTypeProblem(const std::string& type);
 
 // What is wrong with the input and language choice, if anything: a language other than fra, ara

@@ -26,6 +26,7 @@ int runScan(const std::vector<std::string>& args) {
     request.camera = parsed->optional("--camera");
     request.files = parsed->files;
     if (request.type.empty()) return arguments.usageError("--type is required");
+    if (const auto problem = documentTypeProblem(request.type)) return arguments.usageError(*problem);
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
 

@@ -24,6 +24,7 @@ int runVerify(const std::vector<std::string>& args) {
     document.lang = parsed->value("--lang", "fra");
     document.files = parsed->files;
     if (document.type.empty()) return arguments.usageError("--type is required");
+    if (const auto problem = documentTypeProblem(document.type)) return arguments.usageError(*problem);
     if (!parsed->optional("--selfie")) return arguments.usageError("--selfie VIDEO is required");
     if (const auto problem = inputProblem(std::nullopt, document.files, document.lang))
         return arguments.usageError(*problem);

@@ -127,4 +127,34 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
     }
 }
 
+TEST(HelpCommand, ScanAndVerifyRefuseATypeCodeOfTheWrongShapeAsReadDoes) {
+    const std::string shape = "side codes of two digits each, then a country code of lower-case letters "
+                              "(for example 0102mar, 03fra)";
+    const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
+    struct Case {
+        std::string type;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"mar", "unknown document type 'mar': " + shape},
+        {"102mar", "unknown document type '102mar': " + shape},
+        {"0102MAR", "unknown document type '0102MAR': " + shape},
+        {"0102", "unknown document type '0102': " + shape},
+        {"0102mar7", "unknown document type '0102mar7': " + shape},
+        {"", "--type is required"},
+        // A code of the right shape goes on to the next check.
+        {"0102mar", "cannot read '/nonexistent.png': no such file"},
+    };
+    for (const std::string command : {"scan", "verify"}) {
+        for (const Case& c : cases) {
+            std::vector<std::string> args = {command, "--type", c.type, "/nonexistent.png"};
+            if (command == "verify") args.insert(args.end(), {"--selfie", picture});
+            const ChildOutcome run = orvid(args);
+            EXPECT_EQ(run.exitStatus, 2) << command << " " << c.type;
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "orvid " + command + ": " + c.problem) << run.err;
+        }
+    }
+}
+
 }  // namespace
