@@ -1,9 +1,8 @@
 #include "DocumentScan.h"
 
-#include <iostream>
 #include <mutex>
-#include <unistd.h>
 
+#include "ProgressLine.h"
 #include "core/OcrResultRequest.h"
 #include "core/OrvIdConfigure.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
@@ -34,6 +33,7 @@ struct ScanState {
     std::optional<ScanProgress> progress;
     std::string captureError;
     bool inputEnded = false;
+    ProgressLine line;
 };
 
 class ResultReceiver : public OrvDocumentsAnalyzerResultReadyDelegate {
@@ -68,13 +68,12 @@ std::string whyNotRead(const std::optional<ScanProgress>& progress) {
 ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const DocumentScanRequest& request,
                          const std::shared_ptr<OrvIdDocAnalysisScreen>& screen) {
     ScanObserver observer;
-    const bool showProgress = showsProgress();
-    observer.progress = [state, showProgress](const ScanProgress& progress) {
+    observer.progress = [state](const ScanProgress& progress) {
         {
             std::lock_guard lock(state->mutex);
             state->progress = progress;
         }
-        if (showProgress) std::cerr << "\r\033[K" << progressLine(progress) << std::flush;
+        state->line.update([&] { return progressLine(progress); });
     };
     observer.inputEnded = [state] {
         std::lock_guard lock(state->mutex);
@@ -96,8 +95,6 @@ ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const Document
 }
 
 }  // namespace
-
-bool showsProgress() { return isatty(STDERR_FILENO); }
 
 DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request) {
     OrvIdScreens::install();
@@ -123,7 +120,7 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
     });
     screen->setObserver({});
     screen->dismissScreen();
-    if (showsProgress()) std::cerr << "\n";
+    state->line.clear();
 
     std::lock_guard lock(state->mutex);
     if (state->result) return {state->result, {}, false};

@@ -39,7 +39,5 @@ std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result,
 bool uploadAccepted();
 // The requested folder, or a new NAME-N folder in the current directory.
 std::filesystem::path outputFolder(const std::string& requested, const std::string& name);
-// Whether the progress line is shown (standard error is a terminal).
-bool showsProgress();
 
 }  // namespace orvid::cli

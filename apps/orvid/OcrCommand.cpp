@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "ProgressTicker.h"
 #include "ScanArguments.h"
 #include "platform/Image.h"
 #include "platform/RecognizerConfig.h"
@@ -31,9 +32,13 @@ int runOcr(const std::vector<std::string>& args) {
         return 1;
     }
 
-    RecognizerConfig::shared().setupRecognizer();
-    orvOcrEngine engine;
-    const OrvTextLines lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
+    OrvTextLines lines;
+    {
+        const ProgressTicker ticker("orvid ocr: reading " + path);
+        RecognizerConfig::shared().setupRecognizer();
+        orvOcrEngine engine;
+        lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
+    }
 
     nlohmann::json found = nlohmann::json::array();
     for (const auto& line : lines) found.push_back({{"text", line->value}, {"box", boxJson(line->bounds)}});

@@ -19,6 +19,7 @@ ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::update(const std::function<std::string()>& describe) {
     if (!enabled_) return;
+    std::lock_guard lock(mutex_);
     const auto now = Clock::now();
     if (now - start_ < kQuietStart || (shown_ && now - lastShown_ < kInterval)) return;
     // Carriage return, the text, then erase what a longer earlier line left to its right.
@@ -28,6 +29,7 @@ void ProgressLine::update(const std::function<std::string()>& describe) {
 }
 
 void ProgressLine::clear() {
+    std::lock_guard lock(mutex_);
     if (!shown_) return;
     std::cerr << "\r\033[K" << std::flush;
     shown_ = false;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DocumentScan.h"
+#include "ProgressLine.h"
 #include "core/OrvIdConfigure.h"
 #include "orvid/OrvIdBuilder.h"
 #include "selfie/OrvIdFaceRecScreen.h"
@@ -49,6 +50,7 @@ struct SelfieState {
     std::string captureError;
     bool inputEnded = false;
     bool matchingStarted = false;
+    ProgressLine line;
 };
 
 class SelfieReceiver : public OrvFaceRecognitionResultReadyDelegate {
@@ -76,13 +78,12 @@ std::string progressLine(const SelfieProgress& progress) {
 
 SelfieObserver observerFor(const std::shared_ptr<SelfieState>& state) {
     SelfieObserver observer;
-    const bool showProgress = showsProgress();
-    observer.progress = [state, showProgress](const SelfieProgress& progress) {
+    observer.progress = [state](const SelfieProgress& progress) {
         {
             std::lock_guard lock(state->mutex);
             state->progress = progress;
         }
-        if (showProgress) std::cerr << "\r\033[K" << progressLine(progress) << std::flush;
+        state->line.update([&] { return progressLine(progress); });
     };
     observer.moveEnded = [state](const SelfieMoveEnd& end) {
         std::lock_guard lock(state->mutex);
@@ -152,7 +153,7 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     });
     screen->setObserver({});
     screen->dismissScreen();
-    if (showsProgress()) std::cerr << "\n";
+    state->line.clear();
 
     std::lock_guard lock(state->mutex);
     SelfieOutcome outcome;
