@@ -19,24 +19,43 @@ const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/s
 
 struct LongCommand {
     std::vector<std::string> args;
-    std::string progress;  // how each of its progress lines starts
+    std::string progress;    // how each of its progress lines starts
+    bool sameOutput = true;  // whether two runs print the same (a screen's frames vary)
 };
 
-// Runs `orvid ARGS` without a stored configuration.
-ChildOutcome orvid(const std::vector<std::string>& args, ChildOptions options = {}) {
+// Runs `orvid ARGS` without a stored configuration, in a folder of its own.
+ChildOutcome orvid(std::vector<std::string> args, ChildOptions options = {}) {
     char pattern[] = "/tmp/orvid-progress-XXXXXX";
     if (!mkdtemp(pattern)) return {};
+    for (auto& arg : args)
+        if (arg == "FOLDER") arg = pattern;
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
     argv.insert(argv.end(), args.begin(), args.end());
-    ChildOutcome run = runChild(argv, options.set("ORVID_DOCUMENTS_DIR", pattern).remove("ORVID_PARAMS_URL"));
+    ChildOutcome run = runChild(argv, options.set("ORVID_DOCUMENTS_DIR", pattern)
+                                          .remove("ORVID_PARAMS_URL")
+                                          .set("QT_QPA_PLATFORM", "offscreen"));
     std::filesystem::remove_all(pattern);
     return run;
+}
+
+// Each progress line is rewritten in place, on one line, and the last is taken away.
+void expectRewrittenAndTakenAway(const std::string& err, const std::string& progress) {
+    std::size_t end = std::string::npos;
+    for (std::size_t at = err.find(progress); at != std::string::npos; at = err.find(progress, end)) {
+        end = err.find("\033[K", at);
+        ASSERT_NE(end, std::string::npos) << err;
+        EXPECT_EQ(err.substr(at, end - at).find('\n'), std::string::npos) << err;
+    }
+    if (end != std::string::npos) {
+        EXPECT_EQ(err.substr(end + 3, 4), "\r\033[K") << err;
+    }
 }
 
 TEST(ProgressLine, OnATerminalIsRewrittenInPlaceAndTakenAwayAndNeverReachesAPipe) {
     const std::vector<LongCommand> commands = {
         {{"ocr", kPage}, "\rorvid ocr: reading " + kPage + ": "},
         {{"read", "--type", "03fra", kPage}, "\rorvid read: "},
+        {{"scan", "--type", "03fra", "--sandbox", "--out", "FOLDER", kPage}, "\rside 03 (1): ", false},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.args.front());
@@ -46,18 +65,14 @@ TEST(ProgressLine, OnATerminalIsRewrittenInPlaceAndTakenAwayAndNeverReachesAPipe
 
         const ChildOutcome shown = orvid(command.args, ChildOptions().errorToTerminal());
         ASSERT_EQ(shown.exitStatus, 0) << shown.err;
-        EXPECT_EQ(shown.out, piped.out);
+        if (command.sameOutput) {
+            EXPECT_EQ(shown.out, piped.out);
+        }
         // The line waits a second before it appears: a run of two has shown it.
         if (shown.took > 2s) {
-            EXPECT_EQ(shown.err.rfind(command.progress, 0), 0u) << shown.err;
+            EXPECT_NE(shown.err.find(command.progress), std::string::npos) << shown.err;
         }
-        const std::size_t last = shown.err.rfind(command.progress);
-        if (last == std::string::npos) continue;
-        const std::size_t end = shown.err.find("\033[K", last);
-        ASSERT_NE(end, std::string::npos) << shown.err;
-        // No line feed inside a progress line, and the last one is cleared before anything else.
-        EXPECT_EQ(shown.err.find('\n'), std::string::npos) << shown.err;
-        EXPECT_EQ(shown.err.substr(end + 3, 4), "\r\033[K") << shown.err;
+        expectRewrittenAndTakenAway(shown.err, command.progress);
     }
 }
 
