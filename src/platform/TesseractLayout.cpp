@@ -8,6 +8,8 @@
 #include <numbers>
 #include <optional>
 
+#include "platform/Unicode.h"
+
 namespace orvid::tesseract_layout {
 
 namespace {
@@ -332,6 +334,30 @@ Rect zoneReadingCrop(std::pair<int, int> band, double lineLength, int width, int
     const Rect wanted{0.5 * width - 0.5 * length, band.first - vertical, length, bandHeight + 2 * vertical};
     const Rect picture{0, 0, static_cast<double>(width), static_cast<double>(height)};
     return wanted.integral().intersection(picture).value_or(Rect{});
+}
+
+std::string letterForm(const std::string& text) {
+    std::string letters;
+    for (const char c : unicode::foldDiacritics(text)) {
+        const auto lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower >= 'a' && lower <= 'z') letters += lower;
+    }
+    return letters;
+}
+
+bool holdsEveryAnchor(const std::vector<WordBlock>& blocks, const std::vector<std::string>& anchors) {
+    std::vector<std::string> lines;
+    for (const auto& block : blocks)
+        for (const auto& line : block.lines) {
+            std::string text;
+            for (const auto& word : line.words) text += word.text;
+            lines.push_back(letterForm(text));
+        }
+    return std::all_of(anchors.begin(), anchors.end(), [&](const std::string& anchor) {
+        const std::string letters = letterForm(anchor);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(letters) != std::string::npos; });
+    });
 }
 
 }  // namespace orvid::tesseract_layout

@@ -56,6 +56,13 @@ double coveredShare(const Rect& box, const std::vector<Rect>& covering);
 // digits only: fillers all taken by data, or read as letters).
 bool looksLikeZoneLine(const std::string& text);
 
+// The letters of a text as readers compare labels: accents folded, lower-case a to z only.
+std::string letterForm(const std::string& text);
+
+// True when every anchor's letters stand within the letters of one of the lines' texts (words
+// joined); always true for no anchors. An anchor without letters is found everywhere.
+bool holdsEveryAnchor(const std::vector<WordBlock>& blocks, const std::vector<std::string>& anchors);
+
 // The characters of a machine-readable zone.
 inline constexpr const char* zoneCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<";
 

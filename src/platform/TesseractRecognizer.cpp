@@ -356,6 +356,11 @@ public:
         focus_ = focus;
     }
 
+    void setAnchors(std::vector<std::string> anchors) override {
+        std::lock_guard lock(mutex_);
+        anchors_ = std::move(anchors);
+    }
+
 private:
     // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
@@ -398,12 +403,14 @@ private:
     // doubtful words read again, and the short texts a second look finds. The frame may already
     // be set in the recognizer with its layout found. Every reading after the page's first is of one
     // line or one word, and the instances of the pool share them out; the sparse layouts need nothing
-    // of the first reading and are found beside it.
+    // of the first reading and are found beside it. Given anchors, the second look waits for the
+    // first reading instead and is left out when that reading holds them all.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
         const std::uint64_t frame = ++frames_;
         std::optional<std::vector<layout::WordBlock>> blocks;
-        std::vector<std::vector<SparseLine>> sparse(settings_.sparseText ? 2 : 0);
-        const cv::Mat darker = settings_.sparseText ? darkened(grey) : cv::Mat();
+        const bool secondLookAlongside = settings_.sparseText && anchors_.empty();
+        std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
+        cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
         forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
             if (item == 0) blocks = readPage(grey, layoutFound);
             else sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
@@ -422,6 +429,14 @@ private:
             }
         });
 
+        if (settings_.sparseText && !secondLookAlongside) {
+            if (layout::holdsEveryAnchor(*blocks, anchors_)) return layout::buildBlocks(*blocks, settings_.wideGap);
+            darker = darkened(grey);
+            sparse.resize(2);
+            forEach(sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+                sparse[item] = reader.sparseLayout(item == 0 ? grey : darker);
+            });
+        }
         if (settings_.sparseText) {
             std::vector<layout::WordLine> found = findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
             forEach(found.size(),
@@ -807,6 +822,7 @@ private:
     bool zoneTried_ = false;
     bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)
     RecognitionFocus focus_ = RecognitionFocus::everything;
+    std::vector<std::string> anchors_;  // none: the second look always runs
     std::uint64_t frames_ = 0;      // frames read so far, counting the one being read
     std::uint64_t shownFrame_ = 0;  // the frame set in the general recognizer by showFrame (0: another picture)
     std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up

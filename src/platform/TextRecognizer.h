@@ -35,6 +35,11 @@ public:
     virtual std::optional<std::vector<RecognizedBlock>> process(const Image& image) = 0;
     // Applies to the calls after it; everything until then.
     virtual void setFocus(RecognitionFocus) {}
+    // The labels the caller looks for on every frame, compared on their letters alone (accents,
+    // case, blanks and signs ignored) within one line. When the first reading of a frame finds
+    // them all, a recognizer may skip its search for short texts the page layout missed, which
+    // then could only add texts the caller has no use for. None (the default): it always searches.
+    virtual void setAnchors(std::vector<std::string>) {}
 };
 
 using TextRecognizerFactory = std::function<std::shared_ptr<TextRecognizer>()>;

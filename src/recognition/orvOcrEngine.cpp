@@ -49,11 +49,21 @@ struct orvOcrEngine::State {
     std::mutex mutex;  // one recognition at a time per wrapper: the recognizer is not re-entrant
     TextRecognizerFactory factory;
     std::shared_ptr<TextRecognizer> recognizer;
+    // Handed to the recognizer before each recognition; a lock of their own, so that setting them
+    // never waits for a recognition in progress.
+    std::mutex anchorsMutex;
+    std::vector<std::string> anchors;
+
+    std::vector<std::string> currentAnchors() {
+        std::lock_guard lock(anchorsMutex);
+        return anchors;
+    }
 
     OrvTextLines process(const Image& image, bool blocks) {
         std::lock_guard lock(mutex);
         try {
             if (!recognizer && factory) recognizer = factory();
+            if (recognizer) recognizer->setAnchors(currentAnchors());
             return toLines(recognizer ? recognizer->process(image) : std::nullopt, blocks);
         } catch (const std::exception&) {
             // A failed recognition reads as a frame without text.
@@ -69,6 +79,11 @@ orvOcrEngine::orvOcrEngine(std::shared_ptr<TextRecognizer> recognizer) : state_(
 }
 
 orvOcrEngine::~orvOcrEngine() = default;
+
+void orvOcrEngine::setAnchors(std::vector<std::string> anchors) {
+    std::lock_guard lock(state_->anchorsMutex);
+    state_->anchors = std::move(anchors);
+}
 
 OrvTextLines orvOcrEngine::recognizeNow(const Image& image) { return state_->process(image, false); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Image.h"
@@ -25,6 +26,11 @@ public:
     virtual void recognize(const Image& image, Completion completion);
     // One entry per recognised block, its line breaks turned into blanks.
     virtual void recognizeBlocks(const Image& image, Completion completion);
+
+    // The labels the reader looks for on every frame (TextRecognizer::setAnchors): a frame whose
+    // first reading holds them all is not searched further for short texts. Applies to the
+    // recognitions started after it.
+    void setAnchors(std::vector<std::string> anchors);
 
     // The same work, synchronously on the calling thread (tools, benchmarks and tests).
     OrvTextLines recognizeNow(const Image& image);

@@ -8,7 +8,10 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 #include "CardRenderer.h"
@@ -49,6 +52,14 @@ std::vector<std::string> linesOf(const std::vector<RecognizedBlock>& blocks) {
     return lines;
 }
 
+template <typename A, typename B>
+std::vector<std::pair<A, B>> combinations(const std::vector<A>& first, const std::vector<B>& second) {
+    std::vector<std::pair<A, B>> all;
+    for (const auto& a : first)
+        for (const auto& b : second) all.emplace_back(a, b);
+    return all;
+}
+
 std::shared_ptr<TextRecognizer> recognizerOfThreads(int threads) {
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
@@ -60,8 +71,12 @@ TEST(PooledRecognition, PoolsOfOneAndFourReadTheSameLinesInTheSameOrder) {
     unsetenv("ORVID_RECOGNIZER_THREADS");  // the settings choose the pool here
     const auto single = recognizerOfThreads(1);
     const auto pooled = recognizerOfThreads(4);
-    for (const auto& frame : frames()) {
-        SCOPED_TRACE(frame.name);
+    // The second look beside the first reading, and after it when an anchor is missing.
+    const std::vector<std::vector<std::string>> anchorSets{{}, {"royaumedumaroc", "filsde"}};
+    for (const auto& [frame, anchors] : combinations(frames(), anchorSets)) {
+        SCOPED_TRACE(frame.name + std::string(anchors.empty() ? "" : ", an anchor missing"));
+        single->setAnchors(anchors);
+        pooled->setAnchors(anchors);
         const auto alone = single->process(frame.image);
         // Twice: a second frame finds the pool's instances holding the first one's state.
         for (int reading = 0; reading < 2; ++reading) {

@@ -14,6 +14,7 @@
 #include "CardRenderer.h"
 #include "core/StringMetrics.h"
 #include "platform/MainQueue.h"
+#include "platform/RecognizerConfig.h"
 #include "platform/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
@@ -242,6 +243,41 @@ TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
         const OrvTextLines lines = engine.recognizeNow(frame);
         SCOPED_TRACE(describe(lines));
         for (const auto& text : c.lines) EXPECT_EQ(linesReading(lines, text).size(), 1u) << text;
+    }
+}
+
+// Dark lines, and far from them a small pale label that the page layout passes over: only the
+// second look finds it.
+Picture pageWithAPaleLabel() {
+    return testing::renderPage(800, 400, {{"NOM DUPONT", PrintedText::Font::Sans, 26, 40, 80},
+                                          {"Adresse 12 rue des Lilas", PrintedText::Font::Sans, 26, 40, 140},
+                                          {"Destinataire", PrintedText::Font::Sans, 15, 560, 330, {}, 0xb4b4b4}});
+}
+
+TEST(RecognizerWithAnchors, LooksForMissedTextsOnlyWhenTheFirstReadingLacksAnAnchor) {
+    struct Case {
+        const char* why;
+        std::vector<std::string> anchors;
+        bool paleLabelRead;
+    };
+    const std::vector<Case> cases{
+        {"no anchors: it always looks", {}, true},
+        {"every anchor read at once, told in any case and spacing", {"nomdupont", "ADRESSE"}, false},
+        {"an anchor the first reading lacks", {"nom", "destinataire"}, true},
+    };
+    const Picture page = pageWithAPaleLabel();
+    auto settings = RecognizerConfig::shared().settings();
+    settings.threads = 1;
+    const auto recognizer = makeTesseractRecognizerWith(settings);
+    orvOcrEngine engine(recognizer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        engine.setAnchors(c.anchors);
+        const OrvTextLines lines = engine.recognizeNow(page.image);
+        SCOPED_TRACE(describe(lines));
+        EXPECT_EQ(linesReading(lines, "NOM DUPONT").size(), 1u);
+        EXPECT_EQ(linesReading(lines, "Adresse 12 rue des Lilas").size(), 1u);
+        EXPECT_EQ(linesReading(lines, "Destinataire").size(), c.paleLabelRead ? 1u : 0u);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "mrz/SOrvMRZReader.h"
 #include "mrz/SOrvPassportOcrizer.h"
 #include "platform/TesseractLayout.h"
+#include "recognition/orvOcrEngine.h"
 
 namespace orvid::tesseract_layout {
 namespace {
@@ -380,6 +381,60 @@ TEST(TesseractLayoutCoverage, ShareOfABoxThatKnownWordsCover) {
 TEST(TesseractLayoutCoverage, WordBoxesAreHeldToTheirLine) {
     const WordBlock block{{lineOf({word("CARTE", 401, 57, 134, 38), word(" ", 470, 5)}, {401, 144, 332, 16})}};
     EXPECT_EQ(wordBoxes({block}), (std::vector<Rect>{{401, 144, 57, 16}}));
+}
+
+TEST(TesseractLayoutAnchors, AnAnchorIsFoundByItsLettersWithinOneLine) {
+    const std::vector<WordBlock> blocks{
+        {{lineOf({word("ROYAUME", 0, 60), word("DU", 70, 20), word("MAROC", 100, 50)}, {0, 0, 150, 20}),
+          lineOf({word("Né", 0, 20), word("le", 25, 15), word("12.03.1990", 50, 90)}, {0, 30, 140, 20})}},
+        {{lineOf({word("Valable", 0, 60), word("jusqu'au", 70, 70)}, {0, 60, 140, 20})}}};
+    struct Case {
+        std::vector<std::string> anchors;
+        bool found;
+    };
+    const std::vector<Case> cases{
+        {{}, true},                                           // nothing to look for
+        {{"royaumedumaroc", "nele", "valablejusqu"}, true},   // as readers write their labels
+        {{"Royaume du Maroc", "NE LE"}, true},                // case, blanks and accents aside
+        {{"maroc"}, true},                                    // part of a line
+        {{"nele", "etatcivil"}, false},                       // one missing is enough
+        {{"marocnele"}, false},                               // never across two lines
+        {{"valablejusquau"}, true},                           // the apostrophe is not a letter
+    };
+    for (const auto& c : cases) {
+        std::string anchors;
+        for (const auto& anchor : c.anchors) anchors += "\"" + anchor + "\" ";
+        EXPECT_EQ(holdsEveryAnchor(blocks, c.anchors), c.found) << anchors;
+    }
+    EXPECT_FALSE(holdsEveryAnchor({}, {"nele"}));
+    EXPECT_EQ(letterForm("Né à Fès, 1990"), "neafes");
+}
+
+// Records the anchors it was given before each recognition.
+class AnchorRecorder : public TextRecognizer {
+public:
+    std::optional<std::vector<RecognizedBlock>> process(const Image&) override {
+        seen.push_back(anchors);
+        return std::vector<RecognizedBlock>{};
+    }
+    void setAnchors(std::vector<std::string> wanted) override { anchors = std::move(wanted); }
+
+    std::vector<std::string> anchors;
+    std::vector<std::vector<std::string>> seen;
+};
+
+TEST(RecognitionAnchors, TheWrapperHandsTheReadersAnchorsToItsRecognizerForTheNextRecognitions) {
+    auto recorder = std::make_shared<AnchorRecorder>();
+    orvOcrEngine engine(recorder);
+    const Image frame(4, 4, 3, std::vector<std::uint8_t>(48, 255));
+    engine.recognizeNow(frame);
+    engine.setAnchors({"filsde", "sexe"});
+    engine.recognizeNow(frame);
+    engine.recognizeBlocksNow(frame);
+    engine.setAnchors({});
+    engine.recognizeNow(frame);
+    using Anchors = std::vector<std::string>;
+    EXPECT_EQ(recorder->seen, (std::vector<Anchors>{{}, {"filsde", "sexe"}, {"filsde", "sexe"}, {}}));
 }
 
 // Records the focus it was given before each recognition.
