@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvid::testing {
 namespace {
@@ -56,13 +56,13 @@ TEST(ChildProcess, AProgramPastItsTimeIsKilled) {
 }
 
 TEST(ChildProcess, StandardErrorGoesToAFileOrATerminalWhenAsked) {
-    const std::string file = std::filesystem::temp_directory_path() / ("orvid-child-" + std::to_string(::getpid()));
+    const TemporaryFolder folder("orvid-child");
+    const std::string file = (folder.path() / "stderr.txt").string();
     const ChildOutcome toFile = shell("echo logged >&2", ChildOptions().errorInto(file));
     EXPECT_EQ(toFile.err, "");
     std::ostringstream logged;
     logged << std::ifstream(file).rdbuf();
     EXPECT_EQ(logged.str(), "logged\n");
-    std::filesystem::remove(file);
 
     const std::string test = "if [ -t 2 ]; then echo terminal >&2; else echo pipe >&2; fi; [ -t 1 ] || echo pipe";
     EXPECT_EQ(shell(test).err, "pipe\n");

@@ -20,6 +20,7 @@
 #include "CoreFixture.h"
 #include "platform/FrameSource.h"
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvid::testing {
 namespace {
@@ -146,15 +147,8 @@ class VerifyCommandEndToEnd : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        char pattern[] = "/tmp/orvid-verify-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_FALSE(folder_.empty());
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
-        CoreFixture::TearDown();
     }
 
     // Runs a tool of the project to its end; its standard error when it fails.
@@ -194,7 +188,8 @@ protected:
         }
     }
 
-    fs::path folder_;
+    const TemporaryFolder scratch_{"orvid-verify-e2e"};
+    const fs::path folder_ = scratch_.path();
     std::string cardNumber_;
     std::string lastName_;
 };

@@ -1,6 +1,5 @@
 // `orvid configure` as a user runs it: a real process, a real database file, a sandbox service.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 
 #include "SandboxServer.h"
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -28,22 +28,18 @@ ChildOutcome configure(const std::vector<std::string>& args, const std::string& 
 class ConfigureCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvid-configure-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        documents = pattern;
+        ASSERT_FALSE(documents.empty());
         std::string error;
         ASSERT_TRUE(sandbox.start(&error)) << error;
     }
-    void TearDown() override {
-        sandbox.stop();
-        std::filesystem::remove_all(documents);
-    }
+    void TearDown() override { sandbox.stop(); }
     void steer(const json& behaviour) {
         std::string error;
         ASSERT_TRUE(sandbox.applyControl({{"get_parameters", behaviour}}, error)) << error;
     }
 
-    std::string documents;
+    const orvid::testing::TemporaryFolder folder{"orvid-configure"};
+    const std::string documents = folder.string();
     orvid::sandbox::SandboxServer sandbox;
 };
 

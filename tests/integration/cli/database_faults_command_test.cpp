@@ -2,7 +2,6 @@
 // process, a real database file, its own sandbox service.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,12 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -29,6 +29,8 @@ constexpr auto kLockWait = 5s;
 constexpr auto kStartMargin = 10s;
 
 using orvid::testing::ChildOutcome;
+using orvid::testing::randomBytes;
+using orvid::testing::readBytes;
 
 // Runs `orvid ARGS` with its Documents directory in `documents`.
 ChildOutcome orvid(const std::vector<std::string>& args, const fs::path& documents) {
@@ -36,18 +38,6 @@ ChildOutcome orvid(const std::vector<std::string>& args, const fs::path& documen
     argv.insert(argv.end(), args.begin(), args.end());
     return orvid::testing::runChild(
         argv, orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
-}
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string randomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xff);
-    return bytes;
 }
 
 long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -71,13 +61,10 @@ private:
 class DatabaseFaultsCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvid-database-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        documents = pattern;
+        ASSERT_FALSE(documents.empty());
         const ChildOutcome first = orvid({"configure", "--sandbox", "--json"}, documents);
         ASSERT_EQ(first.exitStatus, 0) << first.err;
     }
-    void TearDown() override { fs::remove_all(documents); }
 
     fs::path database() const { return documents / kDatabaseName; }
 
@@ -89,7 +76,8 @@ protected:
         return found;
     }
 
-    fs::path documents;
+    const orvid::testing::TemporaryFolder folder{"orvid-database-faults"};
+    const fs::path documents = folder.path();
 };
 
 TEST_F(DatabaseFaultsCommand, ConfigureMovesADamagedDatabaseAsideSaysWhereAndConfiguresAgain) {

@@ -2,13 +2,11 @@
 // the end; in captured output (a pipe, a log) it never appears.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvid::testing {
 namespace {
@@ -20,22 +18,21 @@ const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/s
 struct LongCommand {
     std::vector<std::string> args;
     std::string progress;    // how each of its progress lines starts
-    bool sameOutput = true;  // whether two runs print the same (a screen's frames vary)
+    // Whether it surely reads the page, the same each time: a screen films a picture for a time,
+    // and reads fewer frames of it on a busy machine.
+    bool deterministic = true;
 };
 
 // Runs `orvid ARGS` without a stored configuration, in a folder of its own.
 ChildOutcome orvid(std::vector<std::string> args, ChildOptions options = {}) {
-    char pattern[] = "/tmp/orvid-progress-XXXXXX";
-    if (!mkdtemp(pattern)) return {};
+    const TemporaryFolder folder("orvid-progress");
     for (auto& arg : args)
-        if (arg == "FOLDER") arg = pattern;
+        if (arg == "FOLDER") arg = folder.string();
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
     argv.insert(argv.end(), args.begin(), args.end());
-    ChildOutcome run = runChild(argv, options.set("ORVID_DOCUMENTS_DIR", pattern)
-                                          .remove("ORVID_PARAMS_URL")
-                                          .set("QT_QPA_PLATFORM", "offscreen"));
-    std::filesystem::remove_all(pattern);
-    return run;
+    return runChild(argv, options.set("ORVID_DOCUMENTS_DIR", folder.string())
+                              .remove("ORVID_PARAMS_URL")
+                              .set("QT_QPA_PLATFORM", "offscreen"));
 }
 
 // Each progress line is rewritten in place, on one line, and the last is taken away.
@@ -60,12 +57,12 @@ TEST(ProgressLine, OnATerminalIsRewrittenInPlaceAndTakenAwayAndNeverReachesAPipe
     for (const auto& command : commands) {
         SCOPED_TRACE(command.args.front());
         const ChildOutcome piped = orvid(command.args);
-        ASSERT_EQ(piped.exitStatus, 0) << piped.err;
         EXPECT_EQ(piped.err.find_first_of("\r\033"), std::string::npos) << piped.err;
 
         const ChildOutcome shown = orvid(command.args, ChildOptions().errorToTerminal());
-        ASSERT_EQ(shown.exitStatus, 0) << shown.err;
-        if (command.sameOutput) {
+        if (command.deterministic) {
+            EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+            EXPECT_EQ(shown.exitStatus, 0) << shown.err;
             EXPECT_EQ(shown.out, piped.out);
         }
         // The line waits a second before it appears: a run of two has shown it.

@@ -1,8 +1,6 @@
 // `orvid faces` as a user runs it: a real process on real photographs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -56,9 +55,8 @@ TEST(FacesCommand, PrintsEachImagesFacesInTheDetectorsCoordinates) {
 }
 
 TEST(FacesCommand, SelfieTakesTheImageAsTheSelfieBuffer) {
-    const std::string directory =
-        std::filesystem::temp_directory_path() / ("orvid-faces-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
+    const orvid::testing::TemporaryFolder folder("orvid-faces");
+    const std::string directory = folder.string();
     cv::Mat upright = cv::imread(photo("001_08.jpg")), buffer;
     cv::rotate(upright, buffer, cv::ROTATE_90_COUNTERCLOCKWISE);
     const std::string turned = directory + "/buffer.png";
@@ -71,7 +69,6 @@ TEST(FacesCommand, SelfieTakesTheImageAsTheSelfieBuffer) {
     EXPECT_GT(face["leftEye"]["y"].get<double>(), face["rightEye"]["y"].get<double>());
     // The same sideways buffer read upright shows no face the detector knows.
     EXPECT_TRUE(json::parse(faces({turned}).out)[0]["faces"].empty());
-    std::filesystem::remove_all(directory);
 }
 
 TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 #include "unit/core/LoopbackServer.h"
 #include "unit/core/ParamsTestSupport.h"
 
@@ -33,15 +33,11 @@ void expectPlainLines(const std::string& text) {
 
 class ConfigureOnATerminal : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvid-terminal-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        documents = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(documents); }
+    void SetUp() override { ASSERT_FALSE(documents.empty()); }
 
     LoopbackServer service;
-    std::string documents;
+    const orvid::testing::TemporaryFolder folder{"orvid-terminal"};
+    const std::string documents = folder.string();
 };
 
 TEST_F(ConfigureOnATerminal, theServicesStatusLabelIsOneLineWithoutControlCharacters) {

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace orvid::testing {
+
+// The whole file, byte for byte (empty when it cannot be read).
+std::string readBytes(const std::filesystem::path& path);
+
+// `count` bytes of noise, the same for the same seed.
+std::string randomBytes(std::size_t count, unsigned seed);
+
+}  // namespace orvid::testing
