@@ -3,10 +3,13 @@
 // line box file. Deterministic for a seed.
 //
 //   mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N
-//               [--copies 2] [--clean | --filmed] [--partial 0.12] [--multipage]
+//               [--copies 2] [--clean | --filmed | --worn] [--partial 0.12] [--multipage]
 //
 // --filmed damages the lines like zone lines cut from filmed pages: tilt up to 3 degrees, strong
 // perspective, more small and blurred lines, uneven light, always JPEG.
+// --worn damages them like real print scanned or photographed at low resolution: lines 10-30 px
+// high, crops from touching the ink to loose, worn and faded ink, paper grain, a screen's pixel
+// grid or moire, JPEG down to quality 12.
 //
 // Each line image becomes prefix_LL_C.png with .gt.txt and .box beside it, or, with
 // --multipage, one page of prefix.tif described by prefix.box and prefix.gt.txt.
@@ -42,6 +45,7 @@ struct Options {
     int copies = 2;
     bool clean = false;
     bool filmed = false;
+    bool worn = false;
     bool multipage = false;  // one TIFF page per line image, for a single training-data pass
     double partial = 0.12;
 };
@@ -59,7 +63,10 @@ struct Damage {
     double lightChance = 0.6, lightMax = 0.4;
     double jpegChance = 0.65;
     int jpegMin = 20, jpegMax = 95;
+    double smallMin = 12, smallMax = 20, largeMin = 18;
+    double tightCropChance = 0.0;  // margins from none to a third of a capital
     bool filmed = false;
+    bool worn = false;
 
     static Damage filmedPage() {
         Damage d;
@@ -79,6 +86,30 @@ struct Damage {
         d.jpegMin = 30;
         d.jpegMax = 85;
         d.filmed = true;
+        return d;
+    }
+
+    // Capitals of 8-22 px make lines of about 10-30 px with their margins.
+    static Damage wornPrint() {
+        Damage d;
+        d.maxTiltDegrees = 1.2;
+        d.perspectiveChance = 0.3;
+        d.smallChance = 0.55;
+        d.smallMin = 8;
+        d.smallMax = 13;
+        d.largeMin = 12;
+        d.largeMax = 22;
+        d.softFocusChance = 0.35;
+        d.blurChance = 0.6;
+        d.blurMax = 0.08;
+        d.motionChance = 0.15;
+        d.lightChance = 0.5;
+        d.lightMax = 0.35;
+        d.jpegChance = 0.8;
+        d.jpegMin = 12;
+        d.jpegMax = 70;
+        d.tightCropChance = 0.45;
+        d.worn = true;
         return d;
     }
 };
@@ -172,10 +203,16 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
     const double s = capTarget / cap;
 
     // Margins in units of the capital height; some crops are tight, some loose.
-    const double left = camera ? rng.uniform(0.1, 2.0) : rng.uniform(0.3, 1.0);
-    const double right = camera ? rng.uniform(0.1, 2.0) : rng.uniform(0.3, 1.0);
-    const double top = camera ? rng.uniform(0.08, 0.8) : rng.uniform(0.2, 0.5);
-    const double bottom = camera ? rng.uniform(0.08, 0.8) : rng.uniform(0.2, 0.5);
+    // The chance is drawn only where tight crops are asked for, so the other sets keep their images.
+    const bool tight = damage.tightCropChance > 0 && camera && rng.chance(damage.tightCropChance);
+    const auto margin = [&](double cameraMax, double cleanMin, double cleanMax) {
+        if (tight) return rng.uniform(0.0, 0.35);
+        return camera ? rng.uniform(cameraMax > 1.0 ? 0.1 : 0.08, cameraMax) : rng.uniform(cleanMin, cleanMax);
+    };
+    const double left = margin(2.0, 0.3, 1.0);
+    const double right = margin(2.0, 0.3, 1.0);
+    const double top = margin(0.8, 0.2, 0.5);
+    const double bottom = margin(0.8, 0.2, 0.5);
 
     // Cut halfway into the neighbours' gaps so a partial line shows no stray half glyph.
     double x0 = span.x, x1 = span.x + span.width;
@@ -261,11 +298,43 @@ void spotLight(cv::Mat& out, Random& rng) {
     }
 }
 
+// Worn print: ink rubbed off in patches and pitted by specks, so strokes fade, thin out or break.
+void wearInk(cv::Mat& img, Random& rng) {
+    const cv::Mat patches = smoothNoise(img.size(), rng.uniform(2, 8), rng);
+    cv::Mat specks(img.size(), CV_32F);
+    cv::randu(specks, 0.0, 1.0);
+    const double patchLevel = rng.uniform(0.8, 1.8), patchFade = rng.uniform(0.3, 0.9);
+    const double speckRate = rng.uniform(0.0, 0.12), speckFade = rng.uniform(0.4, 1.0);
+    for (int y = 0; y < img.rows; ++y) {
+        for (int x = 0; x < img.cols; ++x) {
+            float& v = img.at<float>(y, x);
+            if (patches.at<float>(y, x) > patchLevel) v += float((1.0 - v) * patchFade);
+            if (specks.at<float>(y, x) < speckRate) v += float((1.0 - v) * speckFade);
+        }
+    }
+}
+
+// A screen or a halftone seen through the camera: a fine grating, or two that beat into moire.
+void screenTexture(cv::Mat& out, Random& rng) {
+    const double period = rng.uniform(2.2, 6.0), angle = rng.uniform(0, CV_PI);
+    const bool moire = rng.chance(0.5);
+    const double period2 = period * rng.uniform(0.9, 1.1), angle2 = angle + rng.uniform(-0.15, 0.15);
+    const double amplitude = rng.uniform(4, 28);
+    for (int y = 0; y < out.rows; ++y) {
+        for (int x = 0; x < out.cols; ++x) {
+            double v = 0.5 + 0.5 * std::sin((x * std::cos(angle) + y * std::sin(angle)) * 2 * CV_PI / period);
+            if (moire) v *= 0.5 + 0.5 * std::sin((x * std::cos(angle2) + y * std::sin(angle2)) * 2 * CV_PI / period2);
+            out.at<float>(y, x) -= float(amplitude * v);
+        }
+    }
+}
+
 cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Random& rng) {
     cv::Mat img;
     line8.convertTo(img, CV_32F, 1.0 / 255.0);  // 1 = paper, 0 = ink
     const cv::Size size = img.size();
 
+    if (damage.worn && rng.chance(0.6)) wearInk(img, rng);
     if (rng.chance(damage.softFocusChance)) {  // soft focus of a cheap camera: lose and regain resolution
         const double f = rng.uniform(0.45, 0.8);
         cv::Mat small;
@@ -292,6 +361,8 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Ra
         out = out.mul(light);
     }
     if (damage.filmed && rng.chance(0.5)) spotLight(out, rng);
+    if (damage.worn && rng.chance(0.5)) out += smoothNoise(size, rng.uniform(1.0, 3.0), rng) * rng.uniform(4, 20);
+    if (damage.worn && rng.chance(0.2)) screenTexture(out, rng);
     if (rng.chance(0.5)) out += smoothNoise(size, rng.uniform(3, 25), rng) * rng.uniform(2, 18);
     if (rng.chance(0.15)) {  // faint security print behind the characters
         const double period = rng.uniform(4, 20), amp = rng.uniform(4, 25), tilt = rng.uniform(-1, 1);
@@ -343,10 +414,11 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--partial") o.partial = std::stod(next());
         else if (a == "--clean") o.clean = true;
         else if (a == "--filmed") o.filmed = true;
+        else if (a == "--worn") o.worn = true;
         else if (a == "--multipage") o.multipage = true;
         else return false;
     }
-    return !(o.clean && o.filmed) && !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
+    return int(o.clean) + int(o.filmed) + int(o.worn) <= 1 && !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
 }
 
 }  // namespace
@@ -355,7 +427,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N"
-                     " [--copies 2] [--partial 0.12] [--clean | --filmed] [--multipage]\n";
+                     " [--copies 2] [--partial 0.12] [--clean | --filmed | --worn] [--multipage]\n";
         return 2;
     }
     cv::setNumThreads(1);  // many pages run side by side; one thread each is fastest
@@ -367,7 +439,7 @@ int main(int argc, char** argv) {
     const auto expected = readLines(options.textFile);
     const auto lines = readPageLines(options.boxFile, page.rows);
     Random rng(options.seed);
-    const Damage damage = options.filmed ? Damage::filmedPage() : Damage{};
+    const Damage damage = options.filmed ? Damage::filmedPage() : options.worn ? Damage::wornPrint() : Damage{};
     int written = 0, skipped = 0;
     std::vector<cv::Mat> pageImages;
     std::ostringstream pageBoxes, pageTexts;
@@ -386,8 +458,9 @@ int main(int argc, char** argv) {
                 last = first + size_t(length);
             }
             const double capTarget = options.clean ? rng.uniform(20, 40)
-                                                   : (rng.chance(damage.smallChance) ? rng.uniform(12, 20)
-                                                                                     : rng.uniform(18, damage.largeMax));
+                                                   : (rng.chance(damage.smallChance)
+                                                          ? rng.uniform(damage.smallMin, damage.smallMax)
+                                                          : rng.uniform(damage.largeMin, damage.largeMax));
             cv::Mat cut = cutLine(page, line, first, last, capTarget, !options.clean, damage, rng);
             cv::Mat image = options.clean ? cut : degrade(cut, capTarget, damage, rng);
             const std::string text = line.text.substr(first, last - first);

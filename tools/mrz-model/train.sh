@@ -5,6 +5,7 @@
 #
 #   tools/mrz-model/train.sh [data|easydata|train|finish|all]      (default: all)
 #   tools/mrz-model/train.sh [harddata|retrain|anneal|finish]      (second round, see README.md)
+#   tools/mrz-model/train.sh [realdata|finetune|finish]             (third round: real print)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
@@ -17,6 +18,11 @@
 # ANNEAL_LEARNING_RATE (0.0005) for the last stretch at a lower rate. The second round keeps its
 # checkpoints in $WORK/checkpoints-hard and $WORK/checkpoints-anneal unless CHECKPOINTS says
 # otherwise; `finish` then wants CHECKPOINT=$WORK/checkpoints-anneal/mrz_checkpoint.
+# Third round (real print): WORN_ZONES (2400), WIDE_ZONES (800), REPLAY_ZONES (1200: of each
+# earlier training set, fewer of the smaller ones), BASE_MODEL (the int8 model it continues,
+# default the installed one), FINETUNE_ITERATIONS (6000), FINETUNE_LEARNING_RATE (0.0005);
+# checkpoints in $WORK/checkpoints-real; `finish` then wants
+# CHECKPOINT=$WORK/checkpoints-real/mrz_checkpoint.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -31,10 +37,26 @@ EASY_ITERATIONS="${EASY_ITERATIONS:-0}"
 case "${1:-all}" in
     retrain) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-hard}" ;;
     anneal) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-anneal}" ;;
+    finetune) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-real}" ;;
     *) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}" ;;
 esac
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
 FONT_DIR=/usr/share/fonts/opentype/ocr-b
+# Faces of the rendered pages (zonegen.py's keys): font name for text2image and font file. The
+# monospaced faces come from fonts-dejavu-core, fonts-freefont-otf, fonts-liberation2 and
+# fonts-noto-mono.
+declare -A FACE_NAME=([OCRB]="OCR B" [OCRBS]="OCR B" [OCRBL]="OCR B Oblique"
+    [DEJAVUMONO]="DejaVu Sans Mono" [DEJAVUMONOBOLD]="DejaVu Sans Mono Bold"
+    [FREEMONO]="FreeMono" [FREEMONOBOLD]="FreeMono Bold"
+    [LIBERATIONMONO]="Liberation Mono" [LIBERATIONMONOBOLD]="Liberation Mono Bold" [NOTOMONO]="Noto Mono")
+declare -A FACE_FILE=([OCRB]="$FONT_DIR/OCRB.otf" [OCRBS]="$FONT_DIR/OCRBS.otf" [OCRBL]="$FONT_DIR/OCRBL.otf"
+    [DEJAVUMONO]=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+    [DEJAVUMONOBOLD]=/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
+    [FREEMONO]=/usr/share/fonts/opentype/freefont/FreeMono.otf
+    [FREEMONOBOLD]=/usr/share/fonts/opentype/freefont/FreeMonoBold.otf
+    [LIBERATIONMONO]=/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf
+    [LIBERATIONMONOBOLD]=/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf
+    [NOTOMONO]=/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf)
 NET_SPEC='[1,36,0,1 Ct3,3,16 Mp3,3 Lfys48 Lfx96 Lrx96 Lfx192 O1c###]'
 LEARNING_RATE=0.002
 
@@ -48,6 +70,17 @@ SEED_EASY=4
 SEED_CONFUSABLE=5
 SEED_FILMED=6
 SEED_HELDOUT_FILMED=7
+# Third round: real print in many faces (worn, low resolution, tight crops), the same faces with
+# the main set's damage, and held-out worn lines.
+SEED_WORN=8
+SEED_WIDE=9
+SEED_HELDOUT_WORN=10
+WORN_ZONES="${WORN_ZONES:-2400}"
+WIDE_ZONES="${WIDE_ZONES:-800}"
+REPLAY_ZONES="${REPLAY_ZONES:-1200}"
+BASE_MODEL="${BASE_MODEL:-$ROOT/data/tessdata/mrz.traineddata}"
+FINETUNE_ITERATIONS="${FINETUNE_ITERATIONS:-6000}"
+FINETUNE_LEARNING_RATE="${FINETUNE_LEARNING_RATE:-0.0005}"
 CONFUSABLE_ZONES="${CONFUSABLE_ZONES:-2000}"
 FILMED_ZONES="${FILMED_ZONES:-2000}"
 RETRAIN_ITERATIONS="${RETRAIN_ITERATIONS:-7600}"
@@ -66,20 +99,25 @@ build_linegen() {
 
 # text2image must see a single face: the package's six faces all call themselves "OCR B".
 prepare_fonts() {
-    for face in OCRB OCRBS; do
+    for face in "${!FACE_FILE[@]}"; do
+        if [ ! -f "${FACE_FILE[$face]}" ]; then
+            echo "missing font ${FACE_FILE[$face]}: install fonts-freefont-otf fonts-liberation2 fonts-noto-mono" >&2
+            exit 1
+        fi
         mkdir -p "$WORK/fonts/$face"
-        cp "$FONT_DIR/$face.otf" "$WORK/fonts/$face/"
+        cp "${FACE_FILE[$face]}" "$WORK/fonts/$face/"
+        echo "${FACE_NAME[$face]}" > "$WORK/fonts/$face.name"
     done
 }
 
 # render_page SET NAME FACE PTSIZE DPI SPACING LEADING SEED MODE [DAMAGE]
 # MODE: train (multipage TIFF -> one .lstmf), heldout (PNG lines + .lstmf each), clean (PNG lines)
-# DAMAGE: "filmed" damages the lines like zone lines cut from filmed pages.
+# DAMAGE: "filmed" damages the lines like zone lines cut from filmed pages, "worn" like real print.
 render_page() {
     local set=$1 name=$2 face=$3 ptsize=$4 dpi=$5 spacing=$6 leading=$7 seed=$8 mode=$9 damage=${10:-}
     local dir="$WORK/$set" fc
     fc="$(mktemp -d "$WORK/fc.XXXXXX")"
-    text2image --text "$dir/pages/$name.txt" --outputbase "$dir/render/$name" --font "OCR B" \
+    text2image --text "$dir/pages/$name.txt" --outputbase "$dir/render/$name" --font "$(cat "$WORK/fonts/$face.name")" \
         --fonts_dir "$WORK/fonts/$face" --fontconfig_tmpdir "$fc" --ptsize "$ptsize" --resolution "$dpi" \
         --char_spacing "$spacing" --leading "$leading" --xsize 3200 --ysize 5000 --margin 80 \
         --degrade_image=false --max_pages 1 >/dev/null 2>&1
@@ -87,6 +125,7 @@ render_page() {
     local args=(--page "$dir/render/$name.tif" --box "$dir/render/$name.box" --text "$dir/pages/$name.txt"
                 --seed "$seed")
     if [ "$damage" = filmed ]; then args+=(--filmed); fi
+    if [ "$damage" = worn ]; then args+=(--worn); fi
     case "$mode" in
         train)
             "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 2 --multipage >/dev/null
@@ -268,11 +307,67 @@ best_checkpoint() {
 stage_finish() {
     local best="${CHECKPOINT:-$(best_checkpoint)}"
     log "converting $best"
+    # The fine-tuning round has no starter model of its own: the model it continued serves.
+    local starter="$WORK/starter/mrz/mrz.traineddata"
+    if [ ! -f "$starter" ]; then starter="$WORK/base/mrz.traineddata"; fi
     lstmtraining --stop_training --convert_to_int --continue_from "$best" \
-        --traineddata "$WORK/starter/mrz/mrz.traineddata" --model_output "$WORK/mrz.traineddata"
+        --traineddata "$starter" --model_output "$WORK/mrz.traineddata"
     mkdir -p "$(dirname "$OUTPUT")"
     cp "$WORK/mrz.traineddata" "$OUTPUT"
     log "installed $OUTPUT ($(stat -c %s "$OUTPUT") bytes)"
+}
+
+# Third round, aimed at real print: zone lines in several OCR-B cuts and monospaced faces, small
+# (10-30 px lines), worn, faded, JPEG down to quality 12, on paper grain or a screen's texture,
+# cropped from touching the ink to loose; the same faces with the main set's damage; and a share
+# of each earlier set replayed (the first zones of the same seeds) so the model keeps what it read.
+stage_realdata() {
+    mkdir -p "$WORK"
+    build_linegen
+    prepare_fonts
+    make_set heldout-worn "$SEED_HELDOUT_WORN" 150 heldout worn --wide
+    make_set worn "$SEED_WORN" "$WORN_ZONES" train worn --wide
+    make_set wide "$SEED_WIDE" "$WIDE_ZONES" train plain --wide
+    make_set train "$SEED_TRAIN" "$REPLAY_ZONES" train
+    make_set confusable "$SEED_CONFUSABLE" $((REPLAY_ZONES / 2)) train plain --confusable
+    make_set filmed "$SEED_FILMED" $((REPLAY_ZONES / 2)) train filmed
+    make_set easy "$SEED_EASY" $((REPLAY_ZONES / 3)) easy
+    # lstmtraining's own evaluation runs on a few held-out worn lines; the earlier held-out sets
+    # (made last, only if missing) are for the evaluation tool.
+    find "$WORK/heldout-worn/lines" -name '*.lstmf' | sort | head -n 5 > "$WORK/list.eval"
+    find "$WORK/worn/lines" "$WORK/wide/lines" -name '*.lstmf' | sort > "$WORK/list.real"
+    find "$WORK/train/lines" "$WORK/confusable/lines" "$WORK/filmed/lines" "$WORK/easy/lines" \
+        -name '*.lstmf' | sort > "$WORK/list.replay"
+    log "training lists written"
+    for set in heldout:"$SEED_HELDOUT":300:heldout:plain clean:"$SEED_CLEAN":150:clean:plain \
+               heldout-filmed:"$SEED_HELDOUT_FILMED":150:heldout:filmed; do
+        IFS=: read -r name seed zones mode damage <<< "$set"
+        if [ ! -d "$WORK/$name/lines" ]; then
+            if [ "$name" = heldout-filmed ]; then make_set "$name" "$seed" "$zones" "$mode" "$damage" --confusable
+            else make_set "$name" "$seed" "$zones" "$mode" "$damage"; fi
+        fi
+    done
+}
+
+# Continues the installed int8 model: lstmtraining continues only float models, so the int8
+# weights are turned back into floats first (int2float.py). New and replayed lines alternate
+# file by file (about 55 % new lines); the last state is the one to install.
+stage_finetune() {
+    mkdir -p "$CHECKPOINTS" "$WORK/base"
+    cp "$BASE_MODEL" "$WORK/base/mrz.traineddata"
+    combine_tessdata -e "$WORK/base/mrz.traineddata" "$WORK/base/mrz-int.lstm" >/dev/null
+    python3 "$HERE/int2float.py" "$WORK/base/mrz-int.lstm" "$WORK/base/mrz.lstm"
+    paste -d '\n' "$WORK/list.real" <(shuf --random-source=<(yes) "$WORK/list.replay") | grep . \
+        > "$WORK/list.finetune"
+    local from=(--continue_from "$WORK/base/mrz.lstm" --learning_rate "$FINETUNE_LEARNING_RATE" --reset_learning_rate)
+    if [ -f "$CHECKPOINTS/mrz_checkpoint" ]; then from=(--continue_from "$CHECKPOINTS/mrz_checkpoint"); fi
+    log "fine-tuning ${from[1]} at $FINETUNE_LEARNING_RATE to $FINETUNE_ITERATIONS iterations"
+    OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
+        --traineddata "$WORK/base/mrz.traineddata" "${from[@]}" \
+        --model_output "$CHECKPOINTS/mrz" \
+        --train_listfile "$WORK/list.finetune" --eval_listfile "$WORK/list.eval" \
+        --max_iterations "$FINETUNE_ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
+        2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
 }
 
 case "${1:-all}" in
@@ -283,7 +378,9 @@ case "${1:-all}" in
     harddata) stage_harddata ;;
     retrain) stage_retrain ;;
     anneal) stage_anneal ;;
+    realdata) stage_realdata ;;
+    finetune) stage_finetune ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain|anneal]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain|anneal|realdata|finetune]" >&2; exit 2 ;;
 esac

@@ -346,6 +346,24 @@ def page_settings(rng):
     return face, ptsize, resolution, spacing, leading
 
 
+# Faces for real print (--wide): OCR-B in its regular, sharp and oblique cuts, and the monospaced
+# faces that cards printed without OCR-B come close to. Keys are train.sh's face names.
+WIDE_FACES = [("OCRB", 40), ("OCRBS", 12), ("OCRBL", 4), ("DEJAVUMONO", 8), ("DEJAVUMONOBOLD", 5),
+              ("FREEMONO", 6), ("FREEMONOBOLD", 6), ("LIBERATIONMONO", 8), ("LIBERATIONMONOBOLD", 5),
+              ("NOTOMONO", 6)]
+
+
+def wide_page_settings(rng):
+    """Like page_settings, over many faces and a wider range of sizes, spacings and line gaps."""
+    face = rng.choices([f for f, _ in WIDE_FACES], weights=[w for _, w in WIDE_FACES])[0]
+    ptsize = rng.choice([8, 9, 10, 11, 12, 13, 14, 16])
+    resolution = rng.choice([150, 200, 250, 300, 300])
+    spacing = round(rng.choice([0.0, 0.0, rng.uniform(0.0, 0.3)]), 3)
+    cap_px = ptsize / 72.0 * resolution * 0.7
+    leading = int(cap_px * rng.uniform(0.3, 1.5))
+    return face, ptsize, resolution, spacing, leading
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, required=True)
@@ -354,6 +372,8 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--confusable", action="store_true",
                         help="numbers, optional data and names full of O/0, D/0, B/8, Q")
+    parser.add_argument("--wide", action="store_true",
+                        help="render pages in many OCR-B cuts and monospaced faces, more sizes")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -373,7 +393,8 @@ def main():
         name = f"{page:05d}"
         with open(os.path.join(pages_dir, name + ".txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        face, ptsize, resolution, spacing, leading = page_settings(rng)
+        settings = wide_page_settings if args.wide else page_settings
+        face, ptsize, resolution, spacing, leading = settings(rng)
         manifest.write(f"{name}\t{face}\t{ptsize}\t{resolution}\t{spacing}\t{leading}\t{rng.randrange(1 << 30)}\n")
         page += 1
     manifest.close()
