@@ -24,9 +24,10 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kDatabaseName = "3f9d2c71a04be85e6c1f7a2d9b30e4c8";
-// The library's lock wait, and room for starting the program and its sandbox on a busy machine.
+// The library's lock wait, and room for starting the program and its sandbox on a busy machine
+// (over 10 s was seen there); still well under the 42-46 s that waiting per statement took.
 constexpr auto kLockWait = 5s;
-constexpr auto kStartMargin = 10s;
+constexpr auto kStartMargin = 25s;
 
 using orvid::testing::ChildOutcome;
 using orvid::testing::randomBytes;
