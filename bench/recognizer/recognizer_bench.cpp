@@ -7,7 +7,9 @@
 // The whole frames are read with the default pool of recognizer instances (the cores available,
 // at most 4, or ORVID_RECOGNIZER_THREADS) and with a pool of one, and by one stock Tesseract pass
 // ("eng", the API's default page segmentation, the model loaded once, OpenMP off as in ours); at
-// the end a table gives each frame's times and their ratios to the stock pass.
+// the end a table gives each frame's times and their ratios to the stock pass. The card is also
+// read as a reader that gives its labels reads it (the Moroccan front's anchors: the first reading
+// finds them all, so the search for short texts is left out).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <tesseract/baseapi.h>
@@ -17,6 +19,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 #include <opencv2/imgproc.hpp>
 
 #include "CardRenderer.h"
@@ -29,7 +32,20 @@ namespace {
 
 using namespace orvid;
 
-enum class Variant { WholeFrame, LowerHalf, ZoneLinesOnly, WithoutSecondLook, AsLit, Shaded, ShadedAsLit, NoisyFrame };
+enum class Variant {
+    WholeFrame,
+    WithAnchors,
+    LowerHalf,
+    ZoneLinesOnly,
+    WithoutSecondLook,
+    AsLit,
+    Shaded,
+    ShadedAsLit,
+    NoisyFrame
+};
+
+// The labels the Moroccan identity card's front reader looks for.
+const std::vector<std::string> cardAnchors{"royaumedumaroc", "cartenationaledidentite", "nele", "valablejusqu"};
 
 Image frameFor(int width, int height, Variant variant) {
     Image frame = testing::renderCardFrame(width, height).image;
@@ -51,18 +67,20 @@ Image frameFor(int width, int height, Variant variant) {
 
 // threads: the pool's size (0: the default).
 orvOcrEngine& engineFor(Variant variant, int threads = 0) {
-    static std::map<std::tuple<bool, bool, bool, int>, std::unique_ptr<orvOcrEngine>> engines;
+    static std::map<std::tuple<bool, bool, bool, bool, int>, std::unique_ptr<orvOcrEngine>> engines;
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
     settings.sparseText = variant != Variant::WithoutSecondLook;
     settings.flattenLighting = variant != Variant::AsLit && variant != Variant::ShadedAsLit;
     if (threads > 0) settings.threads = threads;
     const bool zoneLines = variant == Variant::ZoneLinesOnly;
-    auto& engine = engines[{settings.sparseText, settings.flattenLighting, zoneLines, threads}];
+    const bool anchored = variant == Variant::WithAnchors;
+    auto& engine = engines[{settings.sparseText, settings.flattenLighting, zoneLines, anchored, threads}];
     if (!engine) {
         auto recognizer = makeTesseractRecognizerWith(settings);
         if (zoneLines) recognizer->setFocus(RecognitionFocus::zoneLines);
         engine = std::make_unique<orvOcrEngine>(recognizer);
+        if (anchored) engine->setAnchors(cardAnchors);
     }
     return *engine;
 }
@@ -121,15 +139,18 @@ public:
 
     // Our time per frame with the default pool and with a pool of one, against one stock pass.
     void printRatios() const {
-        std::printf("\n%-22s %12s %12s %12s %10s %10s\n", "frame", "pool (ms)", "pool 1 (ms)", "stock (ms)",
+        std::printf("\n%-31s %12s %12s %12s %10s %10s\n", "frame", "pool (ms)", "pool 1 (ms)", "stock (ms)",
                     "pool/stock", "1/stock");
-        for (const char* frame : {"card_1280x720", "card_1920x1080", "noisy_1280x720"}) {
-            const double pooled = find(std::string("recognizeFrame/") + frame);
-            const double single = find(std::string("recognizeFrame/pool_of_1_") + frame);
-            const double stock = find(std::string("stockTesseractPass/") + frame);
+        for (const std::string frame : {"card_1280x720", "card_1920x1080", "anchored_card_1280x720",
+                                        "anchored_card_1920x1080", "noisy_1280x720"}) {
+            const double pooled = find("recognizeFrame/" + frame);
+            const double single = find("recognizeFrame/pool_of_1_" + frame);
+            // The anchored frames are the plain card's frames.
+            const std::string plain = frame.rfind("anchored_", 0) == 0 ? frame.substr(9) : frame;
+            const double stock = find("stockTesseractPass/" + plain);
             if (pooled <= 0 || stock <= 0) continue;
-            std::printf("%-22s %12.1f %12.1f %12.1f %10.2f %10.2f\n", frame, pooled, single, stock, pooled / stock,
-                        single / stock);
+            std::printf("%-31s %12.1f %12.1f %12.1f %10.2f %10.2f\n", frame.c_str(), pooled, single, stock,
+                        pooled / stock, single / stock);
         }
     }
 
@@ -149,6 +170,14 @@ BENCHMARK_CAPTURE(recognizeFrame, card_1920x1080, 1920, 1080, Variant::WholeFram
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1280x720, 1280, 720, Variant::WholeFrame, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1920x1080, 1920, 1080, Variant::WholeFrame, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, anchored_card_1280x720, 1280, 720, Variant::WithAnchors)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, anchored_card_1920x1080, 1920, 1080, Variant::WithAnchors)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1280x720, 1280, 720, Variant::WithAnchors, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1920x1080, 1920, 1080, Variant::WithAnchors, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stockTesseractPass, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stockTesseractPass, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
