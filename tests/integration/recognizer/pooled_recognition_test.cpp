@@ -103,18 +103,19 @@ TEST(PooledRecognition, EveryItemIsReadOnceAndEachWorkerKeepsItsThread) {
         for (std::size_t count : {0u, 1u, 2u, 50u}) {
             std::vector<std::atomic<int>> readings(count);
             std::vector<std::size_t> order;
+            std::vector<std::size_t> callersItems;
             pool.run(count, [&](std::size_t item, int worker) {
                 std::lock_guard lock(mutex);
                 ++readings[item];
                 order.push_back(item);
+                if (worker == 0) callersItems.push_back(item);
                 threadsOfWorker[worker].insert(std::this_thread::get_id());
-                if (item == 0) {
-                    EXPECT_EQ(worker, 0);
-                }
             });
             for (const auto& reading : readings) EXPECT_EQ(reading, 1);
-            if (!order.empty()) {
-                EXPECT_EQ(order.front(), 0u);
+            // The caller starts with item 0; the pool's threads may finish items of their own first.
+            if (count > 0) {
+                ASSERT_FALSE(callersItems.empty());
+                EXPECT_EQ(callersItems.front(), 0u);
             }
             if (size == 1) {
                 for (std::size_t item = 0; item < order.size(); ++item) EXPECT_EQ(order[item], item);
