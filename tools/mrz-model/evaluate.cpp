@@ -3,13 +3,16 @@
 //
 //   mrz_evaluate [--model LABEL:TESSDATA_DIR:LANG[:WHITELIST]]... [--lines LABEL=DIR]...
 //                [--real LINES.json] [--margin 0.25] [--hmargin 0.75] [--height 0] [--binarize]
-//                [--errors] [--limit N]
+//                [--errors] [--limit N] [--pixel-margins 0,2,4,8,12] [--write-lines DIR]
 //
 // A lines folder holds NAME.png with its text in NAME.gt.txt. A real-lines file lists images and
 // the boxes of their zone lines; each box is cut with `margin` times its height added above and
 // below and `hmargin` times its height left and right. `height` rescales every line image to that height first (0: as it is). The text read is
 // `binarize` gives the model Otsu-thresholded lines instead of grey ones. The text read is
 // upper-cased and kept to the 37 zone characters, as the zone reader does before parsing.
+// `pixel-margins` adds a set of the real lines for each margin, that many pixels on every side
+// (0: the hand-drawn box alone). `write-lines` writes every line read, as read, to DIR/SET/NNNN.png
+// with its text in NNNN.gt.txt, for reading the same images another way (ocr-lines).
 #include <tesseract/baseapi.h>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +68,8 @@ struct Options {
     bool binarize = false;
     bool showErrors = false;
     size_t limit = 0;
+    std::vector<int> pixelMargins;
+    std::string writeLines;
 };
 
 std::string keepZoneCharacters(const std::string& text) {
@@ -136,6 +142,42 @@ SampleSet loadRealLines(const std::string& file, double margin, double hmargin) 
         }
     }
     return set;
+}
+
+// Cuts each hand-drawn line box out of its image with the same number of pixels on every side.
+SampleSet loadRealLinesWithPixels(const std::string& file, int pixels) {
+    SampleSet set = loadRealLines(file, 0, 0);
+    set.label = "real " + std::to_string(pixels) + " px";
+    std::ifstream in(file);
+    const auto doc = nlohmann::json::parse(in);
+    const fs::path folder = fs::path(file).parent_path();
+    size_t next = 0;
+    for (const auto& image : doc.at("images")) {
+        const cv::Mat gray = cv::imread((folder / std::string(image.at("file"))).string(), cv::IMREAD_GRAYSCALE);
+        for (const auto& line : image.at("lines")) {
+            const auto box = line.at("box");
+            cv::Rect r(int(box[0]) - pixels, int(box[1]) - pixels, int(box[2]) + 2 * pixels, int(box[3]) + 2 * pixels);
+            r &= cv::Rect(0, 0, gray.cols, gray.rows);
+            set.samples[next++].gray = gray(r).clone();
+        }
+    }
+    return set;
+}
+
+void writeLines(const std::vector<SampleSet>& sets, const std::string& dir) {
+    for (const auto& set : sets) {
+        std::string folder = set.label;
+        std::replace(folder.begin(), folder.end(), ' ', '-');
+        fs::create_directories(fs::path(dir) / folder);
+        int index = 0;
+        for (const auto& sample : set.samples) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d", index++);
+            const fs::path base = fs::path(dir) / folder / name;
+            cv::imwrite(base.string() + ".png", sample.gray);
+            std::ofstream(base.string() + ".gt.txt") << sample.truth << "\n";
+        }
+    }
 }
 
 class Reader {
@@ -238,6 +280,11 @@ Options parseOptions(int argc, char** argv) {
             o.showErrors = true;
         } else if (a == "--limit") {
             o.limit = std::stoul(next());
+        } else if (a == "--pixel-margins") {
+            std::stringstream list(next());
+            for (std::string item; std::getline(list, item, ',');) o.pixelMargins.push_back(std::stoi(item));
+        } else if (a == "--write-lines") {
+            o.writeLines = next();
         } else {
             throw std::runtime_error("unknown option " + a);
         }
@@ -254,6 +301,9 @@ int main(int argc, char** argv) {
         std::vector<SampleSet> sets;
         for (const auto& [label, dir] : options.lineDirs) sets.push_back(loadLineFolder(label, dir, options.limit));
         if (!options.realFile.empty()) sets.push_back(loadRealLines(options.realFile, options.margin, options.hmargin));
+        if (!options.realFile.empty())
+            for (int pixels : options.pixelMargins) sets.push_back(loadRealLinesWithPixels(options.realFile, pixels));
+        if (!options.writeLines.empty()) writeLines(sets, options.writeLines);
 
         std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
         std::printf("|---|---|---|---|---|---|\n");
