@@ -249,8 +249,8 @@ TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
 // Dark lines, and far from them a small pale label that the page layout passes over: only the
 // second look finds it.
 Picture pageWithAPaleLabel() {
-    return testing::renderPage(800, 400, {{"NOM DUPONT", PrintedText::Font::Sans, 26, 40, 80},
-                                          {"Adresse 12 rue des Lilas", PrintedText::Font::Sans, 26, 40, 140},
+    return testing::renderPage(800, 400, {{"NOM DUPONT", PrintedText::Font::Sans, 26, 40, 80, {}},
+                                          {"Adresse 12 rue des Lilas", PrintedText::Font::Sans, 26, 40, 140, {}},
                                           {"Destinataire", PrintedText::Font::Sans, 15, 560, 330, {}, 0xb4b4b4}});
 }
 
