@@ -17,7 +17,6 @@
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
 #include "platform/LineNoise.h"
-#include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
@@ -343,15 +342,13 @@ public:
         if (!settings_.parallel) keepOpenMpOffThisThread();
         cv::Mat grey = greyOf(image);
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
-        const PageMargin margin = PageMargin::forPage(grey);
-        grey = margin.added(grey);
 
-        if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return margin.removed(readZoneLinesOnly(grey));
+        if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
         const double slope = levelPage(grey);
         // A frame left as it was is still set in the recognizer, its layout found: it is not found twice.
         auto blocks = readEverything(grey, slope == 0);
         if (blocks && slope != 0) putBack(*blocks, slope, grey);
-        return margin.removed(std::move(blocks));
+        return blocks;
     }
 
     void setFocus(RecognitionFocus focus) override {
