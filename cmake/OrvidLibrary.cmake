@@ -32,18 +32,33 @@ function(orvid_add_subsystem name)
   orvid_locate_data(${name})
 endfunction()
 
-# orvid_add_test(NAME SOURCES... [LIBS ...] [TIMEOUT SECONDS]): a GoogleTest program registered
-# with CTest; each test may take TIMEOUT seconds (600 unless given).
+# orvid_add_test(NAME SOURCES... [EACH] [LIBS ...] [TIMEOUT SECONDS]): a GoogleTest program
+# registered with CTest as one test, or with EACH every test of it on its own (for programs of a
+# few long tests, which then run side by side). One process for the whole program loads the shared
+# libraries and models once, where a process per test spent more time starting than testing.
+# TIMEOUT is each CTest test's limit in seconds (600 for a test of its own, 1800 for a program).
 function(orvid_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 600)
+    if(ARG_EACH)
+      set(ARG_TIMEOUT 600)
+    else()
+      set(ARG_TIMEOUT 1800)
+    endif()
   endif()
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  # A test program's files share the heavy headers (GoogleTest, JSON, HTTP): compiled as one unit
+  # they are parsed once.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORVID_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${name} PRIVATE orvid GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVID_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_EACH)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
