@@ -2,36 +2,26 @@
 // file is moved aside and a new one serves; a lock is waited for a bounded time, then reported.
 #include <fstream>
 #include <future>
-#include <random>
 #include <regex>
 #include <thread>
 
 #include "ParamsTestSupport.h"
 #include "core/OrvIdConfigure.h"
 #include "core/orvIdParams.h"
+#include "support/FileBytes.h"
 
 using namespace orvid;
 using namespace std::chrono_literals;
 using orvid::testing::FreshStore;
 using orvid::testing::ParametersService;
+using orvid::testing::randomBytes;
+using orvid::testing::readBytes;
 using orvid::testing::sampleAnswer;
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string randomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xff);
-    return bytes;
-}
 
 // Writes `bytes` at `offset` in place (the file keeps its inode), optionally cutting it there.
 void overwrite(const fs::path& path, std::size_t offset, const std::string& bytes) {
