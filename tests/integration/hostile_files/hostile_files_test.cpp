@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "support/TemporaryFolder.h"
 #include "unit/image_input/PictureBytes.h"
 
 namespace orvid {
 namespace {
 
 using namespace picture_bytes;
+using orvid::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 #if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
@@ -87,14 +89,8 @@ ProgramRun runOrvid(const std::vector<std::string>& args, const fs::path& docume
 class HostileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvid-hostile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
+        ASSERT_FALSE(folder_.path().empty());
         fs::create_directories(directory_ / "documents");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
     }
     std::string file(const std::string& name, const Bytes& bytes) const {
         writeBytes(directory_ / name, bytes);
@@ -102,7 +98,8 @@ protected:
     }
     ProgramRun orvid(const std::vector<std::string>& args) const { return runOrvid(args, directory_ / "documents"); }
 
-    fs::path directory_;
+    TemporaryFolder folder_{"orvid-hostile"};
+    const fs::path& directory_ = folder_.path();
 };
 
 Bytes randomBytes(std::size_t count) {

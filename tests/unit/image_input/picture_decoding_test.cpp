@@ -1,38 +1,32 @@
 // Pictures and videos from hostile or damaged bytes: refused in one phrase before any decoding,
 // with nothing on standard error and no exception, whichever entry reads them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/CaptureSession.h"
 #include "platform/FrameSource.h"
 #include "platform/Image.h"
 #include "platform/ImageCv.h"
 #include "platform/VideoInput.h"
+#include "support/TemporaryFolder.h"
 #include "unit/image_input/PictureBytes.h"
 
 namespace orvid {
 namespace {
 
 using namespace picture_bytes;
+using orvid::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
 class PictureDecoding : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvid-pictures-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
     std::string file(const std::string& name, const Bytes& bytes) const {
         writeBytes(directory_ / name, bytes);
         return (directory_ / name).string();
     }
 
-    fs::path directory_;
+    TemporaryFolder folder_{"orvid-pictures"};
+    const fs::path& directory_ = folder_.path();
 };
 
 // A JPEG whose EXIF block says its stored pixels are to be turned a quarter clockwise.
