@@ -6,29 +6,20 @@
 #include "mrz/LongDocumentNumber.h"
 #include "mrz/MRZField.h"
 #include "mrz/MRZFieldFormatter.h"
+#include "mrz/TwoLineZone.h"
 #include "orvid/OrvMRZResult.h"
 
 namespace orvid {
 
 // Two lines of 36 characters. A visa (line 1 begins with "V") carries one more character of
 // optional data in place of the composite check digit.
-class TD2 {
+class TD2 : public TwoLineZone {
 public:
     static constexpr std::size_t lineLength = 36;
 
     // Exactly two lines of lineLength characters.
     TD2(const std::vector<std::u32string>& lines, const MRZFieldFormatter& formatter);
 
-    const bool isVisa;
-    const std::optional<std::string> finalCheckDigit;
-    const MRZField documentType;
-    const MRZField countryCode;
-    const MRZField names;
-    const MRZField documentNumber;
-    const MRZField nationality;
-    const MRZField birthdate;
-    const MRZField sex;
-    const MRZField expiryDate;
     const MRZField optionalData;
     const std::optional<LongDocumentNumber> longDocumentNumber;  // never on a visa
 
