@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,15 +103,16 @@ int spawn(std::vector<std::string> argv, const ChildOptions& options, OutputChan
     std::vector<std::string> environment = environmentWith(options.environment);
     const auto argPointers = pointersTo(argv);
     const auto envPointers = pointersTo(environment);
-    const int failed = ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+    const int failed =
+        ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed;
 }
 
 // Reads what the child writes until it closes both outputs, or until the deadline, when it is
 // killed. Both are read as they come, so that a full pipe never stops the child.
-void collectOutputs(pid_t pid, OutputChannel& out, OutputChannel& err, std::optional<Clock::time_point> deadline,
-                    ChildOutcome& outcome) {
+void collectOutputs(pid_t pid, OutputChannel& out, OutputChannel& err,
+                    std::optional<Clock::time_point> deadline, ChildOutcome& outcome) {
     struct Stream {
         int fd;
         std::string* into;
@@ -135,19 +137,22 @@ void collectOutputs(pid_t pid, OutputChannel& out, OutputChannel& err, std::opti
             if (!polled[i].revents) continue;
             char buffer[4096];
             const ssize_t count = ::read(polled[i].fd, buffer, sizeof buffer);
-            if (count > 0)
-                open[i].into->append(buffer, static_cast<std::size_t>(count));
+            if (count > 0) open[i].into->append(buffer, static_cast<std::size_t>(count));
             else if (count == 0 || errno != EINTR)  // a terminal whose other end is closed says EIO
                 open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 }
 
-int exitStatusOf(pid_t pid) {
+// Waits for the child's end and records how it ended and the most memory it held.
+void collectEnd(pid_t pid, ChildOutcome& outcome) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR) return;
+    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    outcome.peakResidentKb = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -174,7 +179,7 @@ ChildOutcome runChild(const std::vector<std::string>& argv, const ChildOptions& 
     std::optional<Clock::time_point> deadline;
     if (options.timeout) deadline = started + *options.timeout;
     collectOutputs(pid, out, err, deadline, outcome);
-    outcome.exitStatus = exitStatusOf(pid);
+    collectEnd(pid, outcome);
     outcome.took = Clock::now() - started;
     return outcome;
 }

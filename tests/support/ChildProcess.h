@@ -43,10 +43,12 @@ struct ChildOptions {
 // How a program run as a child process ended.
 struct ChildOutcome {
     bool started = false;
-    bool timedOut = false;  // killed when its time ran out
-    int exitStatus = -1;    // the exit status, or -1 when it did not start or a signal ended it
-    std::string out;        // what it wrote on standard output
-    std::string err;        // and on standard error, unless that went to a file
+    bool timedOut = false;    // killed when its time ran out
+    int exitStatus = -1;      // the exit status, or -1 when it did not start or a signal ended it
+    int signal = 0;           // the signal that ended it, if one did
+    long peakResidentKb = 0;  // the most memory it held at once
+    std::string out;          // what it wrote on standard output
+    std::string err;          // and on standard error, unless that went to a file
     std::chrono::steady_clock::duration took{};
     std::string startProblem;  // why it did not start
 };

@@ -1,7 +1,9 @@
 // The child-process helper on real programs: the shell, started as the tests start theirs.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -26,9 +28,20 @@ TEST(ChildProcess, KeepsBothOutputsAndTheExitStatus) {
     EXPECT_EQ(run.err, "err");
 }
 
+TEST(ChildProcess, TellsTheSignalThatEndedItAndTheMostMemoryItHeld) {
+    const ChildOutcome killed = shell("kill -TERM $$");
+    EXPECT_EQ(killed.exitStatus, -1);
+    EXPECT_EQ(killed.signal, SIGTERM);
+    // A shell holding a 64 MB text in a variable holds at least that much at once.
+    const ChildOutcome large = shell("x=$(head -c 67108864 /dev/zero | tr '\\0' a); exit 0");
+    EXPECT_EQ(large.signal, 0);
+    EXPECT_GT(large.peakResidentKb, 64 * 1024);
+}
+
 TEST(ChildProcess, ReadsBothOutputsAsTheyComeSoThatNeitherPipeFillsUp) {
     // Far more than a pipe holds, on standard error first: read one after the other, it would stall.
-    const ChildOutcome run = shell("head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero", ChildOptions().killAfter(60s));
+    const ChildOutcome run =
+        shell("head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero", ChildOptions().killAfter(60s));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.err.size(), 300000u);
     EXPECT_EQ(run.out.size(), 300000u);
@@ -40,7 +53,10 @@ TEST(ChildProcess, SetsAndRemovesVariablesAndKeepsTheRestOfTheEnvironment) {
     ::setenv("ORVID_CHILD_REPLACED", "old", 1);
     const ChildOutcome run = shell(
         "echo \"$ORVID_CHILD_KEPT,${ORVID_CHILD_REMOVED-unset},$ORVID_CHILD_REPLACED,$ORVID_CHILD_ADDED\"",
-        ChildOptions().remove("ORVID_CHILD_REMOVED").set("ORVID_CHILD_REPLACED", "new").set("ORVID_CHILD_ADDED", "a=b c"));
+        ChildOptions()
+            .remove("ORVID_CHILD_REMOVED")
+            .set("ORVID_CHILD_REPLACED", "new")
+            .set("ORVID_CHILD_ADDED", "a=b c"));
     EXPECT_EQ(run.out, "kept,unset,new,a=b c\n");
 }
 
@@ -64,7 +80,8 @@ TEST(ChildProcess, StandardErrorGoesToAFileOrATerminalWhenAsked) {
     logged << std::ifstream(file).rdbuf();
     EXPECT_EQ(logged.str(), "logged\n");
 
-    const std::string test = "if [ -t 2 ]; then echo terminal >&2; else echo pipe >&2; fi; [ -t 1 ] || echo pipe";
+    const std::string test =
+        "if [ -t 2 ]; then echo terminal >&2; else echo pipe >&2; fi; [ -t 1 ] || echo pipe";
     EXPECT_EQ(shell(test).err, "pipe\n");
     const ChildOutcome onTerminal = shell(test, ChildOptions().errorToTerminal());
     EXPECT_EQ(onTerminal.err, "terminal\r\n");

@@ -1,19 +1,15 @@
 // Hostile and damaged files through the `orvid ocr` and `orvid read` programs as a user runs them:
 // each is refused with one line on standard error and a failing exit status, in bounded memory
 // and time, without the decoders' own log lines and without a crash.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 #include "unit/image_input/PictureBytes.h"
 
@@ -21,6 +17,9 @@ namespace orvid {
 namespace {
 
 using namespace picture_bytes;
+using orvid::testing::ChildOptions;
+using orvid::testing::ChildOutcome;
+using orvid::testing::runChild;
 using orvid::testing::TemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -32,58 +31,15 @@ constexpr long kMemoryCeilingKb = 200 * 1024;
 #endif
 constexpr auto kTimeCeiling = std::chrono::seconds(20);  // a few seconds, with room for a busy machine
 
-struct ProgramRun {
-    int exitCode = -1;
-    int signal = 0;
-    std::string err;
-    long peakKb = 0;
-    std::chrono::duration<double> took{};
-};
-
-std::string readAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs `orvid ARGS` with its own Documents folder, standard output discarded; the peak resident
-// memory is the child's own, from wait4.
-ProgramRun runOrvid(const std::vector<std::string>& args, const fs::path& documents) {
-    int err[2];
-    if (pipe(err) != 0) return {};
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
-        setenv("ORVID_PARAMS_URL", "", 1);
-        setenv("OMP_THREAD_LIMIT", "1", 1);
-        std::vector<std::string> all = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    ProgramRun run;
-    run.err = readAll(err[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.took = std::chrono::steady_clock::now() - start;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    run.peakKb = usage.ru_maxrss;
-    return run;
+// Runs `orvid ARGS` with its own Documents folder and no service; one recognizer thread keeps the
+// peak memory the program's own.
+ChildOutcome runOrvid(const std::vector<std::string>& args, const fs::path& documents) {
+    std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runChild(argv, ChildOptions()
+                              .set("ORVID_DOCUMENTS_DIR", documents.string())
+                              .set("ORVID_PARAMS_URL", "")
+                              .set("OMP_THREAD_LIMIT", "1"));
 }
 
 class HostileFiles : public ::testing::Test {
@@ -96,7 +52,9 @@ protected:
         writeBytes(directory_ / name, bytes);
         return (directory_ / name).string();
     }
-    ProgramRun orvid(const std::vector<std::string>& args) const { return runOrvid(args, directory_ / "documents"); }
+    ChildOutcome orvid(const std::vector<std::string>& args) const {
+        return runOrvid(args, directory_ / "documents");
+    }
 
     TemporaryFolder folder_{"orvid-hostile"};
     const fs::path& directory_ = folder_.path();
@@ -127,7 +85,8 @@ TEST_F(HostileFiles, EachIsRefusedInOneLineInBoundedMemoryAndTime) {
         {"PNG header bomb", file("bomb.png", pngClaiming(100000, 100000)), tooLarge},
         {"JPEG header bomb", file("bomb.jpg", jpegClaiming(65000, 65000)), tooLarge},
         {"GIF header bomb", file("bomb.gif", gifClaiming(65535, 65535)), ""},
-        {"valid PNG above the limit", file("large.png", onePngColour(20000, 3000)), "20000 x 3000 " + tooLarge},
+        {"valid PNG above the limit", file("large.png", onePngColour(20000, 3000)),
+         "20000 x 3000 " + tooLarge},
         {"cut PNG", file("cut.png", firstHalf(encoded(noise(640, 480), ".png"))), "it is cut short"},
         {"cut JPEG", file("cut.jpg", firstHalf(fileBytes(samples + "passport-mar.jpg"))), "it is cut short"},
         {"cut video", file("cut.mp4", firstHalf(clip)), ""},
@@ -138,14 +97,16 @@ TEST_F(HostileFiles, EachIsRefusedInOneLineInBoundedMemoryAndTime) {
     for (const Case& c : cases) {
         for (const std::string command : {"ocr", "read"}) {
             SCOPED_TRACE(command + " of the " + c.name);
-            const ProgramRun run = command == "ocr" ? orvid({"ocr", c.path}) : orvid({"read", "--type", "0102mar", c.path});
+            const ChildOutcome run =
+                command == "ocr" ? orvid({"ocr", c.path}) : orvid({"read", "--type", "0102mar", c.path});
             EXPECT_EQ(run.signal, 0);
-            EXPECT_NE(run.exitCode, 0);
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << lineCount(run.err) << ":\n" << run.err;
+            EXPECT_NE(run.exitStatus, 0);
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << lineCount(run.err) << ":\n"
+                                                                           << run.err;
             EXPECT_EQ(run.err.rfind("orvid " + command + ": cannot read", 0), 0) << run.err;
             EXPECT_NE(run.err.find(c.path), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-            EXPECT_LT(run.peakKb, kMemoryCeilingKb);
+            EXPECT_LT(run.peakResidentKb, kMemoryCeilingKb);
             EXPECT_LT(run.took, kTimeCeiling);
         }
     }
@@ -163,7 +124,8 @@ TEST_F(HostileFiles, ReadSaysWhichFilesItCannotTakeInItsOwnWords) {
     const std::vector<Case> cases = {
         {{"read", "--type", "0102mar", bomb},
          "orvid read: cannot read '" + bomb +
-             "' as an image or a video: 100000 x 100000 pixels is larger than the 16384 pixels a side taken\n"},
+             "' as an image or a video: 100000 x 100000 pixels is larger than the 16384 pixels a side "
+             "taken\n"},
         {{"read", "--type", "0102mar", gif},
          "orvid read: cannot read '" + gif +
              "' as an image or a video: 65535 x 65535 pixels is larger than the 16384 pixels a side taken\n"},
@@ -173,17 +135,17 @@ TEST_F(HostileFiles, ReadSaysWhichFilesItCannotTakeInItsOwnWords) {
          "orvid read: cannot write images into '/proc/nope'\n"},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = orvid(c.args);
+        const ChildOutcome run = orvid(c.args);
         EXPECT_EQ(run.err, c.line);
-        EXPECT_NE(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.exitStatus, 0) << run.err;
     }
 }
 
 TEST_F(HostileFiles, ReadTakesOnlyDocumentTypesOfSideCodesAndACountry) {
     const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
     for (const std::string type : {"01", "0102", "01日本", "010mar", "01MAR", "01mar!", "mar01"}) {
-        const ProgramRun run = orvid({"read", "--type", type, picture});
-        EXPECT_EQ(run.exitCode, 2) << type << ": " << run.err;
+        const ChildOutcome run = orvid({"read", "--type", type, picture});
+        EXPECT_EQ(run.exitStatus, 2) << type << ": " << run.err;
         EXPECT_EQ(run.err.rfind("orvid read: unknown document type '" + type + "'", 0), 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
