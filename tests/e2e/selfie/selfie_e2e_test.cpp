@@ -26,11 +26,11 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <ostream>
 #include <set>
-#include <nlohmann/json.hpp>
 
 #include "CoreFixture.h"
 #include "platform/FrameSource.h"
@@ -38,6 +38,7 @@
 #include "platform/MainQueue.h"
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "support/OffscreenApp.h"
+#include "support/TemporaryFolder.h"
 #include "ui/QtMainQueue.h"
 
 namespace orvid::testing {
@@ -59,7 +60,9 @@ constexpr int kAfterInputEndMs = 5000;  // the last frames' judging and the matc
 
 const std::string kMatchingPath = "/compare_multi_doc_vs_selfie";
 
-std::string videoPath() { return std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/video/new_face_video-90.mp4"; }
+std::string videoPath() {
+    return std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/video/new_face_video-90.mp4";
+}
 
 bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
@@ -76,7 +79,8 @@ const std::vector<cv::Mat>& videoFrames() {
     static const std::vector<cv::Mat> frames = [] {
         std::vector<cv::Mat> read;
         CaptureSetup setup;
-        auto source = FrameSource::open(CaptureSource::fromFiles({videoPath()}), CapturePreset::IFrame960x540, setup);
+        auto source =
+            FrameSource::open(CaptureSource::fromFiles({videoPath()}), CapturePreset::IFrame960x540, setup);
         if (!source) return read;
         for (cv::Mat frame = source->next(); !frame.empty() && read.size() < 200; frame = source->next())
             read.push_back(frame.clone());
@@ -96,20 +100,15 @@ std::vector<int> range(int first, int last) {
 class Clip {
 public:
     explicit Clip(const std::vector<int>& frames) {
-        char pattern[] = "/tmp/orvid-selfie-clip-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        folder_ = pattern;
+        if (folder_.path().empty()) return;
         int number = 0;
         for (const int frame : frames) {
-            const std::string path = (folder_ / (std::to_string(number++) + ".png")).string();
-            if (frame >= static_cast<int>(videoFrames().size()) || !cv::imwrite(path, videoFrames()[frame])) return;
+            const std::string path = (folder_.path() / (std::to_string(number++) + ".png")).string();
+            if (frame >= static_cast<int>(videoFrames().size()) || !cv::imwrite(path, videoFrames()[frame]))
+                return;
             files_.push_back(path);
         }
         complete_ = true;
-    }
-    ~Clip() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     bool complete() const { return complete_; }
     std::size_t size() const { return files_.size(); }
@@ -122,7 +121,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    TemporaryFolder folder_{"orvid-selfie-clip"};
     std::vector<std::string> files_;
     bool complete_ = false;
 };
@@ -159,7 +158,8 @@ struct Journal {
 };
 
 std::ostream& operator<<(std::ostream& out, const Journal& journal) {
-    out << journal.reports << " progress reports, " << journal.framesAccepted << " frames accepted, moves ended:";
+    out << journal.reports << " progress reports, " << journal.framesAccepted
+        << " frames accepted, moves ended:";
     for (const auto& end : journal.ends) out << " " << end.move << (end.passed ? " passed" : " timed out");
     return out;
 }
@@ -194,8 +194,11 @@ protected:
         const nlohmann::json service = {
             {"active_checks", moves},
             {"serviceConfigs",
-             {{"security", {{"NumberOfChecks", "1"}, {"numberOfToleratedCheks", std::to_string(tolerated)}}}}}};
-        answerParameters({{"patch", {{"response_data", {{"products_params", {{"02", {{"services_params", {{"01", service}}}}}}}}}}}});
+             {{"security",
+               {{"NumberOfChecks", "1"}, {"numberOfToleratedCheks", std::to_string(tolerated)}}}}}};
+        answerParameters({{"patch",
+                           {{"response_data",
+                             {{"products_params", {{"02", {{"services_params", {{"01", service}}}}}}}}}}}});
         const LoadOutcome outcome = load();
         ASSERT_TRUE(outcome.success);
         sandbox_.clearReceived();
@@ -220,8 +223,11 @@ protected:
         screen->setObserver(observer);
         screen->presentScreen();
         return processEventsUntil(
-            [this] { return receiver->answers() > 0 || (inputEnd.isValid() && inputEnd.elapsed() > kAfterInputEndMs); },
-            kTimeoutMs) &&
+                   [this] {
+                       return receiver->answers() > 0 ||
+                              (inputEnd.isValid() && inputEnd.elapsed() > kAfterInputEndMs);
+                   },
+                   kTimeoutMs) &&
                receiver->answers() > 0;
     }
 
@@ -277,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
         PassingCase{"TurnLeftAndBack", "04", range(108, 122)},
         PassingCase{"TurnEitherWayAndBack", "02", range(108, 122)},
         // 121-131 twice: closed 121-124, open 125-131, closed again, open again.
-        PassingCase{"BlinkShownTwice", "01", [] {
+        PassingCase{"BlinkShownTwice", "01",
+                    [] {
                         auto frames = range(121, 131);
                         const auto again = range(121, 128);
                         frames.insert(frames.end(), again.begin(), again.end());

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/Image.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ Outcome docgen(const std::vector<std::string>& args) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return outcome;
     std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) outcome.output.append(buffer.data(), n);
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        outcome.output.append(buffer.data(), n);
     const int status = pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
@@ -65,15 +67,11 @@ std::string fileBytes(const fs::path& path) {
 
 class Docgen : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/orvid-docgen-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     const std::string layout = std::string(ORVID_SOURCE_DIR) + "/tools/docgen/layouts/passport-td3-uto.json";
-    fs::path dir;
+    orvid::testing::TemporaryFolder folder{"orvid-docgen"};
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(Docgen, RendersThePassportLayoutWithItsExpectedFields) {
@@ -103,11 +101,13 @@ TEST_F(Docgen, RendersThePassportLayoutWithItsExpectedFields) {
     }
     // The zone is dark print on a light band: the page is not blank there.
     const auto& zoneBox = expected["texts"].back()["box"];
-    const int x = static_cast<int>(zoneBox[0].get<double>() + 10), y = static_cast<int>(zoneBox[1].get<double>());
+    const int x = static_cast<int>(zoneBox[0].get<double>() + 10),
+              y = static_cast<int>(zoneBox[1].get<double>());
     int dark = 0;
     for (int row = y; row < y + static_cast<int>(zoneBox[3].get<double>()); ++row)
         for (int col = x; col < x + 400; ++col)
-            if (image.data()[(static_cast<std::size_t>(row) * image.width() + col) * image.channels()] < 80) ++dark;
+            if (image.data()[(static_cast<std::size_t>(row) * image.width() + col) * image.channels()] < 80)
+                ++dark;
     EXPECT_GT(dark, 500);
 
     // The same layout renders to the same bytes.
@@ -116,19 +116,24 @@ TEST_F(Docgen, RendersThePassportLayoutWithItsExpectedFields) {
 }
 
 TEST_F(Docgen, ComposesTheIcaoSpecimenZones) {
-    const json person = {{"issuing_state", "UTO"},     {"surname", "ERIKSSON"},      {"given_names", "ANNA MARIA"},
-                         {"birth_date", "1974-08-12"}, {"expiry_date", "2012-04-15"}, {"sex", "F"}};
+    const json person = {{"issuing_state", "UTO"},      {"surname", "ERIKSSON"},
+                         {"given_names", "ANNA MARIA"}, {"birth_date", "1974-08-12"},
+                         {"expiry_date", "2012-04-15"}, {"sex", "F"}};
     struct Case {
         json extra;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {{{"format", "TD3"}, {"document_code", "P"}, {"document_number", "L898902C3"}, {"personal_number", "ZE184226B"}},
+        {{{"format", "TD3"},
+          {"document_code", "P"},
+          {"document_number", "L898902C3"},
+          {"personal_number", "ZE184226B"}},
          {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", "L898902C36UTO7408122F1204159ZE184226B<<<<<10"}},
         {{{"format", "TD2"}, {"document_code", "I"}, {"document_number", "D23145890"}},
          {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"}},
         {{{"format", "TD1"}, {"document_code", "I"}, {"document_number", "D23145890"}},
-         {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6", "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"}},
+         {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
+          "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"}},
     };
     for (const Case& c : cases) {
         json description = person;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DocScreenTestSupport.h"
+#include "support/TemporaryFolder.h"
 #include "ui/Label.h"
 #include "ui/OverlayView.h"
 #include "ui/flipView.h"
@@ -16,16 +17,7 @@ constexpr const char* kPassport = "03fra";
 // A still picture on disk for the screen's capture session: a camera held over a document.
 class PictureSource {
 public:
-    PictureSource() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvid-docscreen-XXXXXX").string();
-        if (mkdtemp(pattern.data())) directory_ = pattern;
-        path_ = directory_ + "/page.png";
-        gradientFrame().writeFile(path_);
-    }
-    ~PictureSource() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    PictureSource() : path_((folder_.path() / "page.png").string()) { gradientFrame().writeFile(path_); }
     CaptureSource source() const {
         CaptureSource source = CaptureSource::fromFiles({path_});
         source.framesPerStill = 100000;
@@ -34,7 +26,7 @@ public:
     }
 
 private:
-    std::string directory_;
+    orvid::testing::TemporaryFolder folder_{"orvid-docscreen"};
     std::string path_;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/SerialQueue.h"
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "support/OffscreenApp.h"
+#include "support/TemporaryFolder.h"
 #include "ui/QtMainQueue.h"
 #include "ui/SilentAudioSink.h"
 #include "ui/SpeechEngine.h"
@@ -224,9 +225,7 @@ private:
 // A parameter database of its own in a temporary Documents directory.
 class TemporaryStore {
 public:
-    TemporaryStore() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvid-selfie-screen-XXXXXX").string();
-        directory_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    TemporaryStore() : directory_(folder_.string()) {
         setenv("ORVID_DOCUMENTS_DIR", directory_.c_str(), 1);
         orvIdDataFile::resetForTesting();
         OrvIdSession::resetForTesting();
@@ -234,8 +233,6 @@ public:
     ~TemporaryStore() {
         orvIdDataFile::resetForTesting();
         OrvIdSession::resetForTesting();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
     }
     const std::string& directory() const { return directory_; }
 
@@ -253,7 +250,8 @@ public:
     }
 
 private:
-    std::string directory_;
+    orvid::testing::TemporaryFolder folder_{"orvid-selfie-screen"};
+    const std::string directory_;
 };
 
 // A stand-in for the camera: frames handed to the screen on a capture thread of the test's own.
@@ -346,7 +344,8 @@ protected:
             // A frame that ended the challenge leaves the gate closed.
             if (inFlight)
                 processEventsUntil([&] {
-                    return screen->isOut() || receiver->failures() > failures || receiver->results() > results;
+                    return screen->isOut() || receiver->failures() > failures ||
+                           receiver->results() > results;
                 });
             drainMainQueue();
         }
@@ -394,6 +393,8 @@ private:
 };
 
 // Two closed-then-open runs of the eyes after a frontal face: a blink move is done.
-inline std::vector<Faces> twoBlinks() { return {openEyes(), closedEyes(), openEyes(), closedEyes(), openEyes()}; }
+inline std::vector<Faces> twoBlinks() {
+    return {openEyes(), closedEyes(), openEyes(), closedEyes(), openEyes()};
+}
 
 }  // namespace orvid::selfietest
