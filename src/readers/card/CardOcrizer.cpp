@@ -136,6 +136,11 @@ void CardOcrizer::recognizeImage(const Image& inputImage, std::function<void(int
         completion(0);
         return;
     }
+    // A frame whose first reading holds every label needs no search for short texts.
+    std::vector<std::string> labels;
+    if (labelsMeanFieldsRead)
+        for (const auto& [code, label] : iKeyValue) labels.push_back(label);
+    ocrEngine->setAnchors(std::move(labels));
     std::weak_ptr<bool> alive = alive_;
     ocrEngine->recognize(inputImage, [this, alive, completion = std::move(completion)](OrvTextLines lines) {
         // A reader replaced while its frame was being recognised reads nothing from it.

@@ -80,6 +80,9 @@ protected:
 
     // The getters in their calling order; set by each reader's constructor.
     std::vector<GetterStep> getterOrder;
+    // False for a side with a field that often only the recognizer's search for short texts finds:
+    // finding every label then does not spare that search.
+    bool labelsMeanFieldsRead = true;
 
     // The getter schema: the best line for the rule inside `area`, or nothing.
     std::optional<Pick> pickLine(const card::CardFieldRule& rule, const Rect& area);

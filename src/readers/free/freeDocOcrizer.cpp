@@ -43,6 +43,7 @@ void freeDocOcrizer::recognizeImage(const Image& inputImage, std::function<void(
         completion(findKeywords({}, width, height));
         return;
     }
+    ocrEngine->setAnchors(countryKeys);  // a frame holding them all is recognised without a second look
     std::weak_ptr<bool> alive = alive_;
     ocrEngine->recognize(inputImage, [this, alive, width, height, completion = std::move(completion)](OrvTextLines lines) {
         // A reader replaced while its frame was being recognised reads nothing from it.

@@ -71,6 +71,7 @@ SOrvMarSejourCardFrontOcrizer::SOrvMarSejourCardFrontOcrizer()
     estimationThreshold = 6;
     fieldsCount = 8;
     faceNotIn = false;
+    labelsMeanFieldsRead = false;  // the card number stands alone, where the page layout can miss it
     getterOrder = card::rules::moroccan::frontSteps(
         *this, {
                    {"validity_start_date", [this] { return getDebutValidityDate(); }, "birth_date", true},
