@@ -344,10 +344,17 @@ public:
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
 
         if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
-        const double slope = levelPage(grey);
+        // Print far taller than the recognizer needs is read on a smaller copy of the frame.
+        const std::vector<std::vector<Rect>> rows = layoutWordRows(grey, pageMode());
+        const double scale = layout::readingScale(rows);
+        cv::Mat reading = grey;
+        if (scale < 1) cv::resize(grey, reading, cv::Size(), scale, scale, cv::INTER_AREA);
+        const double slope = levelPage(reading, rows);
         // A frame left as it was is still set in the recognizer, its layout found: it is not found twice.
-        auto blocks = readEverything(grey, slope == 0);
-        if (blocks && slope != 0) putBack(*blocks, slope, grey);
+        auto blocks = readEverything(reading, slope == 0 && scale == 1);
+        if (blocks && slope != 0) putBack(*blocks, slope, reading);
+        if (blocks && scale < 1)
+            scaleBack(*blocks, double(grey.cols) / reading.cols, double(grey.rows) / reading.rows);
         return blocks;
     }
 
@@ -366,16 +373,17 @@ private:
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
     // the page's slope (radians) when the frame was turned, otherwise 0 (the frame then stays set
     // in the recognizer, with its page layout found when that layout told the slope).
-    double levelPage(cv::Mat& grey) {
+    // The rows are those the page layout found on the frame (at any scale: a slope has none).
+    double levelPage(cv::Mat& grey, const std::vector<std::vector<Rect>>& rows) {
         constexpr double leastSlope = std::numbers::pi / 180;
-        std::optional<double> slope = layout::pageSlope(layoutWordRows(grey, pageMode()));
+        std::optional<double> slope = layout::pageSlope(rows);
         if (!slope) {
             // A blurred card filling much of the frame can be taken for a picture by the page
             // layout, which then finds no rows: the sparse layout still finds the card's texts.
-            const auto rows = layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT);
-            slope = layout::pageSlope(rows);
+            const auto sparseRows = layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT);
+            slope = layout::pageSlope(sparseRows);
             // Blur can run each line's words together into one: their ink tells the lines' slope.
-            if (!slope) slope = layout::pageSlope(rows, [&](const Rect& word) { return inkRise(grey, word); });
+            if (!slope) slope = layout::pageSlope(sparseRows, [&](const Rect& word) { return inkRise(grey, word); });
             if (!slope || std::abs(*slope) < leastSlope) {
                 setFrame(grey, pageMode());
                 return 0;
@@ -388,6 +396,17 @@ private:
         cv::warpAffine(grey, level, turn, grey.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
         grey = level;
         return *slope;
+    }
+
+    // The boxes read on a frame made smaller, in the frame's own pixels.
+    static void scaleBack(std::vector<RecognizedBlock>& blocks, double alongX, double alongY) {
+        auto scaled = [&](const Rect& box) {
+            return Rect{box.x * alongX, box.y * alongY, box.width * alongX, box.height * alongY};
+        };
+        for (auto& block : blocks) {
+            block.box = scaled(block.box);
+            for (auto& line : block.lines) line.box = scaled(line.box);
+        }
     }
 
     // The boxes read on a levelled frame, put back into the frame as it was taken.

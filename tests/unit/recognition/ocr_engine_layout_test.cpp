@@ -410,6 +410,30 @@ TEST(TesseractLayoutAnchors, AnAnchorIsFoundByItsLettersWithinOneLine) {
     EXPECT_EQ(letterForm("Né à Fès, 1990"), "neafes");
 }
 
+TEST(TesseractLayoutScale, OnlyPrintFarTallerThanTheRecognizerReadsBestIsReadSmaller) {
+    auto rowsOf = [](std::vector<double> heights) {
+        std::vector<std::vector<Rect>> rows(1);
+        for (double height : heights) rows[0].push_back({0, 0, 3 * height, height});
+        return rows;
+    };
+    struct Case {
+        std::vector<double> heights;
+        double scale;
+    };
+    const std::vector<Case> cases{
+        {{}, 1},                              // nothing to tell by
+        {{90, 90, 90, 90}, 1},                // too few words to tell
+        {{20, 24, 29, 30, 33, 38}, 1},        // a 1080p card: the size read best
+        {{50, 52, 53, 53, 54, 54}, 1},        // not tall enough to be worth it
+        {{12, 70, 72, 72, 80, 90}, 0.5},      // the middle word, whatever a stray one's height
+        {{-72, -72, -72, -72, -72}, 0.5},     // boxes the other way up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.heights));
+        EXPECT_DOUBLE_EQ(readingScale(rowsOf(c.heights)), c.scale);
+    }
+}
+
 // Records the anchors it was given before each recognition.
 class AnchorRecorder : public TextRecognizer {
 public:
