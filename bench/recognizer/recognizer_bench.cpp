@@ -9,7 +9,8 @@
 // ("eng", the API's default page segmentation, the model loaded once, OpenMP off as in ours); at
 // the end a table gives each frame's times and their ratios to the stock pass. The card is also
 // read as a reader that gives its labels reads it (the Moroccan front's anchors: the first reading
-// finds them all, so the search for short texts is left out).
+// finds them all, so the search for short texts is left out), and as a card held close to a 4K
+// camera, whose print is far taller than the recognizer needs and is read on a smaller copy.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <tesseract/baseapi.h>
@@ -142,7 +143,7 @@ public:
         std::printf("\n%-31s %12s %12s %12s %10s %10s\n", "frame", "pool (ms)", "pool 1 (ms)", "stock (ms)",
                     "pool/stock", "1/stock");
         for (const std::string frame : {"card_1280x720", "card_1920x1080", "anchored_card_1280x720",
-                                        "anchored_card_1920x1080", "noisy_1280x720"}) {
+                                        "anchored_card_1920x1080", "anchored_card_3840x2160", "noisy_1280x720"}) {
             const double pooled = find("recognizeFrame/" + frame);
             const double single = find("recognizeFrame/pool_of_1_" + frame);
             // The anchored frames are the plain card's frames.
@@ -179,8 +180,13 @@ BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1280x720, 1280, 720, V
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1920x1080, 1920, 1080, Variant::WithAnchors, 1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, anchored_card_3840x2160, 3840, 2160, Variant::WithAnchors)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_3840x2160, 3840, 2160, Variant::WithAnchors, 1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stockTesseractPass, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(stockTesseractPass, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_3840x2160, 3840, 2160, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, lower_half_1280x720, 1280, 720, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, zone_lines_only_lower_half_1280x720, 1280, 720, Variant::ZoneLinesOnly)
