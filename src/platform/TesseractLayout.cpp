@@ -93,19 +93,15 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double readingScale(const std::vector<std::vector<Rect>>& rows) {
-    // Tesseract reads print best with an x-height of 20 to 30 pixels: word boxes (capitals,
-    // ascenders) of about 36 pixels. Smaller than that it reads worse (a 1080p card read at 720p
-    // loses lines), so only words half as tall again are made smaller.
-    constexpr double bestWordHeight = 36;
-    constexpr double leastGain = 1.5;
+bool printReadsWell(const std::vector<std::vector<Rect>>& rows) {
+    // A card's words at 1080p stand about 29 pixels tall and are all read; at 720p, 19 pixels,
+    // small labels begin to be missed.
+    constexpr double leastWordHeight = 24;
     constexpr std::size_t fewestWords = 5;
     std::vector<double> heights;
     for (const auto& row : rows)
         for (const auto& word : row) heights.push_back(std::abs(word.height));
-    if (heights.size() < fewestWords) return 1;
-    const double typical = median(std::move(heights));
-    return typical < leastGain * bestWordHeight ? 1 : bestWordHeight / typical;
+    return heights.size() >= fewestWords && median(std::move(heights)) >= leastWordHeight;
 }
 
 std::vector<RecognizedLine> splitAtWideGaps(const WordLine& line, double wideGap) {

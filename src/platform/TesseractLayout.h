@@ -114,10 +114,9 @@ using LongWordRise = std::function<std::optional<double>(const Rect& word)>;
 // long as it is high (blur runs a line's words together) tells its slope by it.
 std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows, const LongWordRise& longWordRise = {});
 
-// The scale (at most 1) to read a page at, from the word boxes of the rows its layout finds: a
-// page whose words stand far taller than the recognizer reads best is read smaller, as well and
-// for less. 1 when the words are not that tall, or too few to tell.
-double readingScale(const std::vector<std::vector<Rect>>& rows);
+// True when the words of the rows a page layout found stand tall enough to be read well: boxes
+// of 24 pixels or more (an x-height of about 17) for the middle word, of five words at least.
+bool printReadsWell(const std::vector<std::vector<Rect>>& rows);
 
 // A box found in a picture that was turned level (by the opposite of the given angle, about the
 // given point), put back where it lies in the picture as taken: its centre turned by the angle

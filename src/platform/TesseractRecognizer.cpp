@@ -165,6 +165,18 @@ cv::Mat darkened(const cv::Mat& grey) {
     return dark;
 }
 
+// The picture, or a copy of it made smaller to the pixels of a 1080p frame when it has far more
+// (a page scanned at 150 dpi is left as it is).
+cv::Mat copyOfAtMost1080p(const cv::Mat& grey) {
+    constexpr double mostPixels = 1920.0 * 1080.0;
+    constexpr double leastShrink = 0.8;
+    const double fit = std::sqrt(mostPixels / static_cast<double>(grey.total()));
+    if (fit > leastShrink) return grey;
+    cv::Mat copy;
+    cv::resize(grey, copy, cv::Size(), fit, fit, cv::INTER_AREA);
+    return copy;
+}
+
 // Sets a one-channel picture in the recognizer.
 void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
     api.SetImage(picture.data, picture.cols, picture.rows, 1, static_cast<int>(picture.step));
@@ -344,16 +356,19 @@ public:
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
 
         if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
-        // Print far taller than the recognizer needs is read on a smaller copy of the frame.
-        const std::vector<std::vector<Rect>> rows = layoutWordRows(grey, pageMode());
-        const double scale = layout::readingScale(rows);
-        cv::Mat reading = grey;
-        if (scale < 1) cv::resize(grey, reading, cv::Size(), scale, scale, cv::INTER_AREA);
+        // A frame of more pixels than the recognizer needs is laid out on a smaller copy, and read
+        // on it when its print stands tall enough there; otherwise at its own size.
+        cv::Mat reading = copyOfAtMost1080p(grey);
+        std::vector<std::vector<Rect>> rows = layoutWordRows(reading, pageMode());
+        if (reading.cols != grey.cols && !layout::printReadsWell(rows)) {
+            reading = grey;
+            rows = layoutWordRows(reading, pageMode());
+        }
         const double slope = levelPage(reading, rows);
         // A frame left as it was is still set in the recognizer, its layout found: it is not found twice.
-        auto blocks = readEverything(reading, slope == 0 && scale == 1);
+        auto blocks = readEverything(reading, slope == 0);
         if (blocks && slope != 0) putBack(*blocks, slope, reading);
-        if (blocks && scale < 1)
+        if (blocks && reading.cols != grey.cols)
             scaleBack(*blocks, double(grey.cols) / reading.cols, double(grey.rows) / reading.rows);
         return blocks;
     }

@@ -171,8 +171,8 @@ TEST_P(RecognizerOnACardFrame, ZoneLinesComeBackWholeAsZoneCharacters) {
     }
 }
 
-// At 3840x2160 the card's print stands three times as tall as at 1280x720: it is read on a smaller
-// copy of the frame, and its boxes still lie on the frame's own text.
+// A 3840x2160 frame is read on a copy of a quarter of its pixels, where the card's print stands
+// as tall as at 1920x1080: its boxes still lie on the frame's own text.
 INSTANTIATE_TEST_SUITE_P(FrameSizes, RecognizerOnACardFrame,
                          ::testing::Values(std::make_pair(1280, 720), std::make_pair(1920, 1080),
                                            std::make_pair(3840, 2160)),

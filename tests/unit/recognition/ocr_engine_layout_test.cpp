@@ -410,7 +410,7 @@ TEST(TesseractLayoutAnchors, AnAnchorIsFoundByItsLettersWithinOneLine) {
     EXPECT_EQ(letterForm("Né à Fès, 1990"), "neafes");
 }
 
-TEST(TesseractLayoutScale, OnlyPrintFarTallerThanTheRecognizerReadsBestIsReadSmaller) {
+TEST(TesseractLayoutScale, PrintReadsWellWhenItsMiddleWordIsTallEnough) {
     auto rowsOf = [](std::vector<double> heights) {
         std::vector<std::vector<Rect>> rows(1);
         for (double height : heights) rows[0].push_back({0, 0, 3 * height, height});
@@ -418,19 +418,19 @@ TEST(TesseractLayoutScale, OnlyPrintFarTallerThanTheRecognizerReadsBestIsReadSma
     };
     struct Case {
         std::vector<double> heights;
-        double scale;
+        bool readsWell;
     };
     const std::vector<Case> cases{
-        {{}, 1},                              // nothing to tell by
-        {{90, 90, 90, 90}, 1},                // too few words to tell
-        {{20, 24, 29, 30, 33, 38}, 1},        // a 1080p card: the size read best
-        {{50, 52, 53, 53, 54, 54}, 1},        // not tall enough to be worth it
-        {{12, 70, 72, 72, 80, 90}, 0.5},      // the middle word, whatever a stray one's height
-        {{-72, -72, -72, -72, -72}, 0.5},     // boxes the other way up
+        {{}, false},                          // nothing to tell by
+        {{90, 90, 90, 90}, false},            // too few words to tell
+        {{20, 24, 29, 30, 33, 38}, true},     // a 1080p card
+        {{12, 14, 19, 19, 20, 40}, false},    // a 720p card
+        {{12, 12, 12, 24, 60, 90}, true},     // the middle word, whatever the others' heights
+        {{-30, -30, -30, -30, -30}, true},    // boxes the other way up
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.heights));
-        EXPECT_DOUBLE_EQ(readingScale(rowsOf(c.heights)), c.scale);
+        EXPECT_EQ(printReadsWell(rowsOf(c.heights)), c.readsWell);
     }
 }
 
