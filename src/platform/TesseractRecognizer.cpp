@@ -398,7 +398,8 @@ private:
             const auto sparseRows = layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT);
             slope = layout::pageSlope(sparseRows);
             // Blur can run each line's words together into one: their ink tells the lines' slope.
-            if (!slope) slope = layout::pageSlope(sparseRows, [&](const Rect& word) { return inkRise(grey, word); });
+            if (!slope)
+                slope = layout::pageSlope(sparseRows, [&](const Rect& word) { return inkRise(grey, word); });
             if (!slope || std::abs(*slope) < leastSlope) {
                 setFrame(grey, pageMode());
                 return 0;

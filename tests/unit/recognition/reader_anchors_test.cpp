@@ -70,8 +70,9 @@ TEST(ReaderAnchors, CardSidesHandTheirLabels) {
         ASSERT_FALSE(reader->iKeyValue.empty());
         EXPECT_EQ(anchorsHandedBy(*reader), labelsOf(*reader));
     }
-    EXPECT_EQ(anchorsHandedBy(moroccanFront),
-              (std::vector<std::string>{"royaumedumaroc", "cartenationaledidentite", "nele", "valablejusqu"}));
+    const std::vector<std::string> moroccanFrontLabels{"royaumedumaroc", "cartenationaledidentite", "nele",
+                                                       "valablejusqu"};
+    EXPECT_EQ(anchorsHandedBy(moroccanFront), moroccanFrontLabels);
 }
 
 // Its card number stands alone, where often only the search for short texts finds it.
