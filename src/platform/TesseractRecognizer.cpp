@@ -238,10 +238,12 @@ std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
 }
 
 // What is left of the line's slope in a levelled strip: the rise of its band of ink from the
-// line's first third to its last, in radians.
+// line's first third to its last, in radians. Print standing on the line (a picture's edge) is
+// left out: it would pull a third's middle away from the line.
 double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int> band, double lineLength) {
     const int margin = (band.second - band.first) / 2 + 1;
-    const std::pair<int, int> rows{band.first - margin, band.second + margin};
+    const std::pair<int, int> rows =
+        layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, {band.first - margin, band.second + margin});
     const int third = std::max(1, static_cast<int>(lineLength / 3));
     const int left = std::max(0, static_cast<int>(0.5 * (strip.cols - lineLength)));
     const int right = std::min(strip.cols, left + static_cast<int>(lineLength));
@@ -249,6 +251,19 @@ double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int
     const double leftRow = layout::inkCentreRow(inkPerRow(strip.colRange(left, left + third), threshold), rows);
     const double rightRow = layout::inkCentreRow(inkPerRow(strip.colRange(right - third, right), threshold), rows);
     return std::atan2(rightRow - leftRow, static_cast<double>(right - left - third));
+}
+
+// A zone line's reading crop (rows [first, first + crop.rows) of the strip) with the print beyond
+// the line's own rows painted over with the paper's colour, the crop's lighter pixels.
+void paintOverOtherPrint(cv::Mat& crop, int first, std::pair<int, int> ownRows, double threshold) {
+    const int top = std::clamp(ownRows.first - first, 0, crop.rows);
+    const int bottom = std::clamp(ownRows.second - first, top, crop.rows);
+    if (top == 0 && bottom == crop.rows) return;
+    const cv::Mat paperPixels = crop > threshold;
+    if (cv::countNonZero(paperPixels) == 0) return;
+    const cv::Scalar paper = cv::mean(crop, paperPixels);
+    if (top > 0) crop.rowRange(0, top).setTo(paper);
+    if (bottom < crop.rows) crop.rowRange(bottom, crop.rows).setTo(paper);
 }
 
 // One zone line, turned level when the page leans and cut to the margins the zone model reads
@@ -274,15 +289,20 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double 
             band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
         }
     }
-    if (implausible()) {
+    const bool measured = !implausible();
+    if (!measured) {
         const int top = static_cast<int>(std::lround(0.5 * (strip.rows - lean.height)));
         band = {top, top + static_cast<int>(std::lround(lean.height))};
     }
     const Rect crop = layout::zoneReadingCrop(band, lean.length, strip.cols, strip.rows);
     if (crop.isEmpty()) return {};
-    return strip(cv::Rect(static_cast<int>(crop.x), static_cast<int>(crop.y), static_cast<int>(crop.width),
-                          static_cast<int>(crop.height)))
-        .clone();
+    const int first = static_cast<int>(crop.y), last = static_cast<int>(crop.maxY());
+    cv::Mat image = strip(cv::Rect(static_cast<int>(crop.x), first, static_cast<int>(crop.width), last - first)).clone();
+    // A picture or a signature standing on the line leaves its lower edge in the crop's margin.
+    if (measured)
+        paintOverOtherPrint(image, first, layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, {first, last}),
+                            threshold);
+    return image;
 }
 
 // Long thin bands of print: the ink closed along the rows, so that the characters of a line

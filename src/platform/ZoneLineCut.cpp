@@ -64,7 +64,42 @@ bool isJoinedZoneLine(const WordLine& line, const ZoneMeasure& zone) {
     return bottom <= zone.top + 0.5 * zone.height && bottom >= zone.top - 2.5 * zone.height;
 }
 
+// A row holding less ink than this share of the band's fullest row is a gap between prints: blur
+// and JPEG noise leave a few dark pixels in it.
+constexpr double kMostGapInk = 0.1;
+// Print beyond a gap is another's when one of its rows holds at least this share of the band's
+// fullest row: fainter ink there is the line's own blur, left as it is.
+constexpr double kLeastOtherPrintInk = 0.2;
+
+// The first row from the band outwards (step -1 upwards, +1 downwards) that is a gap, up to the
+// crop's edge, when print lies beyond it; the crop's edge otherwise.
+int ownRowsEnd(const std::vector<double>& rowInk, int from, int edge, int step, double peak) {
+    const auto inkAt = [&](int row) { return row >= 0 && row < static_cast<int>(rowInk.size()) ? rowInk[row] : 0.0; };
+    for (int row = from; row != edge; row += step) {
+        if (inkAt(row) > kMostGapInk * peak) continue;
+        for (int beyond = row + step; beyond != edge; beyond += step)
+            if (inkAt(beyond) >= kLeastOtherPrintInk * peak) return row;
+        return edge;
+    }
+    return edge;
+}
+
 }  // namespace
+
+std::pair<int, int> zoneLineOwnRows(const std::vector<double>& rowInk, std::pair<int, int> band,
+                                    std::pair<int, int> crop) {
+    const int rows = static_cast<int>(rowInk.size());
+    const int first = std::clamp(band.first, 0, rows), last = std::clamp(band.second, 0, rows);
+    if (first >= last || crop.first >= crop.second) return crop;
+    const double peak = *std::max_element(rowInk.begin() + first, rowInk.begin() + last);
+    if (peak <= 0) return crop;
+    // Searched outwards from the rows next to the band; a gap row goes with what lies beyond it.
+    const int above = std::clamp(first - 1, crop.first - 1, crop.second - 1);
+    const int below = std::clamp(last, crop.first, crop.second);
+    const int top = ownRowsEnd(rowInk, above, crop.first - 1, -1, peak) + 1;
+    const int bottom = ownRowsEnd(rowInk, below, crop.second, +1, peak);
+    return {std::max(top, crop.first), std::min(bottom, crop.second)};
+}
 
 std::vector<WordLine> withJoinedZoneLinesCut(std::vector<WordLine> lines) {
     const auto zone = measureZone(lines);

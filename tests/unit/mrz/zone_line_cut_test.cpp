@@ -79,5 +79,39 @@ TEST(ZoneLineCut, NothingIsCutWithoutTwoZoneLinesToMeasureBy) {
     EXPECT_TRUE(withJoinedZoneLinesCut({}).empty());
 }
 
+// Ink per row of a strip: runs of rows with the given ink, top first.
+std::vector<double> profile(std::initializer_list<std::pair<int, double>> runs) {
+    std::vector<double> rows;
+    for (const auto& [count, ink] : runs) rows.insert(rows.end(), count, ink);
+    return rows;
+}
+
+TEST(ZoneLineOwnRows, PrintBeyondAGapIsLeftOutAndTheLinesOwnFaintRowsKept) {
+    // The band is rows 20 to 40 (ink 200); the crop reaches ten rows beyond it on each side.
+    struct Case {
+        const char* name;
+        std::vector<double> rowInk;
+        std::pair<int, int> expected;
+    };
+    const Case cases[] = {
+        {"plain paper around the line", profile({{20, 0}, {20, 200}, {20, 0}}), {10, 50}},
+        {"a picture's edge above a one-row gap",
+         profile({{14, 80}, {1, 15}, {5, 30}, {20, 200}, {20, 0}}), {15, 50}},
+        {"a signature below, after the line's blurred tail", profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 90}}),
+         {10, 43}},
+        {"the line's blurred tail with nothing beyond", profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 10}}),
+         {10, 50}},
+        {"print above without a gap (joined in blur): kept", profile({{20, 80}, {20, 200}, {20, 0}}), {10, 50}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zoneLineOwnRows(c.rowInk, {20, 40}, {10, 50}), c.expected) << c.name;
+}
+
+TEST(ZoneLineOwnRows, AnEmptyBandOrCropChangesNothing) {
+    const std::vector<double> rows(60, 0.0);
+    EXPECT_EQ(zoneLineOwnRows(rows, {20, 40}, {10, 50}), (std::pair{10, 50}));
+    EXPECT_EQ(zoneLineOwnRows(profile({{60, 100}}), {30, 30}, {10, 50}), (std::pair{10, 50}));
+    EXPECT_EQ(zoneLineOwnRows({}, {20, 40}, {10, 50}), (std::pair{10, 50}));
+}
+
 }  // namespace
 }  // namespace orvid::tesseract_layout

@@ -46,16 +46,14 @@ Image zoneUnderSmallPrintAndAPicture(double gap) {
 TEST(ZoneUnderPrint, AZoneLineTouchingThePictureUnderSmallPrintIsRead) {
     auto recognizer = makeTesseractRecognizer();
     recognizer->setFocus(RecognitionFocus::zoneLines);
-    for (const double gap : {1.0, 3.0}) {
+    for (const double gap : {1.0, 3.0, 5.0}) {
         const auto blocks = recognizer->process(zoneUnderSmallPrintAndAPicture(gap));
         ASSERT_TRUE(blocks.has_value());
         std::vector<std::string> read;
         for (const auto& block : *blocks)
             for (const auto& line : block.lines) read.push_back(line.text);
-        // The first line's characters under the photo's edge are not always read right yet: the
-        // recognizer's reading strip still takes in the photo's lowest rows.
         ASSERT_EQ(read.size(), 3u) << "a gap of " << gap << " pixels";
-        EXPECT_EQ(read[0].size(), kTd1[0].size()) << read[0];
+        EXPECT_EQ(read[0], kTd1[0]) << "a gap of " << gap << " pixels";
         EXPECT_EQ(read[1], kTd1[1]);
         EXPECT_EQ(read[2], kTd1[2]);
     }
