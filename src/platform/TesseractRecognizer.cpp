@@ -242,8 +242,8 @@ std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
 // left out: it would pull a third's middle away from the line.
 double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int> band, double lineLength) {
     const int margin = (band.second - band.first) / 2 + 1;
-    const std::pair<int, int> rows =
-        layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, {band.first - margin, band.second + margin});
+    const std::pair<int, int> around{band.first - margin, band.second + margin};
+    const std::pair<int, int> rows = layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, around);
     const int third = std::max(1, static_cast<int>(lineLength / 3));
     const int left = std::max(0, static_cast<int>(0.5 * (strip.cols - lineLength)));
     const int right = std::min(strip.cols, left + static_cast<int>(lineLength));
@@ -297,11 +297,13 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double 
     const Rect crop = layout::zoneReadingCrop(band, lean.length, strip.cols, strip.rows);
     if (crop.isEmpty()) return {};
     const int first = static_cast<int>(crop.y), last = static_cast<int>(crop.maxY());
-    cv::Mat image = strip(cv::Rect(static_cast<int>(crop.x), first, static_cast<int>(crop.width), last - first)).clone();
+    const cv::Rect pixels(static_cast<int>(crop.x), first, static_cast<int>(crop.width), last - first);
+    cv::Mat image = strip(pixels).clone();
     // A picture or a signature standing on the line leaves its lower edge in the crop's margin.
-    if (measured)
-        paintOverOtherPrint(image, first, layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, {first, last}),
-                            threshold);
+    if (measured) {
+        const auto ownRows = layout::zoneLineOwnRows(inkPerRow(strip, threshold), band, {first, last});
+        paintOverOtherPrint(image, first, ownRows, threshold);
+    }
     return image;
 }
 

@@ -74,7 +74,9 @@ constexpr double kLeastOtherPrintInk = 0.2;
 // The first row from the band outwards (step -1 upwards, +1 downwards) that is a gap, up to the
 // crop's edge, when print lies beyond it; the crop's edge otherwise.
 int ownRowsEnd(const std::vector<double>& rowInk, int from, int edge, int step, double peak) {
-    const auto inkAt = [&](int row) { return row >= 0 && row < static_cast<int>(rowInk.size()) ? rowInk[row] : 0.0; };
+    const auto inkAt = [&](int row) {
+        return row >= 0 && row < static_cast<int>(rowInk.size()) ? rowInk[row] : 0.0;
+    };
     for (int row = from; row != edge; row += step) {
         if (inkAt(row) > kMostGapInk * peak) continue;
         for (int beyond = row + step; beyond != edge; beyond += step)

@@ -97,13 +97,15 @@ TEST(ZoneLineOwnRows, PrintBeyondAGapIsLeftOutAndTheLinesOwnFaintRowsKept) {
         {"plain paper around the line", profile({{20, 0}, {20, 200}, {20, 0}}), {10, 50}},
         {"a picture's edge above a one-row gap",
          profile({{14, 80}, {1, 15}, {5, 30}, {20, 200}, {20, 0}}), {15, 50}},
-        {"a signature below, after the line's blurred tail", profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 90}}),
-         {10, 43}},
-        {"the line's blurred tail with nothing beyond", profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 10}}),
-         {10, 50}},
-        {"print above without a gap (joined in blur): kept", profile({{20, 80}, {20, 200}, {20, 0}}), {10, 50}},
+        {"a signature below, after the line's blurred tail",
+         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 90}}), {10, 43}},
+        {"the line's blurred tail with nothing beyond",
+         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 10}}), {10, 50}},
+        {"print above without a gap (joined in blur): kept",
+         profile({{20, 80}, {20, 200}, {20, 0}}), {10, 50}},
     };
-    for (const auto& c : cases) EXPECT_EQ(zoneLineOwnRows(c.rowInk, {20, 40}, {10, 50}), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(zoneLineOwnRows(c.rowInk, {20, 40}, {10, 50}), c.expected) << c.name;
 }
 
 TEST(ZoneLineOwnRows, AnEmptyBandOrCropChangesNothing) {
