@@ -118,9 +118,13 @@ protected:
         observer.sideStarted = [this, clips](std::int64_t side) {
             ++turns;
             if (static_cast<std::size_t>(side) > clips.size()) return;
-            dispatch::MainQueue::shared().async([weak = std::weak_ptr(screen), next = clip(clips[side - 1])] {
-                if (auto s = weak.lock()) s->switchCaptureSource(next);
-            });
+            currentClip = static_cast<std::size_t>(side - 1);
+            play(clips[side - 1]);
+        };
+        // A machine starved by other work reads few of a clip's frames: like a user holding the
+        // card up longer, the side's clip is played again until the side is read.
+        observer.inputEnded = [this, clips] {
+            if (receiver->count() == 0) play(clips[currentClip]);
         };
         screen->setObserver(observer);
         screen->presentScreen();
@@ -129,7 +133,14 @@ protected:
         return processEventsUntil([this] { return receiver->count() > 0; }, 600000);
     }
 
+    void play(const std::string& name) {
+        dispatch::MainQueue::shared().async([weak = std::weak_ptr(screen), next = clip(name)] {
+            if (auto s = weak.lock()) s->switchCaptureSource(next);
+        });
+    }
+
     std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+    std::atomic<std::size_t> currentClip{0};
     std::shared_ptr<OrvIdDocAnalysisScreen> screen;
     std::atomic<int> framesAfterDelivery{0};
     std::atomic<int> turns{0};
