@@ -17,6 +17,7 @@
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
 #include "platform/LineNoise.h"
+#include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
@@ -377,6 +378,25 @@ public:
         cv::Mat grey = greyOf(image);
         if (settings_.flattenLighting) grey = flattenedLighting(grey);
 
+        // A line or a few cut tight out of a page give the page layout little or no line: such a
+        // crop is read inside a border of its own paper. Frames and pages are read as they are.
+        const PageMargin margin = PageMargin::forPage(grey);
+        return margin.removed(readFrame(margin.added(grey)));
+    }
+
+    void setFocus(RecognitionFocus focus) override {
+        std::lock_guard lock(mutex_);
+        focus_ = focus;
+    }
+
+    void setAnchors(std::vector<std::string> anchors) override {
+        std::lock_guard lock(mutex_);
+        anchors_ = std::move(anchors);
+    }
+
+private:
+    // One reading of a grey frame: its zone lines alone when they are the focus, else its page.
+    std::optional<std::vector<RecognizedBlock>> readFrame(const cv::Mat& grey) {
         if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
         // A frame of more pixels than the recognizer needs is laid out on a smaller copy, and read
         // on it when its print stands tall enough there; otherwise at its own size.
@@ -395,17 +415,6 @@ public:
         return blocks;
     }
 
-    void setFocus(RecognitionFocus focus) override {
-        std::lock_guard lock(mutex_);
-        focus_ = focus;
-    }
-
-    void setAnchors(std::vector<std::string> anchors) override {
-        std::lock_guard lock(mutex_);
-        anchors_ = std::move(anchors);
-    }
-
-private:
     // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
     // the page's slope (radians) when the frame was turned, otherwise 0 (the frame then stays set

@@ -145,6 +145,41 @@ TEST(RecognizerOnRealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
     EXPECT_EQ(exact, total) << "zone lines read with a character wrong";
 }
 
+// Each zone line cut out alone, from the hand-drawn box (within a pixel or two of the ink) to a few
+// pixels of paper around it, as a tool or a host crops a line: the recognizer finds the line and
+// reads it, although Tesseract's page layout finds no line in so little paper.
+TEST(RecognizerOnRealSpecimens, ZoneLinesCutTightAreFoundAndRead) {
+    const auto settings = chosenSettings();
+    const auto all = specimens();
+    ASSERT_EQ(all.size(), 4u) << "lines.json not found or incomplete in " << kSpecimens;
+    auto recognizer = makeTesseractRecognizerWith(settings);
+    std::vector<std::string> wrong;
+    int total = 0;
+    for (const auto& specimen : all) {
+        const Image picture = Image::fromFile((kSpecimens / specimen.file).string());
+        ASSERT_FALSE(picture.empty()) << specimen.file;
+        for (std::size_t i = 0; i < specimen.lines.size(); ++i) {
+            for (const double paper : {0.0, 2.0, 4.0}) {
+                const Rect box = specimen.lines[i].box;
+                const auto blocks =
+                    recognizer->process(picture.crop({box.x - paper, box.y - paper, box.width + 2 * paper, box.height + 2 * paper}));
+                ASSERT_TRUE(blocks.has_value()) << "the recognizer failed on " << specimen.file;
+                std::string read;
+                for (const auto& block : *blocks)
+                    for (const auto& line : block.lines) read += withoutBlanks(line.text);
+                ++total;
+                if (read == specimen.lines[i].text) continue;
+                const std::string where = specimen.file + " line " + std::to_string(i + 1) + " with " +
+                                          std::to_string(int(paper)) + " px";
+                std::cout << "  " << where << ": read \"" << read << "\"\n";
+                wrong.push_back(where);
+            }
+        }
+    }
+    EXPECT_TRUE(readsWithOwnZoneModel(settings)) << "no zone model: " << mrzbb::describeZoneModel(settings);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << total << " tight crops not read: " << joined(wrong);
+}
+
 class RecognizerReadRoadOnRealSpecimens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
