@@ -45,13 +45,14 @@ void checkYear(const std::optional<std::chrono::year_month_day>& date, int first
 void checkIcao(const std::vector<std::string>& lines, const std::optional<OrvMRZResult>& result) {
     require(result.has_value() == hasZoneShape(lines));
     if (!result) return;
-    for (const std::string* text : {&result->documentType, &result->countryCode, &result->surnames,
-                                    &result->givenNames, &result->documentNumber, &result->nationalityCountryCode,
-                                    &result->personalNumber})
+    for (const std::string* text :
+         {&result->documentType, &result->countryCode, &result->surnames, &result->givenNames,
+          &result->documentNumber, &result->nationalityCountryCode, &result->personalNumber})
         require(isUtf8(*text));
     if (result->allCheckDigitsValid)
         require(result->isDocumentNumberValid && result->isBirthdateValid && result->isExpiryDateValid);
-    if (result->sex) require(*result->sex == "MALE" || *result->sex == "FEMALE" || *result->sex == "UNSPECIFIED");
+    if (result->sex)
+        require(*result->sex == "MALE" || *result->sex == "FEMALE" || *result->sex == "UNSPECIFIED");
     checkYear(result->birthdate, 1927, 2026);
     checkYear(result->expiryDate, 1970, 2069);
     require(result->personalNumber2.has_value() == (lines.size() == 3));

@@ -28,10 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const nlohmann::json answer = orvid::orvMultipartRequest::answerFor(response);
     require(answer.is_object());
     const nlohmann::json parsed = nlohmann::json::parse(response.body, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object())
-        require(answer == parsed);
-    else
-        require(isErrorAnswer(answer, response.body.empty() ? "999" : "998"));
+    if (!parsed.is_discarded() && parsed.is_object()) require(answer == parsed);
+    else require(isErrorAnswer(answer, response.body.empty() ? "999" : "998"));
 
     response.bodyTooLarge = true;
     require(isErrorAnswer(orvid::orvMultipartRequest::answerFor(response), "998"));

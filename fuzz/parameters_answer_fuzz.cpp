@@ -40,7 +40,8 @@ void readData(const json& responseData) {
     // Reading is a function of the tree alone.
     std::string again;
     const auto second = orvid::ParametersAnswer::read(responseData, again);
-    require(second && second->timestamp == answer->timestamp && second->products.size() == answer->products.size());
+    require(second && second->timestamp == answer->timestamp &&
+            second->products.size() == answer->products.size());
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (answer.is_discarded()) return 0;
     const auto responseData = answer.is_object() ? answer.find("response_data") : answer.end();
     if (answer.is_object() && responseData != answer.end()) {
-        if (auto timestamp = responseData->find("timestamp"); responseData->is_object() && timestamp != responseData->end())
+        if (auto timestamp = responseData->find("timestamp");
+            responseData->is_object() && timestamp != responseData->end())
             if (auto text = orvid::ParametersAnswer::integerText(*timestamp)) require(isIntegerText(*text));
         readData(*responseData);
     } else {

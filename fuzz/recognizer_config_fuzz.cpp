@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     require(!settings.languages.empty());
     for (const auto& language : settings.languages) require(!language.empty());
-    require(settings.pageSegmentation >= 1 && settings.pageSegmentation <= 13 && settings.pageSegmentation != 2);
+    require(settings.pageSegmentation >= 1 && settings.pageSegmentation <= 13 &&
+            settings.pageSegmentation != 2);
     require(settings.threads >= 0 && settings.threads <= 64);
     require(settings.minConfidence >= 0 && settings.minConfidence <= 100);
     require(settings.wideGap > 0 && settings.wideGap <= 1000);

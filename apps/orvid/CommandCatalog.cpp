@@ -9,12 +9,14 @@ namespace {
 namespace configureCommand {
 
 constexpr const char* kUsage =
-    "usage: orvid configure [--url URL | --sandbox] [--token TOKEN] [--bundle-id ID] [--timeout SECONDS] [--json]";
+    "usage: orvid configure [--url URL | --sandbox] [--token TOKEN] [--bundle-id ID] [--timeout SECONDS] "
+    "[--json]";
 
 constexpr const char* kAbout =
     "Sets the library up, loads the parameters and prints what is configured, with a session identifier.";
 
-constexpr const char* kNotes = R"(Prints the parameters address, the database, the document types and their checks, the
+constexpr const char* kNotes =
+    R"(Prints the parameters address, the database, the document types and their checks, the
 languages, the liveness moves, the colours and a session identifier (JSON with --json).
 Exit status: 0 the parameters were loaded, 1 the service or the database failed, 2 usage error.)";
 
@@ -32,7 +34,8 @@ constexpr const char* kUsage = "usage: orvid faces IMAGE... [--selfie]";
 
 constexpr const char* kAbout = "Finds the faces in images with the face detector the screens use.";
 
-constexpr const char* kNotes = R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", ...}]}] on standard output.
+constexpr const char* kNotes =
+    R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", ...}]}] on standard output.
 Exit status: 0 every image was read, 1 an image could not be read or the face models are missing,
 2 usage error.)";
 
@@ -50,9 +53,11 @@ namespace ocrCommand {
 
 constexpr const char* kUsage = "usage: orvid ocr IMAGE [--blocks]";
 
-constexpr const char* kAbout = "Reads the text of one image with the text recognizer, as the document readers see it.";
+constexpr const char* kAbout =
+    "Reads the text of one image with the text recognizer, as the document readers see it.";
 
-constexpr const char* kNotes = R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output.
+constexpr const char* kNotes =
+    R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output.
 Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
 
 const OptionTable& ocrOptions() {
@@ -68,12 +73,14 @@ const OptionTable& ocrOptions() {
 namespace readCommand {
 
 constexpr const char* kUsage =
-    "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...";
+    "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] "
+    "FILE...";
 
 constexpr const char* kAbout =
     "Reads a document from still images or videos as the document screen would from its camera.";
 
-constexpr const char* kNotes = R"(Prints {"documentType", "fields"} on standard output. While it works longer than a second,
+constexpr const char* kNotes =
+    R"(Prints {"documentType", "fields"} on standard output. While it works longer than a second,
 a progress line (frames read, readings kept per side) is shown on standard error when that is a
 terminal.
 Exit status: 0 the document was read, 1 a file, the service, the stored configuration or the
@@ -81,10 +88,12 @@ images folder failed or a side was not read (the line says which and why), 2 usa
 
 const OptionTable& readOptions() {
     static const OptionTable table{
-        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
-                           "orvid types lists them"},
-        {"--lang", "LANG", "language of the document: fra, ara or eng (default: eng, or the first\n"
-                           "configured language)"},
+        {"--type", "CODE",
+         "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
+         "orvid types lists them"},
+        {"--lang", "LANG",
+         "language of the document: fra, ara or eng (default: eng, or the first\n"
+         "configured language)"},
         {"--url", "URL", "load the parameters from the service at URL (http or https) first"},
         {"--token", "TOKEN", "the token the library is set up with"},
         {"--images", "DIR", "write the side images that were kept into DIR (SIDE_N.jpg)"},
@@ -102,23 +111,30 @@ constexpr const char* kUsage =
     "usage: orvid scan --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--out DIR]\n"
     "                  (--camera N | FILE...)";
 
-constexpr const char* kAbout = "Shows the document screen and reads a document with it, as a host application would.";
+constexpr const char* kAbout =
+    "Shows the document screen and reads a document with it, as a host application would.";
 
-constexpr const char* kNotes = R"(Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
+constexpr const char* kNotes =
+    R"(Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
 Exit status: 0 the document was delivered, 1 the input ended first (the line says which side was
 not read and why) or the camera or service failed, 2 usage error.)";
 
 const OptionTable& scanOptions() {
-    static const OptionTable table = OptionTable{
-        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
-                           "orvid types lists them"},
-        {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
-        {"--out", "DIR", "where the side images and face photos are written (default: a new folder\n"
-                         "scan-N under the current directory)"},
-        {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
-        {"FILE...", "", "one clip of the whole document, read side after side, or one picture or clip\n"
-                        "per side, shown in turn as each side is read (a picture for up to 20 seconds)"},
-    }.with(serviceOptionTable());
+    static const OptionTable table =
+        OptionTable{
+            {"--type", "CODE",
+             "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
+             "orvid types lists them"},
+            {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
+            {"--out", "DIR",
+             "where the side images and face photos are written (default: a new folder\n"
+             "scan-N under the current directory)"},
+            {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
+            {"FILE...", "",
+             "one clip of the whole document, read side after side, or one picture or clip\n"
+             "per side, shown in turn as each side is read (a picture for up to 20 seconds)"},
+        }
+            .with(serviceOptionTable());
     return table;
 }
 
@@ -127,28 +143,35 @@ const OptionTable& scanOptions() {
 namespace selfieCommand {
 
 constexpr const char* kUsage =
-    "usage: orvid selfie [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--photos DIR] [--moves 01,04]\n"
+    "usage: orvid selfie [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--photos DIR] [--moves "
+    "01,04]\n"
     "                    [--out DIR] (--camera N | VIDEO | IMAGES...)";
 
 constexpr const char* kAbout =
     "Shows the selfie screen: the liveness challenge, then the face matching against document photos.";
 
-constexpr const char* kNotes = R"(Prints {"liveness": "passed"|"failed", "moves": {"01_1": true, ...}, "matching": {...}, "selfie": PATH}.
+constexpr const char* kNotes =
+    R"(Prints {"liveness": "passed"|"failed", "moves": {"01_1": true, ...}, "matching": {...}, "selfie": PATH}.
 Exit status: 0 the challenge passed and the matching answer arrived, 1 the challenge failed or
 the input ended first (the line says which move and why) or the camera or service failed, 2 usage
 error.)";
 
 const OptionTable& selfieOptions() {
-    static const OptionTable table = OptionTable{
-        {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
-        {"--photos", "DIR", "the document's face photos to match against (e.g. the face-N.jpg files that\n"
-                            "`orvid scan` writes); without it no document photo is sent"},
-        {"--moves", "LIST", "with --sandbox: the moves it configures, all to pass: 01 blink, 02 turn either\n"
-                            "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},
-        {"--out", "DIR", "where selfie.jpg is written (default: a new folder selfie-N here)"},
-        {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
-        {"VIDEO | IMAGES", "", "a video of the person, upright as filmed, or pictures (each shown 3 seconds)"},
-    }.with(serviceOptionTable());
+    static const OptionTable table =
+        OptionTable{
+            {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
+            {"--photos", "DIR",
+             "the document's face photos to match against (e.g. the face-N.jpg files that\n"
+             "`orvid scan` writes); without it no document photo is sent"},
+            {"--moves", "LIST",
+             "with --sandbox: the moves it configures, all to pass: 01 blink, 02 turn either\n"
+             "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},
+            {"--out", "DIR", "where selfie.jpg is written (default: a new folder selfie-N here)"},
+            {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
+            {"VIDEO | IMAGES", "",
+             "a video of the person, upright as filmed, or pictures (each shown 3 seconds)"},
+        }
+            .with(serviceOptionTable());
     return table;
 }
 
@@ -160,23 +183,28 @@ constexpr const char* kUsage =
     "usage: orvid verify --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--moves 01,04]\n"
     "                    [--out DIR] DOCUMENT-FILE... --selfie VIDEO";
 
-constexpr const char* kAbout = R"(Verifies a person: reads the document with the document screen, then runs the selfie screen
+constexpr const char* kAbout =
+    R"(Verifies a person: reads the document with the document screen, then runs the selfie screen
 and matches the selfie against the document's face photos.)";
 
-constexpr const char* kNotes = R"(Prints {"document": {...as orvid scan...}, "selfie": {...as orvid selfie...}}.
+constexpr const char* kNotes =
+    R"(Prints {"document": {...as orvid scan...}, "selfie": {...as orvid selfie...}}.
 Exit status: 0 the document was delivered, the challenge passed and the matching answer arrived;
 1 otherwise (the line says which step failed and why); 2 usage error.)";
 
 const OptionTable& verifyOptions() {
-    static const OptionTable table = OptionTable{
-        {"--type", "CODE", "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
-                           "orvid types lists them"},
-        {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
-        {"--moves", "LIST", "with --sandbox: the selfie moves it configures (see `orvid selfie --help`)"},
-        {"--out", "DIR", "where the images are written (default: a new folder verify-N here)"},
-        {"DOCUMENT-FILE", "", "one clip of the whole document, or one picture or clip per side"},
-        {"--selfie", "VIDEO", "a video of the person, upright as filmed"},
-    }.with(serviceOptionTable());
+    static const OptionTable table =
+        OptionTable{
+            {"--type", "CODE",
+             "document type code, e.g. 0102mar (Moroccan identity card), 03mar (passport);\n"
+             "orvid types lists them"},
+            {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
+            {"--moves", "LIST", "with --sandbox: the selfie moves it configures (see `orvid selfie --help`)"},
+            {"--out", "DIR", "where the images are written (default: a new folder verify-N here)"},
+            {"DOCUMENT-FILE", "", "one clip of the whole document, or one picture or clip per side"},
+            {"--selfie", "VIDEO", "a video of the person, upright as filmed"},
+        }
+            .with(serviceOptionTable());
     return table;
 }
 
@@ -186,7 +214,8 @@ namespace typesCommand {
 
 constexpr const char* kUsage = "usage: orvid types";
 
-constexpr const char* kAbout = R"(Lists the document type codes with their sides and the reader of each side. A code is its
+constexpr const char* kAbout =
+    R"(Lists the document type codes with their sides and the reader of each side. A code is its
 side codes followed by the country: 0102mar is the Moroccan identity card, front 01 and back 02.)";
 
 constexpr const char* kNotes = "Exit status: 0, or 2 for a usage error.";
@@ -203,10 +232,13 @@ const OptionTable& typesOptions() {
 const OptionTable& serviceOptionTable() {
     static const OptionTable table{
         {"--sandbox", "", "configure against a sandbox service started for this run", true},
-        {"--url", "URL", "the parameters service's address (http or https); without it or --sandbox,\n"
-                         "the library's own address", true},
+        {"--url", "URL",
+         "the parameters service's address (http or https); without it or --sandbox,\n"
+         "the library's own address",
+         true},
         {"--token", "TOKEN", "the token the service is asked with (default: sandbox-token)", true},
-        {"--bundle-id", "ID", "the application identifier sent to the service (default: org.orvid.cli)", true},
+        {"--bundle-id", "ID", "the application identifier sent to the service (default: org.orvid.cli)",
+         true},
         {"--timeout", "SECONDS", "how long to wait for the service, 1 to 600 (default: 60)", true},
     };
     return table;
@@ -215,11 +247,13 @@ const OptionTable& serviceOptionTable() {
 const std::vector<CommandInfo>& commandCatalog() {
     static const std::vector<CommandInfo> catalog = {
         {"configure",
-         "configure [--url URL | --sandbox] [--token TOKEN] [--json]  load the parameters and print what is configured",
+         "configure [--url URL | --sandbox] [--token TOKEN] [--json]  load the parameters and print what is "
+         "configured",
          {configureCommand::kUsage, configureCommand::kAbout, configureCommand::kNotes},
          configureCommand::configureOptions()},
         {"faces",
-         "faces IMAGE... [--selfie]  print the faces found in images (as a selfie frame with --selfie), as JSON",
+         "faces IMAGE... [--selfie]  print the faces found in images (as a selfie frame with --selfie), as "
+         "JSON",
          {facesCommand::kUsage, facesCommand::kAbout, facesCommand::kNotes},
          facesCommand::facesOptions()},
         {"ocr",
@@ -232,17 +266,17 @@ const std::vector<CommandInfo>& commandCatalog() {
          readCommand::readOptions()},
         {"scan",
          "scan --type CODE [--lang L] [--sandbox | --url URL --token T] [--out DIR] (--camera N | FILE...)"
-             "  read a document with the document screen",
+         "  read a document with the document screen",
          {scanCommand::kUsage, scanCommand::kAbout, scanCommand::kNotes},
          scanCommand::scanOptions()},
         {"selfie",
          "selfie [--lang L] [--sandbox | --url URL --token T] [--photos DIR] [--moves 01,04] [--out DIR]"
-               " (--camera N | VIDEO | IMAGES...)  the liveness challenge and face matching",
+         " (--camera N | VIDEO | IMAGES...)  the liveness challenge and face matching",
          {selfieCommand::kUsage, selfieCommand::kAbout, selfieCommand::kNotes},
          selfieCommand::selfieOptions()},
         {"verify",
          "verify --type CODE [--lang L] [--sandbox | --url URL --token T] [--moves LIST] [--out DIR]"
-               " DOCUMENT-FILE... --selfie VIDEO  document then selfie, as a host runs them",
+         " DOCUMENT-FILE... --selfie VIDEO  document then selfie, as a host runs them",
          {verifyCommand::kUsage, verifyCommand::kAbout, verifyCommand::kNotes},
          verifyCommand::verifyOptions()},
         {"types",

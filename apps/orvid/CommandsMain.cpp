@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const auto& commands = orvid::cli::commands();
     const auto found = argc < 2 ? commands.end() : commands.find(argv[1]);
     if (found == commands.end()) {
-        std::cerr << "orvid: unknown command '" << (argc < 2 ? "" : argv[1]) << "' (orvid help lists the commands)\n";
+        std::cerr << "orvid: unknown command '" << (argc < 2 ? "" : argv[1])
+                  << "' (orvid help lists the commands)\n";
         return 2;
     }
     try {

@@ -41,9 +41,11 @@ struct ConfigureOptions {
 };
 
 const std::map<std::string, std::string>& checkNames() {
-    static const std::map<std::string, std::string> names = {
-        {"11", "document detection"}, {"13", "readability"},  {"01", "holder photo"},
-        {"04", "front and back match"}, {"06", "validity date"}};
+    static const std::map<std::string, std::string> names = {{"11", "document detection"},
+                                                             {"13", "readability"},
+                                                             {"01", "holder photo"},
+                                                             {"04", "front and back match"},
+                                                             {"06", "validity date"}};
     return names;
 }
 
@@ -89,8 +91,9 @@ json configurationJson(const std::string& parametersUrl, const std::string& guid
     const std::string documentsDir = platform::documentsDirectory();
     return {
         {"parameters_url", parametersUrl},
-        {"database", documentsDir.empty() ? std::string()
-                                          : (std::filesystem::path(documentsDir) / orvIdDataFile::dbPath).string()},
+        {"database", documentsDir.empty()
+                         ? std::string()
+                         : (std::filesystem::path(documentsDir) / orvIdDataFile::dbPath).string()},
         {"configured", OrvIdConf::shared().configDidLoaded()},
         {"timestamp", params.getCurrentTimeStamp()},
         {"documents", documents},
@@ -110,10 +113,8 @@ std::string joinedCodes(const json& list, bool withNames) {
     std::string text;
     for (const auto& item : list) {
         if (!text.empty()) text += withNames ? ", " : " ";
-        if (withNames)
-            text += item["id"].get<std::string>() + " " + item["name"].get<std::string>();
-        else
-            text += item.get<std::string>();
+        if (withNames) text += item["id"].get<std::string>() + " " + item["name"].get<std::string>();
+        else text += item.get<std::string>();
     }
     return text.empty() ? "(none)" : text;
 }
@@ -136,14 +137,15 @@ void printReadable(const json& summary) {
               << "document types and their checks:\n";
     if (summary["documents"].empty()) std::cout << "  (none)\n";
     for (const auto& document : summary["documents"])
-        std::cout << "  " << document["type"].get<std::string>() << ": " << joinedCodes(document["checks"], true)
-                  << "\n";
+        std::cout << "  " << document["type"].get<std::string>() << ": "
+                  << joinedCodes(document["checks"], true) << "\n";
     std::cout << "document languages: " << joinedCodes(summary["document_languages"], false) << "\n"
               << "selfie languages: " << joinedCodes(summary["selfie_languages"], false) << "\n"
               << "liveness moves: " << joinedCodes(summary["moves"], true) << "\n"
               << "colours:";
     for (const auto& [key, value] : summary["colours"].items())
-        std::cout << " " << key << " " << (value.get<std::string>().empty() ? "(none)" : value.get<std::string>());
+        std::cout << " " << key << " "
+                  << (value.get<std::string>().empty() ? "(none)" : value.get<std::string>());
     std::cout << "\nsession: " << summary["session"].get<std::string>() << "\n";
 }
 
@@ -155,7 +157,8 @@ int runConfigure(const std::vector<std::string>& args) {
     ServiceConnection connection;
     std::string error;
     const bool loaded = connection.open(options->service, error);
-    if (connection.sandbox()) std::cerr << "orvid configure: sandbox service at " << connection.sandbox()->baseUrl() << "\n";
+    if (connection.sandbox())
+        std::cerr << "orvid configure: sandbox service at " << connection.sandbox()->baseUrl() << "\n";
     if (!loaded) {
         std::cerr << "orvid configure: " << terminalSafe(error) << "\n";
         return 1;
@@ -163,10 +166,8 @@ int runConfigure(const std::vector<std::string>& args) {
     const std::string usedUrl = connection.parametersUrl();
 
     const json summary = configurationJson(usedUrl, OrvIdConfigure::shared().generateOrvIdGuide());
-    if (options->asJson)
-        std::cout << summary.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    else
-        printReadable(terminalSafeCopy(summary));
+    if (options->asJson) std::cout << summary.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    else printReadable(terminalSafeCopy(summary));
     return 0;
 }
 

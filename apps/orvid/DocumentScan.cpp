@@ -49,17 +49,18 @@ private:
 };
 
 std::string progressLine(const ScanProgress& progress) {
-    std::string line = "side " + progress.side + " (" + std::to_string(progress.sideNumber) + "): " +
-                       std::to_string(progress.readingsKept) + " of " + std::to_string(progress.quota) +
-                       " readings kept, " + std::to_string(progress.framesProcessed) + " frames read";
+    std::string line = "side " + progress.side + " (" + std::to_string(progress.sideNumber) +
+                       "): " + std::to_string(progress.readingsKept) + " of " +
+                       std::to_string(progress.quota) + " readings kept, " +
+                       std::to_string(progress.framesProcessed) + " frames read";
     if (progress.photoNeeded) line += progress.photoSeen ? ", photo seen" : ", photo not seen yet";
     return line;
 }
 
 std::string whyNotRead(const std::optional<ScanProgress>& progress) {
     if (!progress) return "no frame was read";
-    std::string why = "side " + progress->side + " was not read: " + std::to_string(progress->readingsKept) + " of " +
-                      std::to_string(progress->quota) + " readings kept in " +
+    std::string why = "side " + progress->side + " was not read: " + std::to_string(progress->readingsKept) +
+                      " of " + std::to_string(progress->quota) + " readings kept in " +
                       std::to_string(progress->framesProcessed) + " frames read";
     if (progress->photoNeeded && !progress->photoSeen) why += ", the holder's photo was not seen";
     return why;
@@ -100,8 +101,9 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
     OrvIdScreens::install();
     auto refusals = std::make_shared<RefusalRecorder>();
     OrvIdBuilder::shared().delegate = refusals;
-    const auto screen = std::dynamic_pointer_cast<OrvIdDocAnalysisScreen>(OrvIdBuilder::shared().getDocAnalysisInstance(
-        request.type, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
+    const auto screen =
+        std::dynamic_pointer_cast<OrvIdDocAnalysisScreen>(OrvIdBuilder::shared().getDocAnalysisInstance(
+            request.type, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
     if (!screen) return {nullptr, refusals->describeDocument(request.type, request.lang), true};
 
     auto state = std::make_shared<ScanState>();

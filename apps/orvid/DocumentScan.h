@@ -33,8 +33,9 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
 // Writes the side images and face photos into the folder and describes the result as
 // {"documentType", "fields", "sideImages", "facePhotos", "uploaded"}; nothing, with the error,
 // when a file cannot be written.
-std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result, const std::filesystem::path& folder,
-                                           bool uploaded, std::string& error);
+std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result,
+                                           const std::filesystem::path& folder, bool uploaded,
+                                           std::string& error);
 // Whether the service accepted the upload of the extracted data (waits for it a while).
 bool uploadAccepted();
 // The requested folder, or a new NAME-N folder in the current directory.

@@ -40,10 +40,8 @@ nlohmann::json imageJson(const std::string& path, const Image& image, bool selfi
         for (const auto& face : found) faces.push_back(faceJson(face));
     };
     orvFaceDetector detector;
-    if (selfie)
-        detector.recognize(image, collect);
-    else
-        detector.recognize(image, false, collect);
+    if (selfie) detector.recognize(image, collect);
+    else detector.recognize(image, false, collect);
     return {{"image", path}, {"faces", faces}};
 }
 

@@ -31,7 +31,8 @@ void OptionTable::print(std::ostream& out) const {
     for (const auto& option : options_) {
         std::string head = "  " + spelled(option);
         // A long name gets its description on the next line rather than a ragged column.
-        head += head.size() + 1 < kDescriptionColumn ? std::string(kDescriptionColumn - head.size(), ' ') : "\n" + indent;
+        head += head.size() + 1 < kDescriptionColumn ? std::string(kDescriptionColumn - head.size(), ' ')
+                                                     : "\n" + indent;
         out << head;
         std::istringstream lines(option.description);
         std::string line;

@@ -66,7 +66,8 @@ public:
         // decode it again, without the checks.
         if (!picture.isPicture) source->video_ = VideoInput::open(path, problem);
         if (!source->video_) {
-            error = "cannot read '" + path + "' as an image or a video" + (problem.empty() ? "" : ": " + problem);
+            error =
+                "cannot read '" + path + "' as an image or a video" + (problem.empty() ? "" : ": " + problem);
             return nullptr;
         }
         source->step_ = step;
@@ -136,8 +137,8 @@ std::string progressText(const DocumentReadSession& session, int framesRead) {
     const std::string quota = std::to_string(session.quota());
     const auto reports = session.reports();
     for (std::size_t i = 0; i < reports.size(); ++i)
-        text += (i ? ", side " : "; side ") + reports[i].side + ": " + std::to_string(reports[i].readingsAccepted) +
-                " of " + quota + (i ? "" : " readings kept");
+        text += (i ? ", side " : "; side ") + reports[i].side + ": " +
+                std::to_string(reports[i].readingsAccepted) + " of " + quota + (i ? "" : " readings kept");
     return text;
 }
 
@@ -146,8 +147,9 @@ bool configureFrom(const std::string& url) {
     SdkSetting::shared().paramServerUrl.set(url);
     auto done = std::make_shared<std::promise<std::pair<bool, std::optional<OrvIdError>>>>();
     auto answer = done->get_future();
-    OrvIdConfigure::shared().loadAndConfigure(
-        [done](bool success, std::optional<OrvIdError> error) { done->set_value({success, std::move(error)}); });
+    OrvIdConfigure::shared().loadAndConfigure([done](bool success, std::optional<OrvIdError> error) {
+        done->set_value({success, std::move(error)});
+    });
     if (answer.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
         std::cerr << "orvid read: the parameters service at " << url << " did not answer\n";
         return false;
@@ -158,7 +160,8 @@ bool configureFrom(const std::string& url) {
     if (error) {
         std::cerr << " (error " << error->code;
         auto label = error->userInfo.find("status_label");
-        if (label != error->userInfo.end() && !label->second.empty()) std::cerr << ": " << terminalSafe(label->second);
+        if (label != error->userInfo.end() && !label->second.empty())
+            std::cerr << ": " << terminalSafe(label->second);
         std::cerr << ")";
     }
     std::cerr << "\n";
@@ -179,7 +182,8 @@ bool isKnownType(const std::string& type) {
     const auto missing = DocumentReadSession::sidesWithoutReader(type);
     if (missing.empty() && !OcrContext::sidesOf(type).front().empty()) return true;
     std::cerr << "orvid read: unknown document type '" << type << "'";
-    if (!missing.empty() && !missing.front().empty()) std::cerr << ": no reader for its side " << missing.front();
+    if (!missing.empty() && !missing.front().empty())
+        std::cerr << ": no reader for its side " << missing.front();
     std::cerr << " (for example 0102mar, 0405mar, 03fra, 14mar, 0102civ, 0102deu)\n";
     return false;
 }
@@ -227,8 +231,10 @@ std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& op
 bool isWritableFolder(const std::string& directory) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
-    const auto probe = std::filesystem::path(directory) / (".orvid-write-check-" + std::to_string(::getpid()));
-    const bool writable = !error && std::filesystem::is_directory(directory, error) && std::ofstream(probe).good();
+    const auto probe =
+        std::filesystem::path(directory) / (".orvid-write-check-" + std::to_string(::getpid()));
+    const bool writable =
+        !error && std::filesystem::is_directory(directory, error) && std::ofstream(probe).good();
     std::filesystem::remove(probe, error);
     if (!writable) std::cerr << "orvid read: cannot write images into '" << directory << "'\n";
     return writable;
@@ -238,7 +244,8 @@ bool isWritableFolder(const std::string& directory) {
 bool writeSideImages(const DocumentReadSession& session, const std::string& directory) {
     for (const auto& [side, images] : session.result()->documentImages()) {
         for (std::size_t i = 0; i < images.size(); ++i) {
-            const auto path = std::filesystem::path(directory) / (side + "_" + std::to_string(i + 1) + ".jpg");
+            const auto path =
+                std::filesystem::path(directory) / (side + "_" + std::to_string(i + 1) + ".jpg");
             if (!images[i].writeFile(path.string())) {
                 std::cerr << "orvid read: could not write " << path << "\n";
                 return false;
@@ -307,7 +314,8 @@ int runRead(const std::vector<std::string>& args) {
             return 1;
         }
         usedFiles.push_back(source->path());
-        while (!session.finished() && !session.stalled() && (!filePerSide || session.currentSideIndex() == side)) {
+        while (!session.finished() && !session.stalled() &&
+               (!filePerSide || session.currentSideIndex() == side)) {
             auto frame = source->next();
             if (!frame) break;
             session.offerFrame(*frame);

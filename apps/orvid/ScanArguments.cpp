@@ -17,7 +17,8 @@ std::optional<std::string> ParsedArguments::optional(const std::string& name) co
     return found->second;
 }
 
-ScanArguments::ScanArguments(const CommandInfo& command, ErrorStyle style) : command_(command), style_(style) {}
+ScanArguments::ScanArguments(const CommandInfo& command, ErrorStyle style)
+    : command_(command), style_(style) {}
 
 std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::string>& args) {
     ParsedArguments parsed;
@@ -75,25 +76,29 @@ int ScanArguments::failure(const std::string& line) const {
     return 1;
 }
 
-std::optional<std::string> inputProblem(const std::optional<std::string>& camera, const std::vector<std::string>& files,
-                                        const std::string& lang) {
+std::optional<std::string> inputProblem(const std::optional<std::string>& camera,
+                                        const std::vector<std::string>& files, const std::string& lang) {
     if (lang != "fra" && lang != "ara" && lang != "eng") return "--lang takes fra, ara or eng";
     if (camera && !files.empty()) return "--camera and files exclude each other";
     if (!camera && files.empty()) return "give --camera N or at least one file";
     for (const auto& file : files) {
         std::error_code ignored;
-        if (!std::filesystem::is_regular_file(file, ignored)) return "cannot read '" + file + "': no such file";
+        if (!std::filesystem::is_regular_file(file, ignored))
+            return "cannot read '" + file + "': no such file";
     }
     return std::nullopt;
 }
 
 std::optional<std::string> documentTypeProblem(const std::string& type) {
-    const auto firstLetter = std::find_if_not(type.begin(), type.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto firstLetter =
+        std::find_if_not(type.begin(), type.end(), [](char c) { return c >= '0' && c <= '9'; });
     const auto digits = static_cast<std::size_t>(firstLetter - type.begin());
-    const bool lettersOnly = std::all_of(firstLetter, type.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool lettersOnly =
+        std::all_of(firstLetter, type.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (digits == 0 || digits % 2 != 0 || firstLetter == type.end() || !lettersOnly)
         return "unknown document type '" + type +
-               "': side codes of two digits each, then a country code of lower-case letters (for example 0102mar, "
+               "': side codes of two digits each, then a country code of lower-case letters (for example "
+               "0102mar, "
                "03fra)";
     return std::nullopt;
 }

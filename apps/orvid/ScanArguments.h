@@ -54,7 +54,7 @@ std::optional<std::string> documentTypeProblem(const std::string& type);
 
 // What is wrong with the input and language choice, if anything: a language other than fra, ara
 // or eng, both or neither of a camera and files, a file that does not exist.
-std::optional<std::string> inputProblem(const std::optional<std::string>& camera, const std::vector<std::string>& files,
-                                        const std::string& lang);
+std::optional<std::string> inputProblem(const std::optional<std::string>& camera,
+                                        const std::vector<std::string>& files, const std::string& lang);
 
 }  // namespace orvid::cli

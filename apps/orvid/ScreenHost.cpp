@@ -1,10 +1,10 @@
 #include "ScreenHost.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTimer>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/orvIdParams.h"
 #include "ui/QtMainQueue.h"
@@ -75,7 +75,8 @@ int ScreenHost::runUntil(const std::function<std::optional<int>()>& done) {
 
 void RefusalRecorder::didBuildWithError(const OrvIdError& error) { error_ = error; }
 
-std::string RefusalRecorder::describeDocument(const std::string& documentType, const std::string& language) const {
+std::string RefusalRecorder::describeDocument(const std::string& documentType,
+                                              const std::string& language) const {
     const int code = error_ ? error_->code : 0;
     if (code == 903)
         return "'" + documentType + "' is not a document type the service configures (configured: " +

@@ -70,10 +70,10 @@ private:
 };
 
 std::string progressLine(const SelfieProgress& progress) {
-    return "move " + moveName(progress.move) + ", presentation " + std::to_string(progress.presentation) + ": " +
-           std::to_string(progress.framesLeft) + " frames left, " + std::to_string(progress.triesLeft) +
-           " tries left, " + std::to_string(progress.movesToPass) + " moves to pass" +
-           (progress.faceWellPlaced ? "" : ", face not in the oval");
+    return "move " + moveName(progress.move) + ", presentation " + std::to_string(progress.presentation) +
+           ": " + std::to_string(progress.framesLeft) + " frames left, " +
+           std::to_string(progress.triesLeft) + " tries left, " + std::to_string(progress.movesToPass) +
+           " moves to pass" + (progress.faceWellPlaced ? "" : ", face not in the oval");
 }
 
 SelfieObserver observerFor(const std::shared_ptr<SelfieState>& state) {
@@ -130,8 +130,9 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     OrvIdScreens::install();
     auto refusals = std::make_shared<RefusalRecorder>();
     OrvIdBuilder::shared().delegate = refusals;
-    const auto screen = std::dynamic_pointer_cast<OrvIdFaceRecScreen>(OrvIdBuilder::shared().getFaceRecInstance(
-        request.photos, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
+    const auto screen =
+        std::dynamic_pointer_cast<OrvIdFaceRecScreen>(OrvIdBuilder::shared().getFaceRecInstance(
+            request.photos, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
     if (!screen) {
         SelfieOutcome refused;
         refused.failure = refusals->describeSelfie(request.lang);
@@ -233,10 +234,13 @@ std::optional<json> movesControl(const std::string& moves, std::string& error) {
         return std::nullopt;
     }
     const std::string count = std::to_string(codes.size());
-    const json service = {{"active_checks", codes},
-                          {"serviceConfigs", {{"security", {{"NumberOfChecks", count}, {"numberOfToleratedCheks", count}}}}}};
-    return json{{"get_parameters",
-                 {{"patch", {{"response_data", {{"products_params", {{"02", {{"services_params", {{"01", service}}}}}}}}}}}}}};
+    const json service = {
+        {"active_checks", codes},
+        {"serviceConfigs", {{"security", {{"NumberOfChecks", count}, {"numberOfToleratedCheks", count}}}}}};
+    return json{
+        {"get_parameters",
+         {{"patch",
+           {{"response_data", {{"products_params", {{"02", {{"services_params", {{"01", service}}}}}}}}}}}}}};
 }
 
 }  // namespace orvid::cli

@@ -30,7 +30,8 @@ std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
         promise->set_value({success, std::move(error)});
     });
     // The request gives up after its own time-out; the margin covers storing the answer.
-    if (future.wait_for(std::chrono::seconds(timeoutSeconds + 30)) != std::future_status::ready) return std::nullopt;
+    if (future.wait_for(std::chrono::seconds(timeoutSeconds + 30)) != std::future_status::ready)
+        return std::nullopt;
     return future.get();
 }
 

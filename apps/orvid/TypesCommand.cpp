@@ -65,7 +65,8 @@ int runTypes(const std::vector<std::string>& args) {
         return 0;
     }
     if (!args.empty()) {
-        std::cerr << "orvid types: takes no arguments ('" << args.front() << "')\n" << command.help.usage << "\n";
+        std::cerr << "orvid types: takes no arguments ('" << args.front() << "')\n"
+                  << command.help.usage << "\n";
         return 2;
     }
     std::cout << "type code and sides:\n";

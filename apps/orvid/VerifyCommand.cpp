@@ -47,7 +47,8 @@ int runVerify(const std::vector<std::string>& args) {
     const DocumentScanOutcome scanned = scanDocument(host, document);
     if (scanned.refused) return arguments.usageError(scanned.failure);
     if (!scanned.result) return arguments.failure("document: " + scanned.failure);
-    const auto documentDescribed = documentJson(*scanned.result, folder / "document", uploadAccepted(), error);
+    const auto documentDescribed =
+        documentJson(*scanned.result, folder / "document", uploadAccepted(), error);
     if (!documentDescribed) return arguments.failure(error);
 
     selfie.photos = facePhotosOf(scanned.result->documentPhoto());

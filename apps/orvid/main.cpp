@@ -45,8 +45,9 @@ void printHelp(std::ostream& out) {
     out << "\noptions of the commands (orvid COMMAND --help says which takes which):\n";
     commandOptions().print(out);
     out << "\nglobal options:\n";
-    OptionTable{{"-h, --help", "", "this help (also: orvid help)"}, {"--version", "", "the program's version"}}.print(
-        out);
+    OptionTable{{"-h, --help", "", "this help (also: orvid help)"},
+                {"--version", "", "the program's version"}}
+        .print(out);
     out << "\n" << kExitStatus << "\n";
 }
 
@@ -65,7 +66,8 @@ bool isCommand(const std::string& name) {
 int runCommand(int argc, char** argv) {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string program = (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / kCommandsProgram;
+    const std::string program =
+        (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / kCommandsProgram;
     std::vector<char*> arguments{const_cast<char*>(program.c_str())};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);
@@ -89,6 +91,7 @@ int main(int argc, char** argv) {
     }
     if (name == "types") return orvid::cli::runTypes(std::vector<std::string>(argv + 2, argv + argc));
     if (!isCommand(name))
-        return usageError((name.size() > 1 && name[0] == '-' ? "unknown option '" : "unknown command '") + name + "'");
+        return usageError((name.size() > 1 && name[0] == '-' ? "unknown option '" : "unknown command '") +
+                          name + "'");
     return runCommand(argc, argv);
 }

@@ -21,7 +21,6 @@
 #include "platform/DataDirectories.h"
 #include "platform/FileText.h"
 
-
 namespace orvid::sandbox {
 
 using nlohmann::json;
@@ -78,7 +77,8 @@ std::string base64(const std::string& bytes) {
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -98,10 +98,8 @@ std::string base64(const std::string& bytes) {
 // Puts a body into JSON without losing bytes: as text when it is UTF-8, else in base64.
 void putBody(json& out, const std::string& body) {
     out["size"] = body.size();
-    if (isValidUtf8(body))
-        out["body"] = body;
-    else
-        out["body_base64"] = base64(body);
+    if (isValidUtf8(body)) out["body"] = body;
+    else out["body_base64"] = base64(body);
 }
 
 int hexValue(char c) {
@@ -118,7 +116,8 @@ std::string formDecode(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -137,10 +136,8 @@ std::vector<std::pair<std::string, std::string>> parseForm(const std::string& bo
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const size_t eq = pair.find('=');
-        if (eq == std::string::npos)
-            fields.emplace_back(formDecode(pair), "");
-        else
-            fields.emplace_back(formDecode(pair.substr(0, eq)), formDecode(pair.substr(eq + 1)));
+        if (eq == std::string::npos) fields.emplace_back(formDecode(pair), "");
+        else fields.emplace_back(formDecode(pair.substr(0, eq)), formDecode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -246,8 +243,9 @@ std::optional<Behaviour> Behaviour::fromJson(const json& value, std::string& err
                 error = key + " must be a text";
                 return std::nullopt;
             }
-            (key == "status_code" ? behaviour.statusCode
-                                  : key == "status_label" ? behaviour.statusLabel : behaviour.text) = item.get<std::string>();
+            (key == "status_code"    ? behaviour.statusCode
+             : key == "status_label" ? behaviour.statusLabel
+                                     : behaviour.text) = item.get<std::string>();
         } else if (key == "http_status") {
             if (!item.is_number_integer() || item.get<long long>() < 100 || item.get<long long>() > 599) {
                 error = "http_status must be an integer from 100 to 599";
@@ -255,7 +253,8 @@ std::optional<Behaviour> Behaviour::fromJson(const json& value, std::string& err
             }
             behaviour.httpStatus = item.get<int>();
         } else if (key == "delay_ms") {
-            if (!item.is_number_integer() || item.get<long long>() < 0 || item.get<long long>() > kMaxDelay.count()) {
+            if (!item.is_number_integer() || item.get<long long>() < 0 ||
+                item.get<long long>() > kMaxDelay.count()) {
                 error = "delay_ms must be an integer from 0 to " + std::to_string(kMaxDelay.count());
                 return std::nullopt;
             }
@@ -279,8 +278,8 @@ std::optional<Behaviour> Behaviour::fromJson(const json& value, std::string& err
 }
 
 json Behaviour::toJson() const {
-    json out{{"mode", mode},          {"status_code", statusCode},  {"status_label", statusLabel},
-             {"text", text},          {"http_status", httpStatus}, {"delay_ms", delay.count()}};
+    json out{{"mode", mode}, {"status_code", statusCode}, {"status_label", statusLabel},
+             {"text", text}, {"http_status", httpStatus}, {"delay_ms", delay.count()}};
     if (answer) out["answer"] = *answer;
     if (patch) out["patch"] = *patch;
     if (timestamp) out["timestamp"] = *timestamp;
@@ -313,7 +312,8 @@ struct SandboxServer::State {
         receivedChanged.notify_all();
     }
 
-    static ReceivedRequest readRequest(const httplib::Request& request, const httplib::ContentReader& reader) {
+    static ReceivedRequest readRequest(const httplib::Request& request,
+                                       const httplib::ContentReader& reader) {
         ReceivedRequest out;
         out.method = request.method;
         out.path = request.path;
@@ -336,7 +336,8 @@ struct SandboxServer::State {
                 return true;
             });
             const std::string type = out.contentType.substr(0, out.contentType.find(';'));
-            if (type.empty() || type == "application/x-www-form-urlencoded") out.formFields = parseForm(out.body);
+            if (type.empty() || type == "application/x-www-form-urlencoded")
+                out.formFields = parseForm(out.body);
         }
         return out;
     }
@@ -354,16 +355,16 @@ struct SandboxServer::State {
             if (!shutdownConnectionOf(request)) {
                 // Fallback: the headers go out, the promised body never does.
                 response.status = 200;
-                response.set_content_provider(
-                    1, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+                response.set_content_provider(1, "application/json",
+                                              [](size_t, size_t, httplib::DataSink&) { return false; });
             }
             return;
         }
         response.status = behaviour.httpStatus;
         if (behaviour.mode == "status") {
-            response.set_content(
-                dumpJson(json{{"status_code", behaviour.statusCode}, {"status_label", behaviour.statusLabel}}),
-                "application/json");
+            response.set_content(dumpJson(json{{"status_code", behaviour.statusCode},
+                                               {"status_label", behaviour.statusLabel}}),
+                                 "application/json");
         } else if (behaviour.mode == "text") {
             response.set_content(behaviour.text, "text/html");
         } else if (behaviour.mode == "empty") {
@@ -411,8 +412,7 @@ void SandboxServer::pointAddressesAt(json& answer, const std::string& origin) {
     for (auto& [key, value] : answer.items()) {
         if (value.is_string() && addressKeys().count(key))
             value = withOrigin(value.get<std::string>(), origin);
-        else
-            pointAddressesAt(value, origin);
+        else pointAddressesAt(value, origin);
     }
 }
 
@@ -428,7 +428,8 @@ bool SandboxServer::start(std::string* error) {
     if (s.options.parameters) {
         parameters = *s.options.parameters;
     } else {
-        const std::string path = s.options.parametersFile.empty() ? defaultParametersFile() : s.options.parametersFile;
+        const std::string path =
+            s.options.parametersFile.empty() ? defaultParametersFile() : s.options.parametersFile;
         const auto text = platform::readFile(path);
         if (!text) return fail("cannot read the parameters answer " + path);
         parameters = json::parse(*text, nullptr, false);
@@ -461,29 +462,31 @@ bool SandboxServer::start(std::string* error) {
         return s.*member;
     };
 
-    s.server.Post("/get_parameters",
-                  [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
-                                            const httplib::ContentReader& reader) {
-                      record(request, reader);
-                      json answer;
-                      {
-                          std::lock_guard lock(s.mutex);
-                          answer = s.parameters;
-                      }
-                      s.respond(request, response, behaviourOf(&State::parametersBehaviour), std::move(answer));
-                  });
+    s.server.Post("/get_parameters", [&s, record, behaviourOf](const httplib::Request& request,
+                                                               httplib::Response& response,
+                                                               const httplib::ContentReader& reader) {
+        record(request, reader);
+        json answer;
+        {
+            std::lock_guard lock(s.mutex);
+            answer = s.parameters;
+        }
+        s.respond(request, response, behaviourOf(&State::parametersBehaviour), std::move(answer));
+    });
     s.server.Post("/compare_multi_doc_vs_selfie",
                   [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
                                             const httplib::ContentReader& reader) {
                       record(request, reader);
-                      s.respond(request, response, behaviourOf(&State::matchingBehaviour), defaultMatchingAnswer());
+                      s.respond(request, response, behaviourOf(&State::matchingBehaviour),
+                                defaultMatchingAnswer());
                   });
     for (const char* path : {"/log_text", "/log_img", "/api"}) {
-        s.server.Post(path, [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
-                                                      const httplib::ContentReader& reader) {
-            record(request, reader);
-            s.respond(request, response, behaviourOf(&State::uploadBehaviour), uploadAcknowledgement());
-        });
+        s.server.Post(
+            path, [&s, record, behaviourOf](const httplib::Request& request, httplib::Response& response,
+                                            const httplib::ContentReader& reader) {
+                record(request, reader);
+                s.respond(request, response, behaviourOf(&State::uploadBehaviour), uploadAcknowledgement());
+            });
     }
     // Every POST route reads its own body: the catch-all below would otherwise come first.
     s.server.Post("/_control", [this](const httplib::Request&, httplib::Response& response,
@@ -593,12 +596,9 @@ bool SandboxServer::applyControl(const json& control, std::string& error) {
             continue;
         }
         std::optional<Behaviour>* target = nullptr;
-        if (key == "get_parameters")
-            target = &parameters;
-        else if (key == "matching" || key == "compare_multi_doc_vs_selfie")
-            target = &matching;
-        else if (key == "upload")
-            target = &upload;
+        if (key == "get_parameters") target = &parameters;
+        else if (key == "matching" || key == "compare_multi_doc_vs_selfie") target = &matching;
+        else if (key == "upload") target = &upload;
         if (!target) {
             error = "unknown control key: " + key;
             return false;
@@ -646,9 +646,9 @@ bool SandboxServer::waitForReceived(const std::string& path, std::size_t count,
                                     std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     return state_->receivedChanged.wait_for(lock, timeout, [&] {
-        return static_cast<std::size_t>(std::count_if(state_->received.begin(), state_->received.end(),
-                                                      [&](const ReceivedRequest& r) { return r.path == path; })) >=
-               count;
+        return static_cast<std::size_t>(
+                   std::count_if(state_->received.begin(), state_->received.end(),
+                                 [&](const ReceivedRequest& r) { return r.path == path; })) >= count;
     });
 }
 

@@ -23,9 +23,9 @@ struct ReceivedRequest {
     std::string method;
     std::string path;
     std::string contentType;
-    std::string body;                     // raw body; empty for multipart requests (see parts)
+    std::string body;  // raw body; empty for multipart requests (see parts)
     std::vector<std::pair<std::string, std::string>> formFields;  // decoded, in order (form bodies only)
-    std::vector<ReceivedPart> parts;      // in order (multipart bodies only)
+    std::vector<ReceivedPart> parts;                              // in order (multipart bodies only)
     bool multipart = false;
 
     // The first form field or multipart text part of that name.

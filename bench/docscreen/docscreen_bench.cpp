@@ -20,10 +20,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <opencv2/imgcodecs.hpp>
 #include <thread>
 #include <tuple>
 #include <utility>
-#include <opencv2/imgcodecs.hpp>
 
 #include "Clip.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
@@ -52,7 +52,8 @@ const std::vector<Image>& filmed(const std::string& page, int width, int height,
     static std::map<std::tuple<std::string, int, int>, std::vector<Image>> clips;
     auto& frames = clips[{page, width, height}];
     if (!frames.empty()) return frames;
-    const cv::Mat document = cv::imread(std::string(ORVID_SOURCE_DIR) + "/data/samples/" + page, cv::IMREAD_COLOR);
+    const cv::Mat document =
+        cv::imread(std::string(ORVID_SOURCE_DIR) + "/data/samples/" + page, cv::IMREAD_COLOR);
     if (document.empty()) return frames;
     docgen::ClipOptions options;
     options.frameSize = {width, height};
@@ -104,7 +105,7 @@ struct ScanFigures {
     bool delivered = false;
     double seconds = 0;
     int frames = 0;
-    double frameMs = 0;   // summed over the frames
+    double frameMs = 0;  // summed over the frames
     double maxFrameMs = 0;
     double detectMs = 0;  // summed over the frames
     std::size_t fields = 0;
@@ -276,16 +277,27 @@ void detectFaces(benchmark::State& state, int width, int height) {
 }  // namespace
 
 // Each filmed frame of the front twice.
-BENCHMARK_CAPTURE(detectFaces, card_1280x720, 1280, 720)->Iterations(2 * kFramesPerSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(detectFaces, card_1280x720, 1280, 720)
+    ->Iterations(2 * kFramesPerSide)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(detectFaces, card_1920x1080, 1920, 1080)
-    ->Iterations(2 * kFramesPerSide)->Unit(benchmark::kMillisecond);
+    ->Iterations(2 * kFramesPerSide)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scanDocument, card_1280x720, kCard, 1280, 720)
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scanDocument, card_1920x1080, kCard, 1920, 1080)
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scanDocument, passport_1280x720, kPassport, 1280, 720)
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scanDocument, passport_1920x1080, kPassport, 1920, 1080)
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,7 +12,8 @@ namespace {
 
 const std::vector<std::string> kTD1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
                                        "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
-const std::vector<std::string> kTD2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
+const std::vector<std::string> kTD2 = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<",
+                                       "D231458907UTO7408122F1204159<<<<<<<6"};
 const std::vector<std::string> kTD3 = {"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<",
                                        "L898902C36UTO7408122F1204159ZE184226B<<<<<10"};
 const std::vector<std::string> kFrench = {"IDFRADUPONT<<<<<<<<<<<<<<<<<<<750123",

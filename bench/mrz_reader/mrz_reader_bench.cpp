@@ -60,8 +60,8 @@ const std::vector<Image>& clip(int width, int height) {
 // "own" is the installed zone model, or the one ORVID_MRZ_BLACKBOX_MODEL names (a model file or
 // folder, as for the sample set's driver).
 std::optional<RecognizerConfig::Settings> settingsFor(benchmark::State& state, const std::string& model) {
-    auto settings = mrzbb::settingsForZoneModel(model == "own" ? mrzbb::zoneModelFromEnvironment("ORVID_MRZ_BLACKBOX_MODEL")
-                                                               : model);
+    auto settings = mrzbb::settingsForZoneModel(
+        model == "own" ? mrzbb::zoneModelFromEnvironment("ORVID_MRZ_BLACKBOX_MODEL") : model);
     if (!settings) {
         state.SkipWithError("unknown zone model");
         return std::nullopt;
@@ -159,7 +159,9 @@ const bool documentsAside = [] {
 
 BENCHMARK_CAPTURE(readFrame, own_1280x720, 1280, 720, "own")->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK_CAPTURE(readFrame, own_1920x1080, 1920, 1080, "own")->Unit(benchmark::kMillisecond)->Iterations(12);
-BENCHMARK_CAPTURE(readFrame, general_1280x720, 1280, 720, "general")->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK_CAPTURE(readFrame, general_1280x720, 1280, 720, "general")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 BENCHMARK_CAPTURE(readFrame, general_1920x1080, 1920, 1080, "general")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);

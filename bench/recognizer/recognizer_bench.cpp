@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <tuple>
 #include <vector>
-#include <opencv2/imgproc.hpp>
 
 #include "CardRenderer.h"
 #include "platform/ImageCv.h"
@@ -46,11 +46,13 @@ enum class Variant {
 };
 
 // The labels the Moroccan identity card's front reader looks for.
-const std::vector<std::string> cardAnchors{"royaumedumaroc", "cartenationaledidentite", "nele", "valablejusqu"};
+const std::vector<std::string> cardAnchors{"royaumedumaroc", "cartenationaledidentite", "nele",
+                                           "valablejusqu"};
 
 Image frameFor(int width, int height, Variant variant) {
     Image frame = testing::renderCardFrame(width, height).image;
-    if (variant == Variant::LowerHalf || variant == Variant::ZoneLinesOnly) return frame.crop({0, 0.5 * height, double(width), double(height)});
+    if (variant == Variant::LowerHalf || variant == Variant::ZoneLinesOnly)
+        return frame.crop({0, 0.5 * height, double(width), double(height)});
     if (variant == Variant::Shaded || variant == Variant::ShadedAsLit) return testing::inShadow(frame);
     if (variant == Variant::NoisyFrame) {
         cv::Mat mat = toMat(frame), noise(mat.size(), CV_16SC3);
@@ -100,7 +102,8 @@ void recognizeFrame(benchmark::State& state, int width, int height, Variant vari
 
 void keepOpenMpOffThisThread() {
     using SetMaxActiveLevels = void (*)(int);
-    if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) set(0);
+    if (auto set = reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        set(0);
 }
 
 // One stock Tesseract pass over the frame as the camera gives it (RGB).
@@ -112,8 +115,8 @@ void stockTesseractPass(benchmark::State& state, int width, int height, Variant 
     RecognizerConfig::shared().setupRecognizer();
     const auto settings = RecognizerConfig::shared().settings();
     static tesseract::TessBaseAPI api;
-    static const bool loaded =
-        api.Init(settings.dataPath.empty() ? nullptr : settings.dataPath.c_str(), "eng", tesseract::OEM_LSTM_ONLY) == 0;
+    static const bool loaded = api.Init(settings.dataPath.empty() ? nullptr : settings.dataPath.c_str(),
+                                        "eng", tesseract::OEM_LSTM_ONLY) == 0;
     if (!loaded) {
         state.SkipWithError("cannot load the eng model");
         return;
@@ -142,8 +145,9 @@ public:
     void printRatios() const {
         std::printf("\n%-31s %12s %12s %12s %10s %10s\n", "frame", "pool (ms)", "pool 1 (ms)", "stock (ms)",
                     "pool/stock", "1/stock");
-        for (const std::string frame : {"card_1280x720", "card_1920x1080", "anchored_card_1280x720",
-                                        "anchored_card_1920x1080", "anchored_card_3840x2160", "noisy_1280x720"}) {
+        for (const std::string frame :
+             {"card_1280x720", "card_1920x1080", "anchored_card_1280x720", "anchored_card_1920x1080",
+              "anchored_card_3840x2160", "noisy_1280x720"}) {
             const double pooled = find("recognizeFrame/" + frame);
             const double single = find("recognizeFrame/pool_of_1_" + frame);
             // The anchored frames are the plain card's frames.
@@ -166,8 +170,10 @@ private:
 
 }  // namespace
 
-BENCHMARK_CAPTURE(recognizeFrame, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(recognizeFrame, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, card_1280x720, 1280, 720, Variant::WholeFrame)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, card_1920x1080, 1920, 1080, Variant::WholeFrame)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1280x720, 1280, 720, Variant::WholeFrame, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_card_1920x1080, 1920, 1080, Variant::WholeFrame, 1)
@@ -184,11 +190,16 @@ BENCHMARK_CAPTURE(recognizeFrame, anchored_card_3840x2160, 3840, 2160, Variant::
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_3840x2160, 3840, 2160, Variant::WithAnchors, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stockTesseractPass, card_1280x720, 1280, 720, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stockTesseractPass, card_1920x1080, 1920, 1080, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stockTesseractPass, card_3840x2160, 3840, 2160, Variant::WholeFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(recognizeFrame, lower_half_1280x720, 1280, 720, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::LowerHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_1280x720, 1280, 720, Variant::WholeFrame)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_1920x1080, 1920, 1080, Variant::WholeFrame)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, card_3840x2160, 3840, 2160, Variant::WholeFrame)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, lower_half_1280x720, 1280, 720, Variant::LowerHalf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, lower_half_1920x1080, 1920, 1080, Variant::LowerHalf)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, zone_lines_only_lower_half_1280x720, 1280, 720, Variant::ZoneLinesOnly)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, zone_lines_only_lower_half_1920x1080, 1920, 1080, Variant::ZoneLinesOnly)
@@ -201,10 +212,12 @@ BENCHMARK_CAPTURE(recognizeFrame, as_lit_1280x720, 1280, 720, Variant::AsLit)->U
 BENCHMARK_CAPTURE(recognizeFrame, shaded_1280x720, 1280, 720, Variant::Shaded)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, shaded_as_lit_1280x720, 1280, 720, Variant::ShadedAsLit)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(recognizeFrame, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, noisy_1280x720, 1280, 720, Variant::NoisyFrame)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_noisy_1280x720, 1280, 720, Variant::NoisyFrame, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stockTesseractPass, noisy_1280x720, 1280, 720, Variant::NoisyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stockTesseractPass, noisy_1280x720, 1280, 720, Variant::NoisyFrame)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -15,9 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
+#include <string>
 
 #include "platform/SelfieBuffer.h"
 #include "selfie/faceAntispoofingProcess.h"
@@ -78,7 +78,8 @@ void timeFrames(benchmark::State& state, const std::function<bool(const Image&)>
     int accepted = 0, timed = 0;
     for (auto _ : state) {
         Image buffer = nextSelfieBuffer(video);
-        if (buffer.empty() && frameCount(video) > 0) buffer = nextSelfieBuffer(video);  // from the start again
+        if (buffer.empty() && frameCount(video) > 0)
+            buffer = nextSelfieBuffer(video);  // from the start again
         if (buffer.empty()) {
             state.SkipWithError("cannot read the video");
             break;
@@ -104,7 +105,8 @@ void selfieFrameLoop(benchmark::State& state) {
     faceAntispoofingProcess process;
     timeFrames(state, [&process](const Image& buffer) {
         bool ok = false;
-        process.faceImageDidReady(buffer, [&ok](const std::vector<FaceFeature>&, bool judged) { ok = judged; });
+        process.faceImageDidReady(buffer,
+                                  [&ok](const std::vector<FaceFeature>&, bool judged) { ok = judged; });
         if (!ok) process.flush();
         return ok;
     });

@@ -14,10 +14,12 @@ void similarityOf(benchmark::State& state, const std::string& s, const std::stri
 
 void BM_JaroWinklerAsciiField(benchmark::State& state) { similarityOf(state, "AB123456", "A8123456"); }
 void BM_JaroWinklerAsciiAddress(benchmark::State& state) {
-    similarityOf(state, "12 RUE DES ORANGERS QUARTIER MAARIF CASABLANCA", "12 RUE DES 0RANGERS QUARTIER MAARlF CASABLANCA");
+    similarityOf(state, "12 RUE DES ORANGERS QUARTIER MAARIF CASABLANCA",
+                 "12 RUE DES 0RANGERS QUARTIER MAARlF CASABLANCA");
 }
 void BM_JaroWinklerArabicName(benchmark::State& state) {
-    similarityOf(state, "\u0645\u062d\u0645\u062f \u0628\u0646\u0639\u0644\u064a", "\u0645\u062d\u0645\u062f \u0628\u0646\u0639\u0644\u0649");
+    similarityOf(state, "\u0645\u062d\u0645\u062f \u0628\u0646\u0639\u0644\u064a",
+                 "\u0645\u062d\u0645\u062f \u0628\u0646\u0639\u0644\u0649");
 }
 void BM_LevenshteinAddress(benchmark::State& state) {
     const std::string s = "12 RUE DES ORANGERS QUARTIER MAARIF", t = "12 RUE DES 0RANGERS QUARTIER MAARlF";
@@ -27,9 +29,9 @@ void BM_LevenshteinAddress(benchmark::State& state) {
 // The settling of one side: every reading of each field against every reading.
 void BM_SettleEightFieldsOfThreeReadings(benchmark::State& state) {
     const std::vector<std::vector<std::string>> fields = {
-        {"AB123456", "AB123456", "A8123456"}, {"M", "M", "F"},
+        {"AB123456", "AB123456", "A8123456"},       {"M", "M", "F"},
         {"12.03.1985", "12.03.1985", "12.08.1985"}, {"EL AMRANI", "EL AMRANl", "EL AMRANI"},
-        {"MOHAMMED", "MOHAMMED", "MOHAMED"}, {"CASABLANCA", "CASABLANCA", "CASA8LANCA"},
+        {"MOHAMMED", "MOHAMMED", "MOHAMED"},        {"CASABLANCA", "CASABLANCA", "CASA8LANCA"},
         {"01.02.2031", "01.02.2031", "01.02.2031"}, {"AB123456", "AB123456", "AB123456"},
     };
     for (auto _ : state) {

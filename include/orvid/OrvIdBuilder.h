@@ -27,7 +27,8 @@ public:
     std::shared_ptr<OrvIdFaceRecVC> orvIdFR;
 
     // The document screen set up for the type code, language and session identifier.
-    std::shared_ptr<OrvIdDocAnalysisVC> getDocAnalysisInstance(const std::string& with, const std::string& lang,
+    std::shared_ptr<OrvIdDocAnalysisVC> getDocAnalysisInstance(const std::string& with,
+                                                               const std::string& lang,
                                                                const std::string& guide);
     // The selfie screen set up with the document photos, language and session identifier.
     std::shared_ptr<OrvIdFaceRecVC> getFaceRecInstance(const FacePhotoMap& with, const std::string& lang,

@@ -6,8 +6,8 @@ namespace {
 constexpr const char* kCrlf = "\r\n";
 }
 
-std::string MultipartBody::build(const std::string& boundary, const std::map<std::string, std::string>& fields,
-                                 const JpegParts& jpegs) {
+std::string MultipartBody::build(const std::string& boundary,
+                                 const std::map<std::string, std::string>& fields, const JpegParts& jpegs) {
     std::string body;
     for (const auto& [name, value] : fields) {
         body += kCrlf;

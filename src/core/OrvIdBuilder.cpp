@@ -69,8 +69,8 @@ void OrvIdBuilderReset::toNewProcess() {
 void OrvIdBuilder::refuse(int code) const {
     const auto receiver = delegate.lock();
     if (!receiver) return;
-    receiver->didBuildWithError(
-        OrvIdError(code, {{"status_code", std::to_string(code)}, {"status_label", refusalLabels().at(code)}}));
+    receiver->didBuildWithError(OrvIdError(
+        code, {{"status_code", std::to_string(code)}, {"status_label", refusalLabels().at(code)}}));
 }
 
 std::shared_ptr<OrvIdDocAnalysisVC> OrvIdBuilder::getDocAnalysisInstance(const std::string& with,
@@ -96,7 +96,8 @@ std::shared_ptr<OrvIdDocAnalysisVC> OrvIdBuilder::getDocAnalysisInstance(const s
     return orvIdDA;
 }
 
-std::shared_ptr<OrvIdFaceRecVC> OrvIdBuilder::getFaceRecInstance(const FacePhotoMap& with, const std::string& lang,
+std::shared_ptr<OrvIdFaceRecVC> OrvIdBuilder::getFaceRecInstance(const FacePhotoMap& with,
+                                                                 const std::string& lang,
                                                                  const std::string& guide) {
     const auto services = orvIdParams::shared().getActiveServices(kFaceProduct);
     const auto languages = orvIdParams::shared().getActiveLamguages(kFaceProduct);

@@ -51,11 +51,12 @@ void OrvIdConf::getConf(Completion completion) {
         {"OrvIDSDKVersion", settings.OrvIDSDKVersion.get()},
         {"device_id", platform::ServiceSettings::parametersDeviceId()},
     };
-    http::post(settings.paramServerUrl.get(), getPostString(params), {},
-               [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
-                   handleReply(storedTimestamp, response.transportError, response.body, completion);
-               },
-               std::chrono::seconds(timeoutSeconds_.load()));
+    http::post(
+        settings.paramServerUrl.get(), getPostString(params), {},
+        [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
+            handleReply(storedTimestamp, response.transportError, response.body, completion);
+        },
+        std::chrono::seconds(timeoutSeconds_.load()));
 }
 
 void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::string& transportError,

@@ -18,8 +18,7 @@ namespace orvid {
 class OrvIdConf {
 public:
     // (success, the answer's response_data when it carries a new configuration, error).
-    using Completion =
-        std::function<void(bool, std::optional<nlohmann::json>, std::optional<OrvIdError>)>;
+    using Completion = std::function<void(bool, std::optional<nlohmann::json>, std::optional<OrvIdError>)>;
 
     static OrvIdConf& shared();
 
@@ -48,8 +47,8 @@ public:
 
 private:
     OrvIdConf() = default;
-    void handleReply(const std::string& storedTimestamp, const std::string& transportError, const std::string& body,
-                     const Completion& completion);
+    void handleReply(const std::string& storedTimestamp, const std::string& transportError,
+                     const std::string& body, const Completion& completion);
     void setStatus(std::string code, std::string label);
 
     std::atomic<bool> configDidLoaded_{false};

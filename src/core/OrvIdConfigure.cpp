@@ -62,22 +62,22 @@ void OrvIdConfigure::setup(const std::string& token) {
 }
 
 void OrvIdConfigure::loadAndConfigure(LoadCompletion completion) {
-    OrvIdConf::shared().getConf([completion = std::move(completion)](bool success,
-                                                                     std::optional<nlohmann::json> newConfiguration,
-                                                                     std::optional<OrvIdError> error) {
-        if (newConfiguration) {
-            if (auto storeError = storeConfiguration(*newConfiguration)) {
-                OrvIdConf::shared().setConfigDidLoaded(false);
-                if (completion) completion(false, storeError);
-                return;
+    OrvIdConf::shared().getConf(
+        [completion = std::move(completion)](bool success, std::optional<nlohmann::json> newConfiguration,
+                                             std::optional<OrvIdError> error) {
+            if (newConfiguration) {
+                if (auto storeError = storeConfiguration(*newConfiguration)) {
+                    OrvIdConf::shared().setConfigDidLoaded(false);
+                    if (completion) completion(false, storeError);
+                    return;
+                }
+                OrvIdConf::shared().setConfigDidLoaded(true);
+                copyColours();
+            } else if (success) {
+                copyColours();
             }
-            OrvIdConf::shared().setConfigDidLoaded(true);
-            copyColours();
-        } else if (success) {
-            copyColours();
-        }
-        if (completion) completion(success, error);
-    });
+            if (completion) completion(success, error);
+        });
 }
 
 std::string OrvIdConfigure::generateOrvIdGuide() {

@@ -19,7 +19,8 @@ const json* member(const json& parent, const char* key) {
     return found == parent.end() ? nullptr : &*found;
 }
 
-bool readText(const json& parent, const char* key, const std::string& path, std::string& out, std::string& problem) {
+bool readText(const json& parent, const char* key, const std::string& path, std::string& out,
+              std::string& problem) {
     const json* value = member(parent, key);
     if (!value || !value->is_string()) {
         problem = path + key + " is not a text";
@@ -75,7 +76,8 @@ std::string safeAddress(const std::string& received, const std::string& previous
 }
 
 std::string storedMatchingAddress(const std::string& product, const std::string& service) {
-    const json stored = dataUtils::shared().string2json(orvIdParams::shared().getServiceConfig(product, service));
+    const json stored =
+        dataUtils::shared().string2json(orvIdParams::shared().getServiceConfig(product, service));
     const json* address = member(stored, kMatchingAddressKey);
     return address && address->is_string() ? address->get<std::string>() : "";
 }
@@ -90,10 +92,8 @@ std::string withSafeMatchingAddress(const std::string& product, const ProductRow
     const std::string what = "matching address of product " + product + " service " + service.idservices;
     const std::string kept =
         safeAddress(address->get<std::string>(), storedMatchingAddress(product, service.idservices), what);
-    if (kept.empty())
-        config.erase(kMatchingAddressKey);  // the built-in matching address then applies
-    else
-        config[kMatchingAddressKey] = kept;
+    if (kept.empty()) config.erase(kMatchingAddressKey);  // the built-in matching address then applies
+    else config[kMatchingAddressKey] = kept;
     return dataUtils::shared().json2string(config);
 }
 
@@ -126,7 +126,8 @@ std::optional<std::string> ParametersAnswer::integerText(const nlohmann::json& v
     return text;
 }
 
-std::optional<ParametersAnswer> ParametersAnswer::read(const nlohmann::json& responseData, std::string& problem) {
+std::optional<ParametersAnswer> ParametersAnswer::read(const nlohmann::json& responseData,
+                                                       std::string& problem) {
     ParametersAnswer answer;
     const json* channel = readObject(responseData, "channel_params", "response_data.", problem);
     if (!channel) return std::nullopt;
@@ -136,7 +137,8 @@ std::optional<ParametersAnswer> ParametersAnswer::read(const nlohmann::json& res
         problem = "channel_params.active_products is missing";
         return std::nullopt;
     }
-    if (!productsParams || !readInteger(responseData, "timestamp", "response_data.", answer.timestamp, problem))
+    if (!productsParams ||
+        !readInteger(responseData, "timestamp", "response_data.", answer.timestamp, problem))
         return std::nullopt;
     const json* global = readObject(responseData, "global_params", "response_data.", problem);
     if (!global || !readText(*global, "UpgradeType", "global_params.", answer.UpgradeType, problem) ||

@@ -19,7 +19,8 @@ std::string parametersAddress() {
     if (stored.size() <= 5) return platform::ServiceSettings::parametersUrl();
     if (platform::ReceivedAddress::isSafe(stored)) return stored;
     if (http::isAllowedUrl(stored))
-        consoleLog("OrvId: the stored parameters address (host \"" + platform::ReceivedAddress::hostOf(stored) +
+        consoleLog("OrvId: the stored parameters address (host \"" +
+                   platform::ReceivedAddress::hostOf(stored) +
                    "\") is plain http to another machine; the built-in address is used");
     return platform::ServiceSettings::parametersUrl();
 }

@@ -155,7 +155,9 @@ int damerauLevenshtein(const IdPair& pair) {
     const int sentinel = n + m;
     const int columns = m + 2;
     std::vector<int> h(static_cast<std::size_t>(n + 2) * columns);
-    auto at = [&](int row, int column) -> int& { return h[static_cast<std::size_t>(row) * columns + column]; };
+    auto at = [&](int row, int column) -> int& {
+        return h[static_cast<std::size_t>(row) * columns + column];
+    };
     at(0, 0) = sentinel;
     for (int i = 0; i <= n; ++i) {
         at(i + 1, 0) = sentinel;
@@ -184,14 +186,11 @@ int damerauLevenshtein(const IdPair& pair) {
     return at(n + 1, m + 1);
 }
 
-int clampToInt(long long value) {
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
+int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
-StringMetrics::StringMetrics(const std::string& text)
-    : text_(text), plainAscii_(isPlainAscii(text)) {
+StringMetrics::StringMetrics(const std::string& text) : text_(text), plainAscii_(isPlainAscii(text)) {
     if (!plainAscii_) characters_ = charactersOf(text);
 }
 
@@ -237,12 +236,14 @@ std::map<std::string, int> StringMetrics::MostFreqKHashing(const std::string& st
         if (entry.second == 0) entry.first = characters[i];
         ++entry.second;
     }
-    std::stable_sort(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     const auto kept = static_cast<std::size_t>(std::clamp(K, 0, static_cast<int>(counts.size())));
     return {counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kept)};
 }
 
-int StringMetrics::MostFreqKSimilarity(const std::map<std::string, int>& freq1, const std::map<std::string, int>& freq2) {
+int StringMetrics::MostFreqKSimilarity(const std::map<std::string, int>& freq1,
+                                       const std::map<std::string, int>& freq2) {
     long long similarity = 0;
     for (const auto& entryOfFirst : freq1) {
         const std::string& character = entryOfFirst.first;
@@ -250,7 +251,8 @@ int StringMetrics::MostFreqKSimilarity(const std::map<std::string, int>& freq1, 
         auto same = freq2.find(character);
         if (same == freq2.end())
             same = std::find_if(freq2.begin(), freq2.end(), [&](const auto& entry) {
-                return !(isAscii(entry.first) && isAscii(character)) && unicode::canonicallyEqual(entry.first, character);
+                return !(isAscii(entry.first) && isAscii(character)) &&
+                       unicode::canonicallyEqual(entry.first, character);
             });
         if (same != freq2.end()) similarity += static_cast<long long>(count) + same->second;
     }

@@ -32,7 +32,8 @@ public:
     // character seen first wins; K is taken within [0, number of distinct characters].
     static std::map<std::string, int> MostFreqKHashing(const std::string& str, int K);
     // Sum of both counts over the characters the two maps share.
-    static int MostFreqKSimilarity(const std::map<std::string, int>& freq1, const std::map<std::string, int>& freq2);
+    static int MostFreqKSimilarity(const std::map<std::string, int>& freq1,
+                                   const std::map<std::string, int>& freq2);
 
 private:
     std::string text_;

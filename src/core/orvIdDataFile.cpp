@@ -14,14 +14,18 @@ namespace orvid {
 namespace {
 
 constexpr const char* kCreateStatements[] = {
-    "CREATE TABLE IF NOT EXISTS SdkSetting(timestamp TEXT,UpgradeType TEXT,shouldIUpgrade TEXT,defaultLanguage "
-    "TEXT,get_parameters_url TEXT,last_update TEXT,corners_color TEXT,detected_face_color TEXT,detected_text_color "
+    "CREATE TABLE IF NOT EXISTS SdkSetting(timestamp TEXT,UpgradeType TEXT,shouldIUpgrade "
+    "TEXT,defaultLanguage "
+    "TEXT,get_parameters_url TEXT,last_update TEXT,corners_color TEXT,detected_face_color "
+    "TEXT,detected_text_color "
     "TEXT,text_color TEXT);",
     "CREATE TABLE IF NOT EXISTS products(idProduct TEXT,api_url TEXT,log_img_url TEXT,log_text_url TEXT,"
     "active_services TEXT,active_language TEXT);",
-    "CREATE TABLE IF NOT EXISTS services(idservices TEXT, idProduct TEXT, active_checks TEXT, active_neededFiles "
+    "CREATE TABLE IF NOT EXISTS services(idservices TEXT, idProduct TEXT, active_checks TEXT, "
+    "active_neededFiles "
     "TEXT, serviceConfigs TEXT);",
-    "CREATE TABLE IF NOT EXISTS Checks(idChecks TEXT, idService_check TEXT, idProduct_check TEXT, checkConfigs "
+    "CREATE TABLE IF NOT EXISTS Checks(idChecks TEXT, idService_check TEXT, idProduct_check TEXT, "
+    "checkConfigs "
     "TEXT, neededFiles TEXT);",
     "CREATE TABLE IF NOT EXISTS textService(idTxtService TEXT,idProduct_txtService TEXT,idService_txtSerivce "
     "TEXT,langTxtService TEXT,txtService TEXT);",
@@ -30,7 +34,7 @@ constexpr const char* kCreateStatements[] = {
 };
 
 constexpr const char* kDeleteStatements[] = {
-    "DELETE FROM products;", "DELETE FROM services;",   "DELETE FROM Checks;",
+    "DELETE FROM products;",    "DELETE FROM services;",   "DELETE FROM Checks;",
     "DELETE FROM textService;", "DELETE FROM textChecks;", "DELETE FROM SdkSetting;",
 };
 
@@ -284,21 +288,23 @@ std::optional<std::string> orvIdDataFile::readProblem() {
     return describeFailure(result);
 }
 
-void orvIdDataFile::InsertIntoSdkSetting(const std::string& timestamp, const std::string& UpgradeType,
-                                         const std::string& shouldIUpgrade, const std::string& defaultLanguage,
-                                         const std::string& get_parameters_url, const std::string& last_update,
-                                         const std::string& corners_color, const std::string& detected_face_color,
-                                         const std::string& detected_text_color, const std::string& text_color) {
+void orvIdDataFile::InsertIntoSdkSetting(
+    const std::string& timestamp, const std::string& UpgradeType, const std::string& shouldIUpgrade,
+    const std::string& defaultLanguage, const std::string& get_parameters_url, const std::string& last_update,
+    const std::string& corners_color, const std::string& detected_face_color,
+    const std::string& detected_text_color, const std::string& text_color) {
     run("INSERT INTO SdkSetting(timestamp ,UpgradeType ,shouldIUpgrade ,defaultLanguage ,get_parameters_url "
-        ",last_update ,corners_color ,detected_face_color ,detected_text_color ,text_color ) VALUES (?, ?, ?, ?, "
+        ",last_update ,corners_color ,detected_face_color ,detected_text_color ,text_color ) VALUES (?, ?, "
+        "?, ?, "
         "?, ?, ?, ?, ?,? );",
-        {timestamp, UpgradeType, shouldIUpgrade, defaultLanguage, get_parameters_url, last_update, corners_color,
-         detected_face_color, detected_text_color, text_color});
+        {timestamp, UpgradeType, shouldIUpgrade, defaultLanguage, get_parameters_url, last_update,
+         corners_color, detected_face_color, detected_text_color, text_color});
 }
 
 void orvIdDataFile::InsertIntoProduct(const std::string& idProduct, const std::string& api_url,
                                       const std::string& log_img_url, const std::string& log_text_url,
-                                      const std::string& active_services, const std::string& active_language) {
+                                      const std::string& active_services,
+                                      const std::string& active_language) {
     run("INSERT INTO products(idProduct ,api_url ,log_img_url ,log_text_url,active_services,active_language) "
         "VALUES (?, ?, ?, ?, ?, ?);",
         {idProduct, api_url, log_img_url, log_text_url, active_services, active_language});
@@ -307,7 +313,8 @@ void orvIdDataFile::InsertIntoProduct(const std::string& idProduct, const std::s
 void orvIdDataFile::InsertIntoService(const std::string& idservices, const std::string& idproduct,
                                       const std::string& active_checks, const std::string& active_neededFiles,
                                       const std::string& serviceConfigs) {
-    run("INSERT INTO services(idservices ,idProduct ,active_checks ,active_neededFiles ,serviceConfigs) VALUES "
+    run("INSERT INTO services(idservices ,idProduct ,active_checks ,active_neededFiles ,serviceConfigs) "
+        "VALUES "
         "(?, ?, ?, ?, ?);",
         {idservices, idproduct, active_checks, active_neededFiles, serviceConfigs});
 }
@@ -315,14 +322,16 @@ void orvIdDataFile::InsertIntoService(const std::string& idservices, const std::
 void orvIdDataFile::InsertIntoCheck(const std::string& idChecks, const std::string& idProduct_check,
                                     const std::string& idService_check, const std::string& checkConfigs,
                                     const std::string& neededFiles) {
-    run("INSERT INTO Checks(idChecks ,idProduct_check ,idService_check ,checkConfigs ,neededFiles) VALUES (?, ?, "
+    run("INSERT INTO Checks(idChecks ,idProduct_check ,idService_check ,checkConfigs ,neededFiles) VALUES "
+        "(?, ?, "
         "?, ?, ?);",
         {idChecks, idProduct_check, idService_check, checkConfigs, neededFiles});
 }
 
-void orvIdDataFile::InsertIntoTxtService(const std::string& idTxtService, const std::string& idProduct_txtService,
-                                         const std::string& idService_txtSerivce, const std::string& langTxtService,
-                                         const std::string& txtService) {
+void orvIdDataFile::InsertIntoTxtService(const std::string& idTxtService,
+                                         const std::string& idProduct_txtService,
+                                         const std::string& idService_txtSerivce,
+                                         const std::string& langTxtService, const std::string& txtService) {
     run("INSERT INTO textService(idTxtService ,idProduct_txtService ,idService_txtSerivce ,langTxtService "
         ",txtService ) VALUES (?, ?, ?, ?, ?);",
         {idTxtService, idProduct_txtService, idService_txtSerivce, langTxtService, txtService});
@@ -331,7 +340,8 @@ void orvIdDataFile::InsertIntoTxtService(const std::string& idTxtService, const 
 void orvIdDataFile::InsertIntoTxtCheck(const std::string& idTxtCheck, const std::string& idProduct_txtChecks,
                                        const std::string& txtChecksNumber, const std::string& langTxtCheck,
                                        const std::string& txtCheck) {
-    run("INSERT INTO textChecks(idTxtCheck ,idProduct_txtChecks ,idCheckNumber ,langTxtCheck ,txtCheck ) VALUES "
+    run("INSERT INTO textChecks(idTxtCheck ,idProduct_txtChecks ,idCheckNumber ,langTxtCheck ,txtCheck ) "
+        "VALUES "
         "(?, ?, ?, ?, ?);",
         {idTxtCheck, idProduct_txtChecks, txtChecksNumber, langTxtCheck, txtCheck});
 }

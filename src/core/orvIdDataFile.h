@@ -60,9 +60,9 @@ public:
                               const std::string& get_parameters_url, const std::string& last_update,
                               const std::string& corners_color, const std::string& detected_face_color,
                               const std::string& detected_text_color, const std::string& text_color);
-    void InsertIntoProduct(const std::string& idProduct, const std::string& api_url, const std::string& log_img_url,
-                           const std::string& log_text_url, const std::string& active_services,
-                           const std::string& active_language);
+    void InsertIntoProduct(const std::string& idProduct, const std::string& api_url,
+                           const std::string& log_img_url, const std::string& log_text_url,
+                           const std::string& active_services, const std::string& active_language);
     void InsertIntoService(const std::string& idservices, const std::string& idproduct,
                            const std::string& active_checks, const std::string& active_neededFiles,
                            const std::string& serviceConfigs);

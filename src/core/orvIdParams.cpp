@@ -10,12 +10,12 @@ namespace orvid {
 
 namespace {
 
-
 // A NULL column reads as the empty text.
 std::string column(sqlite3_stmt* statement, int index) {
     const unsigned char* text = sqlite3_column_text(statement, index);
     if (!text) return {};
-    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
 }
 
 // Runs one statement with its arguments bound in order, handing each row to `onRow` (until
@@ -49,7 +49,8 @@ bool query(const char* sql, std::initializer_list<std::string> arguments,
 }
 
 // The first row's first column, if there is a row.
-std::optional<std::string> firstText(bool& prepared, const char* sql, std::initializer_list<std::string> arguments) {
+std::optional<std::string> firstText(bool& prepared, const char* sql,
+                                     std::initializer_list<std::string> arguments) {
     std::optional<std::string> value;
     prepared = query(sql, arguments, [&](sqlite3_stmt* statement) {
         value = column(statement, 0);
@@ -75,7 +76,8 @@ std::vector<std::string> firstList(const char* sql, std::initializer_list<std::s
 
 // Texts keyed by their number; a later row with the same number replaces the text. The map
 // orders numbers as byte strings, so "10" comes after "1" and before "2".
-std::optional<std::vector<std::string>> numberedTexts(const char* sql, std::initializer_list<std::string> arguments) {
+std::optional<std::vector<std::string>> numberedTexts(const char* sql,
+                                                      std::initializer_list<std::string> arguments) {
     std::map<std::string, std::string> byNumber;
     const bool prepared = query(sql, arguments, [&](sqlite3_stmt* statement) {
         byNumber[column(statement, 0)] = column(statement, 1);
@@ -151,11 +153,11 @@ std::vector<std::string> orvIdParams::getActiveChecks(const std::string& idProdu
                      {idProduct, idService});
 }
 
-std::optional<std::vector<std::string>> orvIdParams::getServiceHmis(const std::string& idProduct,
-                                                                    const std::string& idSerivce,
-                                                                    const std::string& lang_txtService) const {
+std::optional<std::vector<std::string>> orvIdParams::getServiceHmis(
+    const std::string& idProduct, const std::string& idSerivce, const std::string& lang_txtService) const {
     return numberedTexts(
-        "SELECT idTxtService,txtService FROM textService WHERE idProduct_txtService = ? AND idService_txtSerivce = "
+        "SELECT idTxtService,txtService FROM textService WHERE idProduct_txtService = ? AND "
+        "idService_txtSerivce = "
         "? AND langTxtService = ?;",
         {idProduct, idSerivce, lang_txtService});
 }

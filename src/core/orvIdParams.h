@@ -23,7 +23,8 @@ public:
     std::string getCheckConfig(const std::string& idProduct, const std::string& idService,
                                const std::string& idCheck) const;
     std::vector<std::string> getActiveLamguages(const std::string& idProduct) const;
-    std::vector<std::string> getActiveChecks(const std::string& idProduct, const std::string& idService) const;
+    std::vector<std::string> getActiveChecks(const std::string& idProduct,
+                                             const std::string& idService) const;
     // The texts ordered by their number compared as text; nothing when the database cannot be read.
     std::optional<std::vector<std::string>> getServiceHmis(const std::string& idProduct,
                                                            const std::string& idSerivce,

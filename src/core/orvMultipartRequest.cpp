@@ -54,7 +54,8 @@ nlohmann::json orvMultipartRequest::answerFor(const http::Response& response) {
     return parsed;
 }
 
-void orvMultipartRequest::sendMultipartRequest(const std::string& url, const std::map<std::string, Image>& fileList,
+void orvMultipartRequest::sendMultipartRequest(const std::string& url,
+                                               const std::map<std::string, Image>& fileList,
                                                const std::map<std::string, std::string>& paramList) {
     const std::uint64_t generation = state_->startOver();
 

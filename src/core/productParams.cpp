@@ -29,7 +29,8 @@ public:
         return true;
     }
 
-    bool list(const json& parent, const std::string& key, const std::string& path, std::vector<std::string>& out) {
+    bool list(const json& parent, const std::string& key, const std::string& path,
+              std::vector<std::string>& out) {
         const json* value = find(parent, key);
         if (!value) return fail(path + key, "a list of texts");
         return textList(*value, path + key, out);
@@ -52,8 +53,7 @@ public:
             for (const auto& [language, entries] : languages.items()) {
                 if (!entries.is_object()) return fail(path + owner + "." + language, "an object");
                 for (const auto& [key, text] : entries.items()) {
-                    if (!text.is_string())
-                        return fail(path + owner + "." + language + "." + key, "a text");
+                    if (!text.is_string()) return fail(path + owner + "." + language + "." + key, "a text");
                     out.push_back({owner, language, key, text.get<std::string>()});
                 }
             }
@@ -76,17 +76,20 @@ private:
     std::string& problem_;
 };
 
-bool readService(Reader& reader, const json& servicesParams, const std::string& serviceId, const std::string& path,
-                 ProductRows& rows) {
+bool readService(Reader& reader, const json& servicesParams, const std::string& serviceId,
+                 const std::string& path, ProductRows& rows) {
     const std::string servicePath = path + "services_params." + serviceId;
     const json* service = reader.object(servicesParams, serviceId, path + "services_params.");
     if (!service) return false;
     std::vector<std::string> activeChecks, neededFiles;
     if (!reader.list(*service, "active_checks", servicePath + ".", activeChecks)) return false;
     const json* checksParams = reader.object(*service, "checks_params", servicePath + ".");
-    const json* serviceConfigs = checksParams ? reader.object(*service, "serviceConfigs", servicePath + ".") : nullptr;
-    if (!serviceConfigs || !reader.list(*service, "active_neededFiles", servicePath + ".", neededFiles)) return false;
-    rows.services.push_back({serviceId, productParams::joined(activeChecks), productParams::joined(neededFiles),
+    const json* serviceConfigs =
+        checksParams ? reader.object(*service, "serviceConfigs", servicePath + ".") : nullptr;
+    if (!serviceConfigs || !reader.list(*service, "active_neededFiles", servicePath + ".", neededFiles))
+        return false;
+    rows.services.push_back({serviceId, productParams::joined(activeChecks),
+                             productParams::joined(neededFiles),
                              dataUtils::shared().json2string(*serviceConfigs)});
 
     for (const std::string& checkId : activeChecks) {
@@ -181,7 +184,8 @@ void productParams::insertRows(const std::vector<ProductRows>& rows) {
             file.InsertIntoService(service.idservices, P, service.active_checks, service.active_neededFiles,
                                    service.serviceConfigs);
         for (const auto& check : product.checks)
-            file.InsertIntoCheck(check.idChecks, P, check.idService_check, check.checkConfigs, check.neededFiles);
+            file.InsertIntoCheck(check.idChecks, P, check.idService_check, check.checkConfigs,
+                                 check.neededFiles);
         for (const auto& text : product.checkTexts)
             file.InsertIntoTxtCheck(text.owner, P, text.key, text.language, text.text);
         for (const auto& text : product.serviceTexts)

@@ -42,7 +42,8 @@ public:
     // Reads every product of `products` from `params`. Nothing when any entry is missing or of
     // another type; `problem` then says which.
     static std::optional<std::vector<ProductRows>> readProducts(const nlohmann::json& products,
-                                                                const nlohmann::json& params, std::string& problem);
+                                                                const nlohmann::json& params,
+                                                                std::string& problem);
 
     // Checks the whole tree, then writes its rows; false, with nothing written, when the tree
     // is malformed. The caller runs it inside the refill's transaction.

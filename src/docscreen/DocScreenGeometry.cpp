@@ -11,13 +11,13 @@ double barTravel(double h, double marginY) { return h - 2 * marginY; }
 Rect facePhotoRect(const Rect& faceBounds, double imageHeight) {
     const double width = faceBounds.width, height = faceBounds.height;
     const double top = imageHeight - faceBounds.maxY();
-    return {faceBounds.minX() - 0.2 * width, top - 0.75 * height, width + 0.4 * width, height + 1.05 * height};
+    return {faceBounds.minX() - 0.2 * width, top - 0.75 * height, width + 0.4 * width,
+            height + 1.05 * height};
 }
 
 Rect scaled(const Rect& rect, double sx, double sy) {
     return {rect.minX() * sx, rect.minY() * sy, rect.width * sx, rect.height * sy};
 }
-
 
 FaceFeature flippedForDrawing(const FaceFeature& face, double imageHeight, double sy) {
     // A dot's top is (y - 4) * sy and it is 8 high; flipped in a view imageHeight * sy high its

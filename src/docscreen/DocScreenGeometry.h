@@ -24,7 +24,6 @@ Rect facePhotoRect(const Rect& faceBounds, double imageHeight);
 // A rectangle of image pixels scaled into a view.
 Rect scaled(const Rect& rect, double sx, double sy);
 
-
 // The face with its positions turned upside down in a view showing an image of height
 // imageHeight scaled by sy: the landmark dots drawn from it land where the detector's
 // bottom-left-origin dots appear once their view is flipped vertically (each dot's 8-point box

@@ -68,8 +68,8 @@ QRect toQRect(const Rect& r) {
 bool faceQualifies(const std::vector<FaceFeature>& faces) {
     if (faces.empty()) return false;
     const FaceFeature& face = faces.front();
-    return face.hasLeftEyePosition && face.hasRightEyePosition && face.hasMouthPosition && !face.rightEyeClosed &&
-           !face.leftEyeClosed && face.hasFaceAngle;
+    return face.hasLeftEyePosition && face.hasRightEyePosition && face.hasMouthPosition &&
+           !face.rightEyeClosed && !face.leftEyeClosed && face.hasFaceAngle;
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ struct OrvIdDocAnalysisScreen::FrameOutcome {
 };
 
 OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
-    : ocrContext_(std::make_shared<OcrContext>(&ReaderCatalog::makeReader)), faceDetector_(std::make_shared<orvFaceDetector>()) {}
+    : ocrContext_(std::make_shared<OcrContext>(&ReaderCatalog::makeReader)),
+      faceDetector_(std::make_shared<orvFaceDetector>()) {}
 
 OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
     ++scan_;
@@ -95,7 +96,8 @@ OrvIdDocAnalysisScreen::~OrvIdDocAnalysisScreen() {
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::string& lang, const std::string& guide) {
+void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::string& lang,
+                                       const std::string& guide) {
     // No frame is taken until the new side's reader and checks are in place: one taken meanwhile
     // would be read by the previous scan's reader, or dropped by the flushes below with the gate
     // left shut. The gate's lock keeps a frame being taken from straddling the set-up.
@@ -211,8 +213,8 @@ std::string OrvIdDocAnalysisScreen::captureError() const {
 
 std::optional<std::string> OrvIdDocAnalysisScreen::bestDevice() const {
     std::lock_guard lock(mutex_);
-    if (!captureSource_.isCamera()) return captureSource_.files.empty() ? std::nullopt
-                                                                         : std::optional(captureSource_.files.front());
+    if (!captureSource_.isCamera())
+        return captureSource_.files.empty() ? std::nullopt : std::optional(captureSource_.files.front());
     return captureSource_.discovery.bestDevice(captureSource_.device);
 }
 
@@ -398,7 +400,8 @@ void OrvIdDocAnalysisScreen::readFrame(const Image& image, std::uint64_t scan) {
     // The real readers complete on the main queue; one that completes where it runs is brought
     // there all the same, since everything after this touches views.
     ocrContext_->ocrManager->imageDidReady(
-        image, [weak = weakSelf(), scan, image, faces](bool isOcr, bool isDocDetected, FieldsInformationPtr fields) {
+        image,
+        [weak = weakSelf(), scan, image, faces](bool isOcr, bool isDocDetected, FieldsInformationPtr fields) {
             FrameOutcome outcome{scan, image, faces, isOcr, isDocDetected, std::move(fields)};
             auto handle = [weak, outcome = std::move(outcome)] {
                 if (auto self = weak.lock()) self->handleOutcome(outcome);
@@ -440,7 +443,8 @@ void OrvIdDocAnalysisScreen::handleOutcome(const FrameOutcome& outcome) {
     warnAndReopen(outcome.scan);
 }
 
-void OrvIdDocAnalysisScreen::keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies) {
+void OrvIdDocAnalysisScreen::keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid,
+                                                   bool faceQualifies) {
     const auto& manager = ocrContext_->ocrManager;
     const auto reader = manager->ocrizerEngine();
     const auto result = documentData();
@@ -493,7 +497,8 @@ void OrvIdDocAnalysisScreen::drawFaceMarks(const FrameOutcome& outcome) {
     auto* marks = new QWidget;
     marks->setAttribute(Qt::WA_TransparentForMouseEvents);
     marks->setGeometry(0, 0, featuresView_->width(), featuresView_->height());
-    const FaceFeature flipped = docscreen::flippedForDrawing(outcome.faces.front(), outcome.frame.height(), sy);
+    const FaceFeature flipped =
+        docscreen::flippedForDrawing(outcome.faces.front(), outcome.frame.height(), sy);
     GraphicUtils::shared().drawFaceLandmarks(flipped, marks, sx, sy,
                                              UIColor(SdkSetting::shared().detected_face_color.get()));
     addSubview(featuresView_, marks);

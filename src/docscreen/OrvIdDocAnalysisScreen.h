@@ -17,8 +17,8 @@
 #include "recognition/OcrContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/flipView.h"
 #include "ui/ViewController.h"
+#include "ui/flipView.h"
 
 class QWidget;
 
@@ -26,7 +26,7 @@ namespace orvid {
 
 // Where a scan stands, for a program that shows its progress.
 struct ScanProgress {
-    std::string side;            // the side being read
+    std::string side;             // the side being read
     std::int64_t sideNumber = 0;  // 1 for the first side, 2 after the turn
     std::int64_t readingsKept = 0;
     std::int64_t quota = 0;
@@ -37,9 +37,9 @@ struct ScanProgress {
 
 // What a program running the screen may want to hear of besides the delegate's result.
 struct ScanObserver {
-    std::function<void(const ScanProgress&)> progress;  // main queue, after each frame read
-    std::function<void()> inputEnded;                    // a file or picture source ran out
-    std::function<void(const std::string&)> captureFailed;  // the camera could not be set up
+    std::function<void(const ScanProgress&)> progress;         // main queue, after each frame read
+    std::function<void()> inputEnded;                          // a file or picture source ran out
+    std::function<void(const std::string&)> captureFailed;     // the camera could not be set up
     std::function<void(std::int64_t sideNumber)> sideStarted;  // a new side is read from now on
 };
 
@@ -167,7 +167,7 @@ private:
     std::atomic<std::uint64_t> scan_{0};  // counts set-ups: a step of an older scan does nothing
     std::atomic<bool> finished_{false};
     std::atomic<std::int64_t> imageId_{0};
-    int framesProcessed_ = 0;   // main queue
+    int framesProcessed_ = 0;  // main queue
 
     std::unique_ptr<CaptureSession> session_;  // main queue
 

@@ -16,7 +16,8 @@ struct LongDocumentNumber {
 
     // Nothing when the number's check digit is no filler or the optional data does not go on
     // with the number.
-    static std::optional<LongDocumentNumber> read(const MRZField& documentNumber, const MRZField& optionalData,
+    static std::optional<LongDocumentNumber> read(const MRZField& documentNumber,
+                                                  const MRZField& optionalData,
                                                   const MRZFieldFormatter& formatter);
 };
 

@@ -43,8 +43,7 @@ MRZField MRZFieldFormatter::field(MRZFieldType type, const std::u32string& line,
 
 MRZFieldValue MRZFieldFormatter::format(const std::string& string, MRZFieldType type) const {
     switch (type) {
-        case MRZFieldType::names:
-            return names(string);
+        case MRZFieldType::names: return names(string);
         case MRZFieldType::birthdate:
             if (auto date = birthdate(string)) return *date;
             return std::monostate{};
@@ -54,8 +53,7 @@ MRZFieldValue MRZFieldFormatter::format(const std::string& string, MRZFieldType 
         case MRZFieldType::sex:
             if (auto word = sex(string)) return *word;
             return std::monostate{};
-        default:
-            return text(string);
+        default: return text(string);
     }
 }
 
@@ -64,16 +62,12 @@ std::string MRZFieldFormatter::correct(const std::string& string, MRZFieldType f
         case MRZFieldType::documentType:
         case MRZFieldType::countryCode:
         case MRZFieldType::names:
-        case MRZFieldType::nationality:
-            return replaceDigits(string);
+        case MRZFieldType::nationality: return replaceDigits(string);
         case MRZFieldType::birthdate:
         case MRZFieldType::expiryDate:
-        case MRZFieldType::hash:
-            return replaceLetters(string);
-        case MRZFieldType::sex:
-            return mrz::replace(string, "P", "F");
-        default:
-            return string;
+        case MRZFieldType::hash: return replaceLetters(string);
+        case MRZFieldType::sex: return mrz::replace(string, "P", "F");
+        default: return string;
     }
 }
 
@@ -117,7 +111,8 @@ std::string MRZFieldFormatter::replaceDigits(const std::string& string) const {
 }
 
 std::string MRZFieldFormatter::replaceLetters(const std::string& string) const {
-    return replacingAll(string, {{"O", "0"}, {"Q", "0"}, {"U", "0"}, {"D", "0"}, {"I", "1"}, {"Z", "2"}, {"B", "8"}});
+    return replacingAll(string,
+                        {{"O", "0"}, {"Q", "0"}, {"U", "0"}, {"D", "0"}, {"I", "1"}, {"Z", "2"}, {"B", "8"}});
 }
 
 }  // namespace orvid
@@ -133,7 +128,8 @@ std::optional<std::chrono::year_month_day> parseZoneDate(const std::string& yyyy
     const int day = std::stoi(yyyyMMdd.substr(6, 2));
     auto date = CalendarDate::make(year, month, day);
     if (!date) return std::nullopt;
-    return std::chrono::year_month_day{std::chrono::year{date->year}, std::chrono::month{unsigned(date->month)},
+    return std::chrono::year_month_day{std::chrono::year{date->year},
+                                       std::chrono::month{unsigned(date->month)},
                                        std::chrono::day{unsigned(date->day)}};
 }
 

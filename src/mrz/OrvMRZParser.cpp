@@ -36,14 +36,10 @@ std::optional<OrvMRZResult> OrvMRZParser::parse(const std::vector<std::string>& 
     const auto lines = decodeLines(mrzLines);
     if (!lines) return std::nullopt;
     switch (mrzFormat(*lines)) {
-        case MRZFormat::td1:
-            return TD1(*lines, *formatter).result();
-        case MRZFormat::td2:
-            return TD2(*lines, *formatter).result();
-        case MRZFormat::td3:
-            return TD3(*lines, *formatter).result();
-        case MRZFormat::invalid:
-            break;
+        case MRZFormat::td1: return TD1(*lines, *formatter).result();
+        case MRZFormat::td2: return TD2(*lines, *formatter).result();
+        case MRZFormat::td3: return TD3(*lines, *formatter).result();
+        case MRZFormat::invalid: break;
     }
     return std::nullopt;
 }

@@ -117,9 +117,11 @@ int SOrvMRZReader::inferfieldsInfo() {
 void SOrvMRZReader::getMrz() {
     if (valideLines.size() < 2) return;
     OrvTextLines ordered = valideLines;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const OrvTextLinePtr& a, const OrvTextLinePtr& b) { return a->bounds.minY() < b->bounds.minY(); });
-    const std::vector<std::string> pair = {mrz::zoneCharacters(ordered[0]->value), mrz::zoneCharacters(ordered[1]->value)};
+    std::stable_sort(ordered.begin(), ordered.end(), [](const OrvTextLinePtr& a, const OrvTextLinePtr& b) {
+        return a->bounds.minY() < b->bounds.minY();
+    });
+    const std::vector<std::string> pair = {mrz::zoneCharacters(ordered[0]->value),
+                                           mrz::zoneCharacters(ordered[1]->value)};
 
     const OrvMRZParser parser(true);
     if (auto zone = parser.parse(pair); holdsIcaoFields(zone)) {

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kMinimumZoneCharacters = 43;
 
-bool isZoneLine(const OrvTextLine& line) { return mrz::zoneCharacters(line.value).size() >= kMinimumZoneCharacters; }
+bool isZoneLine(const OrvTextLine& line) {
+    return mrz::zoneCharacters(line.value).size() >= kMinimumZoneCharacters;
+}
 
 double widthOf(const Rect& box) { return box.maxX() - box.minX(); }
 

@@ -39,9 +39,11 @@ bool TD1::allCheckDigitsValid() const {
 }
 
 const OrvMRZResult& TD1::result() const {
-    if (!result_) result_ = mrz::zoneResult({documentType, countryCode, names, wholeDocumentNumber(), nationality, birthdate, sex,
-                                   expiryDate},
-                                  personalData(), mrz::textOf(optionalData2), std::nullopt, allCheckDigitsValid());
+    if (!result_)
+        result_ =
+            mrz::zoneResult({documentType, countryCode, names, wholeDocumentNumber(), nationality, birthdate,
+                             sex, expiryDate},
+                            personalData(), mrz::textOf(optionalData2), std::nullopt, allCheckDigitsValid());
     return *result_;
 }
 

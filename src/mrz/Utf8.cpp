@@ -31,7 +31,8 @@ std::optional<std::u32string> decodeUtf8(const std::string& text) {
     while (i < text.size()) {
         int length = 0;
         char32_t minimum = 0, codePoint = 0;
-        if (!sequenceShape(static_cast<unsigned char>(text[i]), length, minimum, codePoint)) return std::nullopt;
+        if (!sequenceShape(static_cast<unsigned char>(text[i]), length, minimum, codePoint))
+            return std::nullopt;
         if (text.size() - i < static_cast<std::size_t>(length)) return std::nullopt;
         for (int k = 1; k < length; ++k) {
             const auto byte = static_cast<unsigned char>(text[i + k]);

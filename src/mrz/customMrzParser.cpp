@@ -17,7 +17,8 @@ std::map<char32_t, float> zoneCharacterValues() {
 
 bool isWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ std::u32string customMrzParser::mySubStr(const std::u32string& str, std::size_t 
 // purpose: a check character that is no digit (a filler, or a digit misread as a letter such as
 // O) stands for 0, and a character outside the table adds nothing, which usually fails the check.
 bool customMrzParser::checkDigits(const std::u32string& val, const std::u32string& check) const {
-    const int expected = !check.empty() && check[0] >= U'0' && check[0] <= U'9' ? static_cast<int>(check[0] - U'0') : 0;
+    const int expected =
+        !check.empty() && check[0] >= U'0' && check[0] <= U'9' ? static_cast<int>(check[0] - U'0') : 0;
     static constexpr int kWeights[] = {7, 3, 1};
     // Summed modulo 10 in integers: the same remainder as the exact sum, for a line of any length.
     int sum = 0;

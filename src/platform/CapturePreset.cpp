@@ -27,7 +27,8 @@ FrameSize photoMode(const std::vector<FrameSize>& modes) {
     for (const FrameSize& mode : modes) {
         if (mode.empty()) continue;
         if (area(mode) > area(largest)) largest = mode;
-        const bool fourByThree = static_cast<long long>(mode.width) * 3 == static_cast<long long>(mode.height) * 4;
+        const bool fourByThree =
+            static_cast<long long>(mode.width) * 3 == static_cast<long long>(mode.height) * 4;
         if (fourByThree && area(mode) > area(largestFourByThree)) largestFourByThree = mode;
     }
     return largestFourByThree.empty() ? largest : largestFourByThree;

@@ -16,8 +16,8 @@ struct CaptureSession::State {
     mutable std::condition_variable changed;
     bool running = false;
     bool ended = false;
-    bool frameInFlight = false;  // a frame posted to the queue and not yet handled
-    bool handlerActive = false;  // a handler is running on the queue
+    bool frameInFlight = false;    // a frame posted to the queue and not yet handled
+    bool handlerActive = false;    // a handler is running on the queue
     std::uint64_t generation = 0;  // counts starts and stops: a reader or a delivery of an older one is void
     std::uint64_t setups = 0;      // counts set-ups: a delivery of an older one leaves the flags alone
     CaptureStatistics statistics;
@@ -101,10 +101,11 @@ CaptureSetup CaptureSession::configure(CaptureConfiguration configuration) {
         ++state_->setups;
         state_->ended = false;
         state_->frameInFlight = false;
-        state_->handlers = ready ? std::make_shared<const CaptureConfiguration>(std::move(configuration)) : nullptr;
-        previousQueue = std::exchange(state_->queue, ready ? std::make_shared<dispatch::SerialQueue>(
-                                                                 state_->handlers->queueLabel)
-                                                           : nullptr);
+        state_->handlers =
+            ready ? std::make_shared<const CaptureConfiguration>(std::move(configuration)) : nullptr;
+        previousQueue = std::exchange(
+            state_->queue,
+            ready ? std::make_shared<dispatch::SerialQueue>(state_->handlers->queueLabel) : nullptr);
     }
     return setup;
 }
@@ -186,7 +187,8 @@ void CaptureSession::readFrames(const Run& run) {
             postEnd(run);
             return;
         }
-        const auto due = start + std::chrono::duration_cast<SteadyClock::duration>(interval * static_cast<double>(index));
+        const auto due =
+            start + std::chrono::duration_cast<SteadyClock::duration>(interval * static_cast<double>(index));
         if (spaced && !waitUntil(due, run)) return;
         {
             std::lock_guard lock(state_->mutex);

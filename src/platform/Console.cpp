@@ -42,10 +42,8 @@ bool isC1Control(const std::string& text, std::size_t at) {
 }
 
 void appendAscii(unsigned char c, std::string& out) {
-    if (c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f')
-        out += ' ';
-    else if (c >= 0x20 && c != 0x7F)
-        out += static_cast<char>(c);
+    if (c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f') out += ' ';
+    else if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
 }
 
 }  // namespace

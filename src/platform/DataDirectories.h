@@ -51,7 +51,8 @@ inline bool isInside(const std::filesystem::path& path, const std::filesystem::p
     const std::string inner = std::filesystem::weakly_canonical(path, error).string();
     std::string outer = std::filesystem::weakly_canonical(folder, error).string();
     while (outer.size() > 1 && outer.back() == '/') outer.pop_back();
-    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           inner[outer.size()] == '/';
 }
 
 inline void addOnce(std::vector<std::filesystem::path>& list, const std::filesystem::path& directory) {

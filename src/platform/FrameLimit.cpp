@@ -8,7 +8,8 @@ std::string frameSizeProblem(std::int64_t width, std::int64_t height) {
     if (width > kMaxFrameSide || height > kMaxFrameSide)
         return size + " is larger than the " + std::to_string(kMaxFrameSide) + " pixels a side taken";
     if (width * height > kMaxFramePixels)
-        return size + " is more than the " + std::to_string(kMaxFramePixels / 1'000'000) + " megapixels taken";
+        return size + " is more than the " + std::to_string(kMaxFramePixels / 1'000'000) +
+               " megapixels taken";
     return {};
 }
 

@@ -33,9 +33,11 @@ std::vector<FrameSize> listedModes(const std::string& devicePath) {
         size.pixel_format = format.pixelformat;
         for (size.index = 0; ::ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                modes.push_back({static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height)});
+                modes.push_back(
+                    {static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height)});
             } else {
-                modes.push_back({static_cast<int>(size.stepwise.max_width), static_cast<int>(size.stepwise.max_height)});
+                modes.push_back(
+                    {static_cast<int>(size.stepwise.max_width), static_cast<int>(size.stepwise.max_height)});
                 break;
             }
         }
@@ -50,14 +52,16 @@ cv::Mat turnedClockwise(const cv::Mat& frame, int degrees) {
     if (degrees == 0 || frame.empty()) return frame;
     cv::Mat turned;
     cv::rotate(frame, turned,
-               degrees == 90 ? cv::ROTATE_90_CLOCKWISE
-                             : degrees == 180 ? cv::ROTATE_180 : cv::ROTATE_90_COUNTERCLOCKWISE);
+               degrees == 90    ? cv::ROTATE_90_CLOCKWISE
+               : degrees == 180 ? cv::ROTATE_180
+                                : cv::ROTATE_90_COUNTERCLOCKWISE);
     return turned;
 }
 
 class CameraSource : public FrameSource {
 public:
-    static std::unique_ptr<FrameSource> open(const CaptureSource& source, CapturePreset preset, CaptureSetup& setup) {
+    static std::unique_ptr<FrameSource> open(const CaptureSource& source, CapturePreset preset,
+                                             CaptureSetup& setup) {
         const auto device = source.discovery.bestDevice(source.device);
         if (!device) {
             setup.error = kMissingCaptureDevices;
@@ -103,7 +107,8 @@ public:
     bool isPaced() const override { return false; }
 
 private:
-    void applyPreset(CapturePreset preset, const std::optional<FrameSize>& photoSize, const std::string& device) {
+    void applyPreset(CapturePreset preset, const std::optional<FrameSize>& photoSize,
+                     const std::string& device) {
         FrameSize size = presetSize(preset);
         if (preset == CapturePreset::Photo) size = photoSize.value_or(photoMode(listedModes(device)));
         if (size.empty()) return;  // the camera's own size
@@ -143,11 +148,13 @@ public:
         if (source->video_) {
             // OpenCV's own orientation turns quarter-turned clips the wrong way round (see
             // VideoRotation): frames are taken as stored and turned here.
-            if (source->video_->keepStoredOrientation()) source->clockwise_ = VideoRotation::clockwiseDegrees(path);
+            if (source->video_->keepStoredOrientation())
+                source->clockwise_ = VideoRotation::clockwiseDegrees(path);
             source->pending_ = source->read();
         }
         if (source->pending_.empty()) {
-            setup.error = "cannot read '" + path + "' as a picture or a video" + (problem.empty() ? "" : ": " + problem);
+            setup.error = "cannot read '" + path + "' as a picture or a video" +
+                          (problem.empty() ? "" : ": " + problem);
             return nullptr;
         }
         const double rate = source->video_->frameRate();
@@ -242,7 +249,8 @@ std::unique_ptr<FrameSource> openFiles(const CaptureSource& source, CaptureSetup
 
 }  // namespace
 
-std::unique_ptr<FrameSource> FrameSource::open(const CaptureSource& source, CapturePreset preset, CaptureSetup& setup) {
+std::unique_ptr<FrameSource> FrameSource::open(const CaptureSource& source, CapturePreset preset,
+                                               CaptureSetup& setup) {
     setup = CaptureSetup{};
     if (!(source.speed >= 0) || !std::isfinite(source.speed)) {
         setup.error = "the delivery speed must be 0 (as fast as taken) or more";

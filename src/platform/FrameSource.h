@@ -25,7 +25,8 @@ public:
     // Opens the source with the preset (cameras only). Nothing when it cannot, and the reason in
     // setup.error; otherwise setup tells what was opened, its frame size left as the source gives
     // it.
-    static std::unique_ptr<FrameSource> open(const CaptureSource& source, CapturePreset preset, CaptureSetup& setup);
+    static std::unique_ptr<FrameSource> open(const CaptureSource& source, CapturePreset preset,
+                                             CaptureSetup& setup);
 };
 
 }  // namespace orvid

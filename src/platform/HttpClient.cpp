@@ -138,7 +138,8 @@ Response perform(const std::string& url, const std::string& body, const std::vec
 std::optional<UrlParts> parseUrl(const std::string& url) {
     ensureCurlInitialised();
     // The parser would read "http:///path" as the host "path"; an address must name its host.
-    if (const auto slashes = url.find("://"); slashes != std::string::npos && url.compare(slashes + 3, 1, "/") == 0)
+    if (const auto slashes = url.find("://");
+        slashes != std::string::npos && url.compare(slashes + 3, 1, "/") == 0)
         return std::nullopt;
     CURLU* parsed = curl_url();
     if (!parsed) return std::nullopt;
@@ -164,7 +165,9 @@ bool isAllowedUrl(const std::string& url) {
 
 std::size_t maxBodyBytes() { return processMaxBodyBytes().load(); }
 
-void setMaxBodyBytes(std::size_t bytes) { processMaxBodyBytes().store(bytes == 0 ? kDefaultMaxBodyBytes : bytes); }
+void setMaxBodyBytes(std::size_t bytes) {
+    processMaxBodyBytes().store(bytes == 0 ? kDefaultMaxBodyBytes : bytes);
+}
 
 std::string formEncode(const std::string& value) {
     static const char* hex = "0123456789ABCDEF";
@@ -193,8 +196,8 @@ void post(const std::string& url, std::string body, std::vector<std::string> hea
         ++inFlight().count;
     }
     // One thread per request: the completion always runs off the caller's thread, exactly once.
-    std::thread([url, body = std::move(body), headers = std::move(headers), completion = std::move(completion),
-                 timeout, limit]() mutable {
+    std::thread([url, body = std::move(body), headers = std::move(headers),
+                 completion = std::move(completion), timeout, limit]() mutable {
         Response response = perform(url, body, headers, timeout, limit);
         if (completion) completion(std::move(response));
         completion = nullptr;  // release what the completion holds before the request counts as done

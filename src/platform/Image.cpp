@@ -16,7 +16,8 @@ namespace orvid {
 
 Image::Image(int width, int height, int channels, std::vector<std::uint8_t> pixels)
     : width_(width), height_(height), channels_(channels) {
-    const auto expected = static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * std::max(channels, 0);
+    const auto expected =
+        static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0) * std::max(channels, 0);
     if (width <= 0 || height <= 0 || channels <= 0 || pixels.size() != expected) {
         width_ = height_ = channels_ = 0;
         return;
@@ -26,7 +27,8 @@ Image::Image(int width, int height, int channels, std::vector<std::uint8_t> pixe
 
 cv::Mat toMat(const Image& image) {
     if (image.empty()) return {};
-    cv::Mat view(image.height(), image.width(), CV_8UC(image.channels()), const_cast<std::uint8_t*>(image.data()));
+    cv::Mat view(image.height(), image.width(), CV_8UC(image.channels()),
+                 const_cast<std::uint8_t*>(image.data()));
     return view.clone();
 }
 
@@ -46,7 +48,8 @@ namespace {
 constexpr const char* kNotAPicture = "not a PNG, JPEG, BMP, TIFF or WebP picture";
 
 std::string tooLarge() {
-    return "it is larger than the " + std::to_string(Image::kMaxPictureFileBytes >> 20) + " MB read for a picture";
+    return "it is larger than the " + std::to_string(Image::kMaxPictureFileBytes >> 20) +
+           " MB read for a picture";
 }
 
 // OpenCV throws on what it refuses (its own pixel limit, a failed allocation); libpng and libjpeg

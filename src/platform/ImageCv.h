@@ -9,8 +9,8 @@
 
 namespace orvid {
 
-cv::Mat toMat(const Image& image);     // shares nothing: a copy of the pixels
-Image fromMat(const cv::Mat& mat);     // 8-bit 1, 3 or 4 channels; other depths are converted
+cv::Mat toMat(const Image& image);  // shares nothing: a copy of the pixels
+Image fromMat(const cv::Mat& mat);  // 8-bit 1, 3 or 4 channels; other depths are converted
 
 // A picture decoded as the library decodes them (see Image::fromFile): 8-bit BGR, its EXIF
 // orientation applied. Empty when it cannot be, with why in `problem`; `isPicture` says whether

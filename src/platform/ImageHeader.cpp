@@ -175,9 +175,7 @@ void readBmp(const Bytes& bytes, ImageHeader& header) {
     }
     constexpr std::int64_t kSideWorthMeasuring = 1 << 20;  // larger ones are refused for their size
     const bool uncompressed = compression == 0 || compression == 3;
-    if (!uncompressed || header.width > kSideWorthMeasuring ||
-        header.height > kSideWorthMeasuring)
-        return;
+    if (!uncompressed || header.width > kSideWorthMeasuring || header.height > kSideWorthMeasuring) return;
     const std::int64_t rowBytes = (header.width * bitsPerPixel + 31) / 32 * 4;
     const std::int64_t needed = static_cast<std::int64_t>(bytes.little32(10)) + rowBytes * header.height;
     if (needed > static_cast<std::int64_t>(bytes.count())) header.damage = kCutShort;
@@ -235,14 +233,16 @@ private:
     // The pieces of pixels that the offsets tag and the byte counts tag describe end inside.
     bool dataInside(std::size_t directory, std::size_t entries, std::uint32_t offsetsTag,
                     std::uint32_t countsTag) const {
-        const auto offsets = find(directory, entries, offsetsTag), counts = find(directory, entries, countsTag);
+        const auto offsets = find(directory, entries, offsetsTag),
+                   counts = find(directory, entries, countsTag);
         if (!offsets || !counts) return true;
         // Only whole numbers count pieces: a crafted count of another type is not looped over.
         for (std::size_t entry : {*offsets, *counts})
             if (u16(entry + 2) != 3 && u16(entry + 2) != 4) return false;
         const std::size_t pieces = std::min(count(*offsets), count(*counts));
         for (std::size_t i = 0; i < pieces; ++i)
-            if (!bytes_.has(static_cast<std::size_t>(value(*offsets, i)), static_cast<std::size_t>(value(*counts, i))))
+            if (!bytes_.has(static_cast<std::size_t>(value(*offsets, i)),
+                            static_cast<std::size_t>(value(*counts, i))))
                 return false;
         return true;
     }
@@ -311,8 +311,6 @@ ImageHeader ImageHeader::read(const std::uint8_t* data, std::size_t count) {
     return header;
 }
 
-bool ImageHeader::isStillPicture() const {
-    return format != Format::unknown && format != Format::gif;
-}
+bool ImageHeader::isStillPicture() const { return format != Format::unknown && format != Format::gif; }
 
 }  // namespace orvid

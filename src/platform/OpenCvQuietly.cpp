@@ -40,8 +40,10 @@ void ffmpegLogUnlessQuiet(void* context, int level, const char* format, va_list 
 void installFfmpegFilter() {
     static std::once_flag once;
     std::call_once(once, [] {
-        auto setCallback = reinterpret_cast<void (*)(FfmpegLogCallback)>(dlsym(RTLD_DEFAULT, "av_log_set_callback"));
-        auto defaultCallback = reinterpret_cast<FfmpegLogCallback>(dlsym(RTLD_DEFAULT, "av_log_default_callback"));
+        auto setCallback =
+            reinterpret_cast<void (*)(FfmpegLogCallback)>(dlsym(RTLD_DEFAULT, "av_log_set_callback"));
+        auto defaultCallback =
+            reinterpret_cast<FfmpegLogCallback>(dlsym(RTLD_DEFAULT, "av_log_default_callback"));
         if (!setCallback || !defaultCallback) return;
         ffmpegDefaultCallback = defaultCallback;
         setCallback(&ffmpegLogUnlessQuiet);
@@ -55,7 +57,8 @@ OpenCvQuietly::OpenCvQuietly() {
     ++quietGuardsOfThisThread;
     QuietState& state = quietState();
     std::lock_guard lock(state.mutex);
-    if (state.guards++ == 0) state.saved = cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    if (state.guards++ == 0)
+        state.saved = cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
 }
 
 OpenCvQuietly::~OpenCvQuietly() {

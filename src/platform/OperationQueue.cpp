@@ -2,7 +2,9 @@
 
 namespace orvid::dispatch {
 
-OperationQueue::OperationQueue() { worker_ = std::thread([state = state_] { run(state); }); }
+OperationQueue::OperationQueue() {
+    worker_ = std::thread([state = state_] { run(state); });
+}
 
 OperationQueue::~OperationQueue() {
     {
@@ -54,7 +56,8 @@ void OperationQueue::resume() {
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [this] { return state_->stopping || (state_->waiting.empty() && !state_->running); });
+    state_->idle.wait(lock,
+                      [this] { return state_->stopping || (state_->waiting.empty() && !state_->running); });
 }
 
 void OperationQueue::run(const std::shared_ptr<State>& state) {

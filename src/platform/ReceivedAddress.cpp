@@ -28,7 +28,8 @@ bool isLoopbackIpv6(const std::string& host) {
 }  // namespace
 
 bool ReceivedAddress::isLoopbackHost(const std::string& host) {
-    if (strcasecmp(host.c_str(), "localhost") == 0 || strcasecmp(host.c_str(), "localhost.") == 0) return true;
+    if (strcasecmp(host.c_str(), "localhost") == 0 || strcasecmp(host.c_str(), "localhost.") == 0)
+        return true;
     return isLoopbackIpv4(host) || isLoopbackIpv6(host);
 }
 

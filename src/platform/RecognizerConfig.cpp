@@ -152,58 +152,40 @@ RecognizerConfig::Settings RecognizerConfig::parse(const std::string& text, cons
             auto names = splitLanguages(value);
             bool valid = !names.empty();
             for (const auto& name : names) valid = valid && isModelName(name);
-            if (valid)
-                settings.languages = names;
-            else
-                problem(lineNumber, "languages: expected model names such as eng+fra");
+            if (valid) settings.languages = names;
+            else problem(lineNumber, "languages: expected model names such as eng+fra");
         } else if (key == "data_path") {
             settings.dataPath = resolvePath(value, baseDirectory);
         } else if (key == "page_segmentation") {
             auto mode = parseNumber<int>(value);
-            if (mode && isUsablePageSegmentation(*mode))
-                settings.pageSegmentation = *mode;
-            else
-                problem(lineNumber, "page_segmentation: expected a mode from 1 to 13, 2 excepted");
+            if (mode && isUsablePageSegmentation(*mode)) settings.pageSegmentation = *mode;
+            else problem(lineNumber, "page_segmentation: expected a mode from 1 to 13, 2 excepted");
         } else if (key == "mrz_model") {
-            if (value.empty() || isModelName(value))
-                settings.mrzModel = value;
-            else
-                problem(lineNumber, "mrz_model: expected a model name");
+            if (value.empty() || isModelName(value)) settings.mrzModel = value;
+            else problem(lineNumber, "mrz_model: expected a model name");
         } else if (key == "mrz_data_path") {
             settings.mrzDataPath = resolvePath(value, baseDirectory);
         } else if (key == "sparse_text") {
-            if (auto flag = parseFlag(value))
-                settings.sparseText = *flag;
-            else
-                problem(lineNumber, "sparse_text: expected yes or no");
+            if (auto flag = parseFlag(value)) settings.sparseText = *flag;
+            else problem(lineNumber, "sparse_text: expected yes or no");
         } else if (key == "parallel") {
-            if (auto flag = parseFlag(value))
-                settings.parallel = *flag;
-            else
-                problem(lineNumber, "parallel: expected yes or no");
+            if (auto flag = parseFlag(value)) settings.parallel = *flag;
+            else problem(lineNumber, "parallel: expected yes or no");
         } else if (key == "threads") {
             auto threads = parseNumber<int>(value);
-            if (threads && *threads >= 0 && *threads <= 64)
-                settings.threads = *threads;
-            else
-                problem(lineNumber, "threads: expected a number from 0 (the cores available) to 64");
+            if (threads && *threads >= 0 && *threads <= 64) settings.threads = *threads;
+            else problem(lineNumber, "threads: expected a number from 0 (the cores available) to 64");
         } else if (key == "flatten_lighting") {
-            if (auto flag = parseFlag(value))
-                settings.flattenLighting = *flag;
-            else
-                problem(lineNumber, "flatten_lighting: expected yes or no");
+            if (auto flag = parseFlag(value)) settings.flattenLighting = *flag;
+            else problem(lineNumber, "flatten_lighting: expected yes or no");
         } else if (key == "min_confidence") {
             auto confidence = parseNumber<double>(value);
-            if (confidence && *confidence >= 0 && *confidence <= 100)
-                settings.minConfidence = *confidence;
-            else
-                problem(lineNumber, "min_confidence: expected a number from 0 to 100");
+            if (confidence && *confidence >= 0 && *confidence <= 100) settings.minConfidence = *confidence;
+            else problem(lineNumber, "min_confidence: expected a number from 0 to 100");
         } else if (key == "wide_gap") {
             auto gap = parseNumber<double>(value);
-            if (gap && *gap > 0 && *gap <= 1000)
-                settings.wideGap = *gap;
-            else
-                problem(lineNumber, "wide_gap: expected a positive number of line heights");
+            if (gap && *gap > 0 && *gap <= 1000) settings.wideGap = *gap;
+            else problem(lineNumber, "wide_gap: expected a positive number of line heights");
         } else {
             problem(lineNumber, "unknown key \"" + key + "\"");
         }

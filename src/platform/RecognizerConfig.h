@@ -13,7 +13,7 @@ public:
     static constexpr const char* fileName = "orvid-recognizer.conf";
 
     struct Settings {
-        std::string dataPath;                // folder of the general .traineddata files ("" = Tesseract's own)
+        std::string dataPath;  // folder of the general .traineddata files ("" = Tesseract's own)
         std::vector<std::string> languages;  // general models, for example {"eng", "fra"}
         int pageSegmentation = 3;            // Tesseract page segmentation mode for whole frames
         std::string mrzModel;                // name of the machine-readable zone model ("" = none)
@@ -28,7 +28,7 @@ public:
         double minConfidence = 30;           // words read with less (0..100) are dropped
         std::string configurationFile;       // the file the settings were read from ("" = built-in)
 
-        std::string languageList() const;    // "eng+fra"
+        std::string languageList() const;  // "eng+fra"
     };
 
     static RecognizerConfig& shared();

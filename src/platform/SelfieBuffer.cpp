@@ -20,13 +20,15 @@ Rect SelfieBuffer::portraitRegion(int width, int height) {
 Image SelfieBuffer::fromUpright(const cv::Mat& upright) {
     if (upright.empty()) return {};
     const Rect region = portraitRegion(upright.cols, upright.rows);
-    const cv::Mat portrait = upright(cv::Rect(static_cast<int>(region.x), static_cast<int>(region.y),
-                                              static_cast<int>(region.width), static_cast<int>(region.height)));
+    const cv::Mat portrait =
+        upright(cv::Rect(static_cast<int>(region.x), static_cast<int>(region.y),
+                         static_cast<int>(region.width), static_cast<int>(region.height)));
     // The steps work in buffers kept by the calling thread: fresh large buffers for every frame
     // cost more than the work itself.
     thread_local cv::Mat scaled, turned;
     const bool shrinking = portrait.cols > kHeight;
-    cv::resize(portrait, scaled, cv::Size(kHeight, kWidth), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::resize(portrait, scaled, cv::Size(kHeight, kWidth), 0, 0,
+               shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     cv::rotate(scaled, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
 
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);

@@ -71,9 +71,10 @@ void SerialQueue::run(const std::shared_ptr<State>& state) {
             state->wake.wait(lock);
             continue;
         }
-        auto next = std::min_element(state->entries.begin(), state->entries.end(), [](const Entry& a, const Entry& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next = std::min_element(state->entries.begin(), state->entries.end(),
+                                     [](const Entry& a, const Entry& b) {
+                                         return a.due != b.due ? a.due < b.due : a.order < b.order;
+                                     });
         // The wait releases the lock and a new task may grow the list meanwhile, moving its
         // entries: wait on a copy of the time, never on the entry itself.
         const Clock::time_point due = next->due;

@@ -11,7 +11,7 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    std::string parametersUrl;  // the host's; empty when not set
+    std::string parametersUrl;    // the host's; empty when not set
     std::string faceMatchingUrl;  // the host's; empty when not set
     std::string parametersDeviceId = ServiceSettings::kDefaultParametersDeviceId;
 };

@@ -11,7 +11,8 @@ public:
     static constexpr const char* kDefaultParametersUrl = "https://params.orvid.example/get_parameters";
     static constexpr const char* kDefaultParametersDeviceId = "7c3e";
     // Over TLS: the selfie and the document photos travel to it with the access token.
-    static constexpr const char* kDefaultFaceMatchingUrl = "https://api.orvid.example/compare_multi_doc_vs_selfie";
+    static constexpr const char* kDefaultFaceMatchingUrl =
+        "https://api.orvid.example/compare_multi_doc_vs_selfie";
 
     // The built-in parameters address: the host's when set, else $ORVID_PARAMS_URL when it is an
     // http or https address, else the default.

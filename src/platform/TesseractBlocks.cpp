@@ -55,7 +55,8 @@ const Word* lastWord(const WordLine& line) {
 }
 
 // The page's tilt as rise over run: the median slope through the first and last words of the lines
-// long enough to tell it (the recognized words; pageSlope of TesseractLayout.h reads the layout's word boxes).
+// long enough to tell it (the recognized words; pageSlope of TesseractLayout.h reads the layout's word
+// boxes).
 double slopeOfWordRows(const std::vector<WordBlock>& blocks) {
     std::vector<double> slopes;
     for (const auto& block : blocks) {
@@ -144,7 +145,8 @@ std::vector<WordLine> partedAtWideWordGaps(const WordLine& line, double wideGap)
     for (auto& part : parts) {
         Rect words = part.words.front().box.standardized();
         for (const auto& word : part.words) words = words.united(word.box.standardized());
-        const double top = std::max(words.minY(), lineBox.minY()), bottom = std::min(words.maxY(), lineBox.maxY());
+        const double top = std::max(words.minY(), lineBox.minY()),
+                     bottom = std::min(words.maxY(), lineBox.maxY());
         part.box = bottom > top ? Rect{words.minX(), top, words.width, bottom - top} : words;
     }
     return parts;
@@ -221,8 +223,8 @@ bool overlapHorizontally(const Rect& a, const Rect& b) { return a.minX() < b.max
 
 struct Link {
     std::size_t upper = 0, lower = 0;
-    double step = 0;       // in pixels
-    double relative = 0;   // in line heights
+    double step = 0;      // in pixels
+    double relative = 0;  // in line heights
 };
 
 // Whether some other piece lies between the two, under the one and over the other.
@@ -236,7 +238,8 @@ bool separated(const std::vector<Piece>& pieces, const Link& link, double slope)
             !overlapHorizontally(box, lower.line.box.standardized()))
             continue;
         const double margin = 0.3 * std::min(upper.height, pieces[i].height);
-        if (stepBetween(upper, pieces[i], slope) > margin && stepBetween(pieces[i], lower, slope) > margin) return true;
+        if (stepBetween(upper, pieces[i], slope) > margin && stepBetween(pieces[i], lower, slope) > margin)
+            return true;
     }
     return false;
 }
@@ -248,7 +251,8 @@ std::vector<Link> candidateLinks(const std::vector<Piece>& pieces, double slope)
             if (u == l) continue;
             const Piece& upper = pieces[u];
             const Piece& lower = pieces[l];
-            const double small = std::min(upper.height, lower.height), large = std::max(upper.height, lower.height);
+            const double small = std::min(upper.height, lower.height),
+                         large = std::max(upper.height, lower.height);
             if (small <= 0 || large > maxHeightRatio * small) continue;
             const double height = (upper.height + lower.height) / 2;
             const double step = stepBetween(upper, lower, slope);
@@ -261,14 +265,16 @@ std::vector<Link> candidateLinks(const std::vector<Piece>& pieces, double slope)
             if (!separated(pieces, link, slope)) links.push_back(link);
         }
     }
-    std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.relative < b.relative; });
+    std::stable_sort(links.begin(), links.end(),
+                     [](const Link& a, const Link& b) { return a.relative < b.relative; });
     return links;
 }
 
 // Vertical chains of pieces, each one block.
 class Chains {
 public:
-    explicit Chains(std::size_t count) : next_(count, none), previous_(count, none), head_(count), step_(count, 0) {
+    explicit Chains(std::size_t count)
+        : next_(count, none), previous_(count, none), head_(count), step_(count, 0) {
         std::iota(head_.begin(), head_.end(), std::size_t{0});
     }
 

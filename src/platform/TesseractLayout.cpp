@@ -64,7 +64,8 @@ bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, 
     if (!isLetterOrDigit(previous.text.back()) || !isLetterOrDigit(next.text.front())) return false;
     if (changesCase(previous, next)) return false;
     const Rect previousBox = previous.box.standardized(), nextBox = next.box.standardized();
-    const double height = std::min({previousBox.height, nextBox.height, lineHeight > 0 ? lineHeight : nextBox.height});
+    const double height =
+        std::min({previousBox.height, nextBox.height, lineHeight > 0 ? lineHeight : nextBox.height});
     const double gap = gapBetween(previousBox, nextBox);
     // Overlapping boxes are a blurred frame's neighbouring words, not letters standing apart.
     return gap > 0 && gap < kGlueGap * height && gap < 0.5 * lineMedianGap;
@@ -73,7 +74,8 @@ bool isPartOfOneWord(const Word& previous, const Word& next, double lineHeight, 
 // The box grown by the given margins at its ends and above and below, in whole pixels, inside
 // an image of the given size (empty when it lies outside).
 Rect grownInside(const Rect& box, double horizontal, double vertical, int imageWidth, int imageHeight) {
-    const Rect grown{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal, box.height + 2 * vertical};
+    const Rect grown{box.x - horizontal, box.y - vertical, box.width + 2 * horizontal,
+                     box.height + 2 * vertical};
     const Rect image{0, 0, static_cast<double>(imageWidth), static_cast<double>(imageHeight)};
     return grown.integral().intersection(image).value_or(Rect{});
 }
@@ -145,7 +147,8 @@ std::vector<Rect> wordBoxes(const std::vector<WordBlock>& blocks) {
     for (const auto& block : blocks)
         for (const auto& line : block.lines)
             for (const auto& word : line.words)
-                if (!isBlank(word.text)) boxes.push_back(partBox(word.box.standardized(), line.box.standardized()));
+                if (!isBlank(word.text))
+                    boxes.push_back(partBox(word.box.standardized(), line.box.standardized()));
     return boxes;
 }
 
@@ -213,7 +216,8 @@ bool betterWordReading(const Word& first, const std::string& again, float againC
     constexpr float leastGain = 15;
     if (isBlank(again) || again.find(' ') != std::string::npos) return false;
     if (againConfidence < leastConfidence || againConfidence < first.confidence + leastGain) return false;
-    const double lengthRatio = static_cast<double>(again.size()) / static_cast<double>(std::max<std::size_t>(1, first.text.size()));
+    const double lengthRatio =
+        static_cast<double>(again.size()) / static_cast<double>(std::max<std::size_t>(1, first.text.size()));
     return lengthRatio > 0.7 && lengthRatio < 1.4;
 }
 
@@ -224,7 +228,8 @@ std::optional<double> rowRise(const Rect& first, const Rect& last) {
     return (b.midY() - a.midY()) / run;
 }
 
-std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows, const LongWordRise& longWordRise) {
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows,
+                                const LongWordRise& longWordRise) {
     constexpr double longWord = 4;  // widths per height
     std::vector<double> slopes;
     for (const auto& row : rows) {
@@ -290,7 +295,9 @@ std::vector<WordLine> zoneLineCandidates(std::vector<WordLine> lines) {
     });
     double longest = 0;
     for (const auto& line : lines) longest = std::max(longest, leaningLineBox(line.box, line.angle).length);
-    std::erase_if(lines, [&](const WordLine& line) { return leaningLineBox(line.box, line.angle).length < 0.5 * longest; });
+    std::erase_if(lines, [&](const WordLine& line) {
+        return leaningLineBox(line.box, line.angle).length < 0.5 * longest;
+    });
     std::stable_sort(lines.begin(), lines.end(),
                      [](const WordLine& a, const WordLine& b) { return a.box.midY() > b.box.midY(); });
     return lines;

@@ -19,9 +19,9 @@ struct Word {
 };
 
 struct WordLine {
-    Rect box;  // the layout's box of the line: tight around the glyphs
+    Rect box;                 // the layout's box of the line: tight around the glyphs
     std::vector<Word> words;  // in reading order
-    double angle = 0;  // the baseline's slope in radians (y down: positive leans down to the right)
+    double angle = 0;         // the baseline's slope in radians (y down: positive leans down to the right)
 };
 
 struct WordBlock {
@@ -112,7 +112,8 @@ using LongWordRise = std::function<std::optional<double>(const Rect& word)>;
 // page from a stray row). The layout's own baselines do not tell it: on a page leaning by five
 // degrees they lean by one or two. Given longWordRise, a row of one word at least four times as
 // long as it is high (blur runs a line's words together) tells its slope by it.
-std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows, const LongWordRise& longWordRise = {});
+std::optional<double> pageSlope(const std::vector<std::vector<Rect>>& rows,
+                                const LongWordRise& longWordRise = {});
 
 // True when the words of the rows a page layout found stand tall enough to be read well: boxes
 // of 24 pixels or more (an x-height of about 17) for the middle word, of five words at least.

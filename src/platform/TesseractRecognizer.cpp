@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <numeric>
 #include <numbers>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/Console.h"
@@ -71,10 +71,8 @@ bool holdsNoText(tesseract::PolyBlockType type) {
         case tesseract::PT_PULLOUT_IMAGE:
         case tesseract::PT_HORZ_LINE:
         case tesseract::PT_VERT_LINE:
-        case tesseract::PT_NOISE:
-            return true;
-        default:
-            return false;
+        case tesseract::PT_NOISE: return true;
+        default: return false;
     }
 }
 
@@ -124,7 +122,8 @@ bool readsWell(const layout::WordLine& line) {
     bool alphanumeric = false;
     for (const auto& word : line.words) {
         confidence += word.confidence;
-        alphanumeric = alphanumeric || std::any_of(word.text.begin(), word.text.end(), layout::isLetterOrDigit);
+        alphanumeric =
+            alphanumeric || std::any_of(word.text.begin(), word.text.end(), layout::isLetterOrDigit);
     }
     return alphanumeric && confidence / static_cast<float>(line.words.size()) >= minSparseConfidence;
 }
@@ -223,8 +222,8 @@ double otsuThreshold(const cv::Mat& strip) {
 // How a line of print in the box rises (rise over run): from the middle of its ink in the box's
 // first third to the middle of its ink in the last third. Nothing when a third holds no ink.
 std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
-    const cv::Rect pixels = cv::Rect(static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
-                                     static_cast<int>(box.height)) &
+    const cv::Rect pixels = cv::Rect(static_cast<int>(box.x), static_cast<int>(box.y),
+                                     static_cast<int>(box.width), static_cast<int>(box.height)) &
                             cv::Rect(0, 0, grey.cols, grey.rows);
     if (pixels.width < 9 || pixels.height < 3) return std::nullopt;
     const cv::Mat area = grey(pixels);
@@ -232,7 +231,9 @@ std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
     const int third = area.cols / 3;
     const std::vector<double> left = inkPerRow(area.colRange(0, third), threshold);
     const std::vector<double> right = inkPerRow(area.colRange(area.cols - third, area.cols), threshold);
-    auto holdsInk = [](const std::vector<double>& rows) { return std::accumulate(rows.begin(), rows.end(), 0.0) > 0; };
+    auto holdsInk = [](const std::vector<double>& rows) {
+        return std::accumulate(rows.begin(), rows.end(), 0.0) > 0;
+    };
     if (!holdsInk(left) || !holdsInk(right)) return std::nullopt;
     const std::pair<int, int> rows{0, area.rows};
     return (layout::inkCentreRow(right, rows) - layout::inkCentreRow(left, rows)) / (area.cols - third);
@@ -249,8 +250,10 @@ double remainingSlope(const cv::Mat& strip, double threshold, std::pair<int, int
     const int left = std::max(0, static_cast<int>(0.5 * (strip.cols - lineLength)));
     const int right = std::min(strip.cols, left + static_cast<int>(lineLength));
     if (right - left < 3 * third) return 0;
-    const double leftRow = layout::inkCentreRow(inkPerRow(strip.colRange(left, left + third), threshold), rows);
-    const double rightRow = layout::inkCentreRow(inkPerRow(strip.colRange(right - third, right), threshold), rows);
+    const double leftRow =
+        layout::inkCentreRow(inkPerRow(strip.colRange(left, left + third), threshold), rows);
+    const double rightRow =
+        layout::inkCentreRow(inkPerRow(strip.colRange(right - third, right), threshold), rows);
     return std::atan2(rightRow - leftRow, static_cast<double>(right - left - third));
 }
 
@@ -272,8 +275,10 @@ void paintOverOtherPrint(cv::Mat& crop, int first, std::pair<int, int> ownRows, 
 // layout's slope of a line can be off by a degree: what is left of it is measured on the levelled
 // strip and the strip levelled again. Its height is measured on the level strip too.
 // The line may be lengthened at its ends first (by lengths in pixels along the line).
-cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double atStart = 0, double atEnd = 0) {
-    const layout::TiltedBox lean = layout::lengthened(layout::leaningLineBox(line.box, line.angle), atStart, atEnd);
+cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double atStart = 0,
+                      double atEnd = 0) {
+    const layout::TiltedBox lean =
+        layout::lengthened(layout::leaningLineBox(line.box, line.angle), atStart, atEnd);
     if (lean.length < 1 || lean.height < 1) return {};
     layout::TiltedBox wide = lean;
     wide.length += 3 * lean.height + 8;
@@ -282,7 +287,9 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double 
     const double threshold = otsuThreshold(strip);
     std::pair<int, int> band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
     // No ink, or a band the size of two lines (the gap between them lost in blur): the estimate.
-    auto implausible = [&] { return band.second <= band.first || band.second - band.first > 2 * lean.height + 4; };
+    auto implausible = [&] {
+        return band.second <= band.first || band.second - band.first > 2 * lean.height + 4;
+    };
     if (!implausible()) {
         if (const double rest = remainingSlope(strip, threshold, band, lean.length); std::abs(rest) > 0.002) {
             wide.angle += rest;
@@ -316,7 +323,8 @@ std::vector<layout::WordLine> longInkBands(const cv::Mat& grey) {
     cv::Mat ink;
     cv::adaptiveThreshold(grey, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 15);
     const int reach = std::max(9, grey.cols / 90);
-    cv::morphologyEx(ink, ink, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
+    cv::morphologyEx(ink, ink, cv::MORPH_CLOSE,
+                     cv::getStructuringElement(cv::MORPH_RECT, cv::Size(reach, 1)));
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(ink, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     std::vector<layout::WordLine> bands;
@@ -331,7 +339,10 @@ std::vector<layout::WordLine> longInkBands(const cv::Mat& grey) {
         const double angle = layout::slopeAngle(0, 0, along.x, along.y);
         if (thickness < leastThickness || length < 0.25 * grey.cols || std::abs(angle) > steepest) continue;
         const cv::Rect upright = cv::boundingRect(contour);
-        bands.push_back({{double(upright.x), double(upright.y), double(upright.width), double(upright.height)}, {}, angle});
+        bands.push_back(
+            {{double(upright.x), double(upright.y), double(upright.width), double(upright.height)},
+             {},
+             angle});
     }
     return bands;
 }
@@ -357,10 +368,12 @@ public:
         : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
         // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
         // no field read here holds one.
-        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(), {{"tessedit_char_blacklist", "£€"}});
+        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(),
+                            {{"tessedit_char_blacklist", "£€"}});
         if (!ready_)
-            consoleLog("text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
-                       (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
+            consoleLog(
+                "text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
+                (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
         if (!ready_ || threads <= 1) return;
         for (int helper = 1; helper < threads; ++helper)
             helpers_.push_back(std::make_unique<TesseractRecognizer>(settings_, 1));
@@ -496,7 +509,8 @@ private:
         });
 
         if (settings_.sparseText && !secondLookAlongside) {
-            if (layout::holdsEveryAnchor(*blocks, anchors_)) return layout::buildBlocks(*blocks, settings_.wideGap);
+            if (layout::holdsEveryAnchor(*blocks, anchors_))
+                return layout::buildBlocks(*blocks, settings_.wideGap);
             darker = darkened(grey);
             sparse.resize(2);
             forEach(sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
@@ -504,13 +518,13 @@ private:
             });
         }
         if (settings_.sparseText) {
-            std::vector<layout::WordLine> found = findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
-            forEach(found.size(),
-                    [&](std::size_t item, TesseractRecognizer& reader) {
-                        if (reader.readAgainIfZone(found[item], grey)) return;
-                        layout::dropEdgeStrokes(found[item]);
-                        reader.readLoneGlyphAgain(found[item], grey);
-                    });
+            std::vector<layout::WordLine> found =
+                findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
+            forEach(found.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+                if (reader.readAgainIfZone(found[item], grey)) return;
+                layout::dropEdgeStrokes(found[item]);
+                reader.readLoneGlyphAgain(found[item], grey);
+            });
             for (auto& line : found) blocks->push_back({{std::move(line)}});
         }
         return layout::buildBlocks(*blocks, settings_.wideGap);
@@ -528,14 +542,18 @@ private:
     // ones are read with the zone model from the bottom up. A page leaning by four degrees or more
     // can leave the layout without a line or with pieces: long bands of ink stand for the lines then.
     std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey) {
-        std::vector<layout::WordLine> zone = readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
+        std::vector<layout::WordLine> zone =
+            readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
         // A zone has two lines at least; the layout may have found a piece of one.
         if (zone.size() < 2)
-            if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size()) zone = std::move(banded);
+            if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size())
+                zone = std::move(banded);
         return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
     }
 
-    tesseract::PageSegMode pageMode() const { return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation); }
+    tesseract::PageSegMode pageMode() const {
+        return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);
+    }
 
     // The frame set in the general recognizer, to be read with the given page segmentation.
     void setFrame(const cv::Mat& grey, tesseract::PageSegMode mode) {
@@ -622,7 +640,8 @@ private:
             if (read == 0 || read >= expected) continue;
             const double pitch = line.box.width / static_cast<double>(read);
             const double atStart = line.box.minX() - left;
-            const double atEnd = std::max(right - line.box.maxX(), (static_cast<double>(expected - read) + 2.0) * pitch);
+            const double atEnd =
+                std::max(right - line.box.maxX(), (static_cast<double>(expected - read) + 2.0) * pitch);
             std::string again = readZoneLine(line, grey, nullptr, atStart, atEnd);
             if (again.size() > read && again.size() <= expected && layout::looksLikeZoneLine(again))
                 line.words.front().text = std::move(again);
@@ -671,8 +690,8 @@ private:
         constexpr double readingHeight = 40;  // pixels of the box once enlarged
         const Rect area = layout::wordReadingArea(box, grey.cols, grey.rows);
         if (area.width < minLineHeight || area.height < minLineHeight) return std::nullopt;
-        const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-                              static_cast<int>(area.height));
+        const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y),
+                              static_cast<int>(area.width), static_cast<int>(area.height));
         enlarged_ = grey(pixels).clone();
         shownFrame_ = 0;
         double scale = 1;
@@ -681,10 +700,12 @@ private:
             scale = wanted;
         }
         setPicture(general_, enlarged_);
-        return std::pair{Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
+        return std::pair{
+            Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
 
-    static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath, const std::string& languages,
+    static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath,
+                           const std::string& languages,
                            std::vector<std::pair<std::string, std::string>> variables) {
         variables.emplace_back("debug_file", "/dev/null");
         std::vector<std::string> names, values;
@@ -695,8 +716,8 @@ private:
         // Loading sets some of Tesseract's process-wide parameters (its debug file): one load at a time.
         static std::mutex loading;
         std::lock_guard lock(loading);
-        return api.Init(dataPath.empty() ? nullptr : dataPath.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY,
-                        nullptr, 0, &names, &values, false) == 0;
+        return api.Init(dataPath.empty() ? nullptr : dataPath.c_str(), languages.c_str(),
+                        tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
     }
 
     // Short texts standing alone: the sparse layout finds them; only the lines no word of the
@@ -720,7 +741,8 @@ private:
         for (std::size_t item = 0; item < candidates.size(); ++item) {
             if (!readings[item]) continue;
             if (readsWell(*readings[item])) found.push_back(std::move(*readings[item]));
-            else if (candidates[item].box.width <= grey.cols * maxEnlargedShare) badlyRead.push_back(candidates[item]);
+            else if (candidates[item].box.width <= grey.cols * maxEnlargedShare)
+                badlyRead.push_back(candidates[item]);
         }
         // A small line between other texts can read badly in its area on the frame even so (its
         // neighbours' edges in it): cut out tight and enlarged, it reads. Long lines are left:
@@ -740,12 +762,13 @@ private:
         const Rect area = layout::zoneReadingArea(candidate.box, grey.cols, grey.rows);
         if (area.isEmpty()) return std::nullopt;
         showFrame(grey, frame);
-        general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
-                              static_cast<int>(area.height));
+        general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y),
+                              static_cast<int>(area.width), static_cast<int>(area.height));
         layout::WordLine line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_SINGLE_LINE);
         // A blurred bold line with the edges of its neighbours in its area can read as nothing,
         // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
-        if (!readsWell(line)) line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_RAW_LINE);
+        if (!readsWell(line))
+            line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_RAW_LINE);
         return line;
     }
 
@@ -768,7 +791,8 @@ private:
     }
 
     // The lines the given boxes do not cover already, at most maxSparseLines of them.
-    static std::vector<SparseLine> uncovered(const std::vector<SparseLine>& lines, const std::vector<Rect>& known) {
+    static std::vector<SparseLine> uncovered(const std::vector<SparseLine>& lines,
+                                             const std::vector<Rect>& known) {
         std::vector<SparseLine> left;
         for (const auto& line : lines) {
             if (left.size() == maxSparseLines) break;
@@ -816,8 +840,9 @@ private:
     }
 
     static bool isZoneText(const std::string& text) {
-        return std::all_of(text.begin(), text.end(),
-                           [](char c) { return c != 0 && std::strchr(layout::zoneCharacters, c) != nullptr; });
+        return std::all_of(text.begin(), text.end(), [](char c) {
+            return c != 0 && std::strchr(layout::zoneCharacters, c) != nullptr;
+        });
     }
 
     // A zone line read again on its own, with the zone model (or the general one held to the
@@ -842,8 +867,9 @@ private:
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         // A dictionary only hurts on zone lines: they hold no words.
         std::vector<std::pair<std::string, std::string>> variables{{"load_system_dawg", "0"},
-                                                                    {"load_freq_dawg", "0"}};
-        bool loaded = zoneModelPresent_ && initialise(*api, settings_.mrzDataPath, settings_.mrzModel, variables);
+                                                                   {"load_freq_dawg", "0"}};
+        bool loaded =
+            zoneModelPresent_ && initialise(*api, settings_.mrzDataPath, settings_.mrzModel, variables);
         if (zoneModelPresent_ && !loaded) {
             consoleLog("text recognizer: cannot load the zone model \"" + settings_.mrzModel + "\" from " +
                        settings_.mrzDataPath + "; the general model reads zone lines");
@@ -889,8 +915,9 @@ private:
     bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)
     RecognitionFocus focus_ = RecognitionFocus::everything;
     std::vector<std::string> anchors_;  // none: the second look always runs
-    std::uint64_t frames_ = 0;      // frames read so far, counting the one being read
-    std::uint64_t shownFrame_ = 0;  // the frame set in the general recognizer by showFrame (0: another picture)
+    std::uint64_t frames_ = 0;          // frames read so far, counting the one being read
+    std::uint64_t shownFrame_ =
+        0;  // the frame set in the general recognizer by showFrame (0: another picture)
     std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up
     std::unique_ptr<RecognizerPool> pool_;                       // none for one thread
 };

@@ -35,7 +35,8 @@ std::vector<std::string> graphemes(const std::string& text) {
     if (text.empty()) return out;
     const icu::UnicodeString unicodeText = fromUtf8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks) {
         for (int32_t i = 0; i < unicodeText.length();) {
             const int32_t next = unicodeText.moveIndex32(i, 1);

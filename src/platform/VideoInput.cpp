@@ -53,7 +53,8 @@ std::string VideoInput::sizeProblem() const {
 bool VideoInput::keepStoredOrientation() {
     OpenCvQuietly quiet;
     try {
-        return capture_.set(cv::CAP_PROP_ORIENTATION_AUTO, 0) && capture_.get(cv::CAP_PROP_ORIENTATION_AUTO) == 0;
+        return capture_.set(cv::CAP_PROP_ORIENTATION_AUTO, 0) &&
+               capture_.get(cv::CAP_PROP_ORIENTATION_AUTO) == 0;
     } catch (const cv::Exception&) {
         return false;
     }
@@ -72,8 +73,6 @@ cv::Mat VideoInput::read() {
     return frame;
 }
 
-double VideoInput::frameRate() const {
-    return capture_.get(cv::CAP_PROP_FPS);
-}
+double VideoInput::frameRate() const { return capture_.get(cv::CAP_PROP_FPS); }
 
 }  // namespace orvid

@@ -19,7 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 struct Linear {
     double a = 1, b = 0, c = 0, d = 1;
     Linear then(const Linear& next) const {
-        return {a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c, c * next.b + d * next.d};
+        return {a * next.a + b * next.c, a * next.b + b * next.d, c * next.a + d * next.c,
+                c * next.b + d * next.d};
     }
 };
 
@@ -50,8 +51,8 @@ std::vector<Box> childBoxes(const std::uint8_t* data, std::size_t size) {
             boxSize = size - offset;
         }
         if (boxSize < header || boxSize > size - offset) break;
-        boxes.push_back({std::string_view(reinterpret_cast<const char*>(data + offset + 4), 4), data + offset + header,
-                         static_cast<std::size_t>(boxSize - header)});
+        boxes.push_back({std::string_view(reinterpret_cast<const char*>(data + offset + 4), 4),
+                         data + offset + header, static_cast<std::size_t>(boxSize - header)});
         offset += static_cast<std::size_t>(boxSize);
     }
     return boxes;
@@ -80,7 +81,8 @@ bool isVideoTrack(const Box& track) {
     auto media = childBox(track, "mdia");
     if (!media) return false;
     auto handler = childBox(*media, "hdlr");
-    return handler && handler->size >= 12 && std::string_view(reinterpret_cast<const char*>(handler->payload + 8), 4) == "vide";
+    return handler && handler->size >= 12 &&
+           std::string_view(reinterpret_cast<const char*>(handler->payload + 8), 4) == "vide";
 }
 
 // The movie box, read without reading the media data around it.
@@ -104,7 +106,8 @@ std::optional<Bytes> readMovieBox(const std::string& path) {
         if (type == "moov") {
             if (size == 0 || size < headerSize || size - headerSize > kLargestMovieBox) return std::nullopt;
             Bytes payload(static_cast<std::size_t>(size - headerSize));
-            if (!file.read(reinterpret_cast<char*>(payload.data()), static_cast<std::streamsize>(payload.size()))) {
+            if (!file.read(reinterpret_cast<char*>(payload.data()),
+                           static_cast<std::streamsize>(payload.size()))) {
                 return std::nullopt;
             }
             return payload;

@@ -16,9 +16,9 @@ constexpr double kLeastShareOfZoneLength = 0.8;
 constexpr double kMostZoneHeightRatio = 1.3;
 
 struct ZoneMeasure {
-    double height = 0;   // the zone lines' middle height
-    double length = 0;   // the longest zone line
-    double top = 0;      // the top of the highest zone line
+    double height = 0;  // the zone lines' middle height
+    double length = 0;  // the longest zone line
+    double top = 0;     // the top of the highest zone line
 };
 
 bool looksLong(const WordLine& line) {
@@ -33,10 +33,13 @@ std::optional<ZoneMeasure> measureZone(const std::vector<WordLine>& lines) {
     double longest = 0;
     for (const auto& line : lines)
         if (looksLong(line)) longest = std::max(longest, leaningLineBox(line.box, line.angle).length);
-    const auto asLongAsTheZone = [&](const TiltedBox& box) { return box.length >= kLeastShareOfZoneLength * longest; };
+    const auto asLongAsTheZone = [&](const TiltedBox& box) {
+        return box.length >= kLeastShareOfZoneLength * longest;
+    };
     double least = 0;
     for (const auto& line : lines)
-        if (const TiltedBox box = leaningLineBox(line.box, line.angle); looksLong(line) && asLongAsTheZone(box))
+        if (const TiltedBox box = leaningLineBox(line.box, line.angle);
+            looksLong(line) && asLongAsTheZone(box))
             least = least == 0 ? box.height : std::min(least, box.height);
     std::vector<double> heights;
     ZoneMeasure zone{0, 0, std::numeric_limits<double>::max()};

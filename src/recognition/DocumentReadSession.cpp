@@ -48,8 +48,8 @@ std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
     if (framesRead == 0)
         return "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesOffered) +
                " but never read well enough";
-    std::string text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesOffered) + " and " +
-                       std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
+    std::string text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesOffered) +
+                       " and " + std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
                        " readings needed were kept";
     for (const auto& [id, count] : rejectedBy)
         text += "; " + frames(count) + " rejected because " + inProcessCheckName(id);
@@ -78,7 +78,8 @@ DocumentReadSession::DocumentReadSession(Options options)
     context_.ocrManager->flush();
     context_.createContext(type);
     isDocFaceDetected_ = context_.ocrManager->isFaceNotIn;
-    checks_ = options_.activeChecks ? *options_.activeChecks : orvIdParams::shared().getActiveChecks("01", type);
+    checks_ =
+        options_.activeChecks ? *options_.activeChecks : orvIdParams::shared().getActiveChecks("01", type);
     context_.createChecks(checks_);
     reports_.push_back(reportFor(context_.currentDoc()));
 }
@@ -106,13 +107,14 @@ DocumentReadSession::FrameOutcome DocumentReadSession::offerFrame(const Image& f
         FieldsInformationPtr fields;
     };
     auto pending = std::make_shared<Pending>();
-    context_.ocrManager->imageDidReady(frame, [pending](bool readable, bool detected, FieldsInformationPtr fields) {
-        std::lock_guard lock(pending->mutex);
-        pending->done = true;
-        pending->readable = readable;
-        pending->detected = detected;
-        pending->fields = std::move(fields);
-    });
+    context_.ocrManager->imageDidReady(frame,
+                                       [pending](bool readable, bool detected, FieldsInformationPtr fields) {
+                                           std::lock_guard lock(pending->mutex);
+                                           pending->done = true;
+                                           pending->readable = readable;
+                                           pending->detected = detected;
+                                           pending->fields = std::move(fields);
+                                       });
     auto isDone = [pending] {
         std::lock_guard lock(pending->mutex);
         return pending->done;
@@ -130,7 +132,7 @@ DocumentReadSession::FrameOutcome DocumentReadSession::offerFrame(const Image& f
         std::lock_guard lock(pending->mutex);
         const auto fields = pending->fields ? pending->fields : std::make_shared<FieldsInformation>();
         handleFrame(frame, pending->readable, pending->detected, fields);
-        outcome = !pending->detected ? FrameOutcome::noDocument
+        outcome = !pending->detected   ? FrameOutcome::noDocument
                   : !pending->readable ? FrameOutcome::detected
                                        : FrameOutcome::read;
     }

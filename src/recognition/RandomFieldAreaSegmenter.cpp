@@ -32,7 +32,8 @@ void RandomFieldAreaSegmenter::flush() {
     fieldsInfferedRects.clear();
 }
 
-void RandomFieldAreaSegmenter::createInitialeFieldArea(const std::string& fieldsName, const Area& inittArray) {
+void RandomFieldAreaSegmenter::createInitialeFieldArea(const std::string& fieldsName,
+                                                       const Area& inittArray) {
     fieldsInfferedArea[fieldsName] = inittArray;
 }
 

@@ -28,8 +28,10 @@ public:
     // Widens the field's area by (x + h*r0, y + h*r1, x + h*r2, y + h*r3), each truncated toward
     // zero. A field without an area, fewer than four ratios or a NaN estimate changes nothing;
     // estimates beyond the 64-bit range (infinities included) are clamped to it.
-    void estimateArea(const std::string& fieldName, const Rect& inputRect, std::span<const double> inputRatio);
-    void estimateArea(const std::string& fieldName, const Rect& inputRect, std::initializer_list<double> inputRatio) {
+    void estimateArea(const std::string& fieldName, const Rect& inputRect,
+                      std::span<const double> inputRatio);
+    void estimateArea(const std::string& fieldName, const Rect& inputRect,
+                      std::initializer_list<double> inputRatio) {
         estimateArea(fieldName, inputRect, std::span<const double>(inputRatio.begin(), inputRatio.size()));
     }
     // Every field with an area gets the rectangle (a0, a1, a2 - a0, a3 - a1).

@@ -13,6 +13,8 @@ checkDocumentDetection::checkDocumentDetection(double with) : ocrChecker(with) {
     lookUpMessage();
 }
 
-bool checkDocumentDetection::isValid(const checkerObject& checkObject) const { return !checkObject.isDocDetected; }
+bool checkDocumentDetection::isValid(const checkerObject& checkObject) const {
+    return !checkObject.isDocDetected;
+}
 
 }  // namespace orvid

@@ -36,7 +36,8 @@ bool ocrChecker::checkStatus() {
 
 void ocrChecker::lookUpMessage() {
     checkMessage = "";
-    auto texts = orvIdParams::shared().getCheckHmis("01", OrvIdSession::shared().appLanguage.get(), checkerId);
+    auto texts =
+        orvIdParams::shared().getCheckHmis("01", OrvIdSession::shared().appLanguage.get(), checkerId);
     if (texts && !texts->empty()) checkMessage = texts->front();
 }
 

@@ -70,20 +70,20 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
     std::weak_ptr<ocrizationManager> weak = weak_from_this();
     const bool shared = !weak.expired();
     const std::uint64_t generation = generation_.load();
-    reader->recognizeImage(image, [this, weak, shared, generation, reader,
-                                   completion = std::move(completion)](int signsFound) {
-        std::shared_ptr<ocrizationManager> keepAlive = weak.lock();
-        if (shared && !keepAlive) return;
-        if (generation != generation_.load()) return;
-        bool readable = false, detected = false;
-        if (signsFound >= 1) {
-            const std::int64_t estimate = reader->inferfieldsInfo();
-            readable = estimate > estimationThreshold.load();
-            detected = estimate > 0;
-        }
-        canI = true;
-        if (completion) completion(readable, detected, reader->fieldsResult);
-    });
+    reader->recognizeImage(
+        image, [this, weak, shared, generation, reader, completion = std::move(completion)](int signsFound) {
+            std::shared_ptr<ocrizationManager> keepAlive = weak.lock();
+            if (shared && !keepAlive) return;
+            if (generation != generation_.load()) return;
+            bool readable = false, detected = false;
+            if (signsFound >= 1) {
+                const std::int64_t estimate = reader->inferfieldsInfo();
+                readable = estimate > estimationThreshold.load();
+                detected = estimate > 0;
+            }
+            canI = true;
+            if (completion) completion(readable, detected, reader->fieldsResult);
+        });
 }
 
 void ocrizationManager::addResult(FieldsInformationPtr docExtraction) {

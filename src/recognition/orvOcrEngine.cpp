@@ -72,7 +72,9 @@ struct orvOcrEngine::State {
     }
 };
 
-orvOcrEngine::orvOcrEngine() : state_(std::make_shared<State>()) { state_->factory = textRecognizerFactory(); }
+orvOcrEngine::orvOcrEngine() : state_(std::make_shared<State>()) {
+    state_->factory = textRecognizerFactory();
+}
 
 orvOcrEngine::orvOcrEngine(std::shared_ptr<TextRecognizer> recognizer) : state_(std::make_shared<State>()) {
     state_->recognizer = std::move(recognizer);
@@ -89,7 +91,9 @@ OrvTextLines orvOcrEngine::recognizeNow(const Image& image) { return state_->pro
 
 OrvTextLines orvOcrEngine::recognizeBlocksNow(const Image& image) { return state_->process(image, true); }
 
-void orvOcrEngine::recognize(const Image& image, Completion completion) { run(image, false, std::move(completion)); }
+void orvOcrEngine::recognize(const Image& image, Completion completion) {
+    run(image, false, std::move(completion));
+}
 
 void orvOcrEngine::recognizeBlocks(const Image& image, Completion completion) {
     run(image, true, std::move(completion));
@@ -99,9 +103,10 @@ void orvOcrEngine::run(const Image& image, bool blocks, Completion completion) {
     // The completion leaves the worker with the lines, so it runs and is released on the main queue.
     recognitionQueue().async([state = state_, image, blocks, completion = std::move(completion)]() mutable {
         OrvTextLines lines = state->process(image, blocks);
-        dispatch::MainQueue::shared().async([completion = std::move(completion), lines = std::move(lines)]() mutable {
-            if (completion) completion(std::move(lines));
-        });
+        dispatch::MainQueue::shared().async(
+            [completion = std::move(completion), lines = std::move(lines)]() mutable {
+                if (completion) completion(std::move(lines));
+            });
     });
 }
 

@@ -17,9 +17,10 @@ std::map<std::string, Image> FaceMatchingRequest::files(const Image& croppedSelf
     return files;
 }
 
-void FaceMatchingRequest::send(orvMultipartRequest& client, const std::string& url, const Image& croppedSelfie,
-                               const FacePhotoMap& documentPhotos) {
-    client.sendMultipartRequest(url, files(croppedSelfie, documentPhotos), SdkSetting::shared().getAccessData());
+void FaceMatchingRequest::send(orvMultipartRequest& client, const std::string& url,
+                               const Image& croppedSelfie, const FacePhotoMap& documentPhotos) {
+    client.sendMultipartRequest(url, files(croppedSelfie, documentPhotos),
+                                SdkSetting::shared().getAccessData());
 }
 
 }  // namespace orvid

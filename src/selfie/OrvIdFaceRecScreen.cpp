@@ -91,7 +91,8 @@ OrvIdFaceRecScreen::~OrvIdFaceRecScreen() {
     const auto capture = session_ ? session_->captureQueue() : nullptr;
     if (serialQueue_->isCurrent() || (capture && capture->isCurrent())) {
         MainQueue::shared().async([session = std::shared_ptr<CaptureSession>(std::move(session_)),
-                                   serial = std::move(serialQueue_), operations = std::move(operationQueue_)] {});
+                                   serial = std::move(serialQueue_),
+                                   operations = std::move(operationQueue_)] {});
         return;
     }
     session_.reset();
@@ -100,9 +101,11 @@ OrvIdFaceRecScreen::~OrvIdFaceRecScreen() {
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
-void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& lang, const std::string& guide) {
+void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& lang,
+                                   const std::string& guide) {
     ++setup_;  // steps of the previous set-up still queued do nothing from here on
-    const SelfieSessionSetup setup = SelfieSessionSetup::read(lang, platform::ServiceSettings::faceMatchingUrl());
+    const SelfieSessionSetup setup =
+        SelfieSessionSetup::read(lang, platform::ServiceSettings::faceMatchingUrl());
     auto result = std::make_shared<OrvIdFaceRecResult>();
     result->setDocumentPhotos(with);
     challenge_.reset(setup, result);
@@ -270,7 +273,8 @@ QWidget* OrvIdFaceRecScreen::loadView() {
 }
 
 void OrvIdFaceRecScreen::viewDidLoad() {
-    if (timeOutProgress_) timeOutProgress_->setProgressTintColor(settingColor(SdkSetting::shared().corners_color.get()));
+    if (timeOutProgress_)
+        timeOutProgress_->setProgressTintColor(settingColor(SdkSetting::shared().corners_color.get()));
     VoiceUtils::shared().cancelVoice();
     operationQueue_->resume();
     isOut_ = true;
@@ -416,10 +420,11 @@ void OrvIdFaceRecScreen::doProcess(const Image& cameraImage) {
     outcome.imageHeight = cameraImage.height();
     {
         std::lock_guard lock(machineMutex_);
-        checkAntispoofing_.faceImageDidReady(cameraImage, [&outcome](const std::vector<FaceFeature>& faces, bool ok) {
-            outcome.faces = faces;
-            outcome.ok = ok;
-        });
+        checkAntispoofing_.faceImageDidReady(cameraImage,
+                                             [&outcome](const std::vector<FaceFeature>& faces, bool ok) {
+                                                 outcome.faces = faces;
+                                                 outcome.ok = ok;
+                                             });
         // A move must be done within one run of well-placed frames.
         if (!outcome.ok) checkAntispoofing_.flush();
     }
@@ -444,8 +449,8 @@ void OrvIdFaceRecScreen::showFrameOutcome(const FrameOutcome& outcome) {
             auto* marks = new QWidget;
             marks->setAttribute(Qt::WA_TransparentForMouseEvents);
             marks->setGeometry(0, 0, featuresView_->width(), featuresView_->height());
-            const FaceFeature placed =
-                selfiescreen::markedFace(outcome.faces.front(), outcome.imageWidth, outcome.imageHeight, w, h);
+            const FaceFeature placed = selfiescreen::markedFace(outcome.faces.front(), outcome.imageWidth,
+                                                                outcome.imageHeight, w, h);
             GraphicUtils::shared().drawFaceLandmarks(placed, marks, 1.0, 1.0,
                                                      UIColor(SdkSetting::shared().detected_face_color.get()));
             addSubview(featuresView_, marks);
@@ -652,15 +657,16 @@ void OrvIdFaceRecScreen::setBarColor(const QColor& color) {
     QPalette palette = animatedBar_->palette();
     palette.setColor(QPalette::Window, color);
     animatedBar_->setPalette(palette);
-    if (auto* glow = dynamic_cast<QGraphicsDropShadowEffect*>(animatedBar_->graphicsEffect())) glow->setColor(color);
+    if (auto* glow = dynamic_cast<QGraphicsDropShadowEffect*>(animatedBar_->graphicsEffect()))
+        glow->setColor(color);
 }
 
 void OrvIdFaceRecScreen::toast(const QString& message, std::uint64_t setup) {
     MainQueue::shared().async([weak = weakSelf(), message, setup] {
         auto self = weak.lock();
         if (!self || !self->isCurrent(setup) || !self->imageView_) return;
-        self->showToast(message, settingColor(SdkSetting::shared().detected_face_color.get()), toastTextColor(), 60,
-                        50);
+        self->showToast(message, settingColor(SdkSetting::shared().detected_face_color.get()),
+                        toastTextColor(), 60, 50);
     });
 }
 
@@ -671,8 +677,8 @@ void OrvIdFaceRecScreen::reportProgress(bool faceWellPlaced) {
     state.move = challenge_.randomMove();
     state.presentation = challenge_.antispoofingIter();
     const float width = challenge_.progressWidth();
-    state.framesLeft = width > 0 ? std::max(0, static_cast<int>(std::ceil(challenge_.progress() / width - 0.001)))
-                                 : 0;
+    state.framesLeft =
+        width > 0 ? std::max(0, static_cast<int>(std::ceil(challenge_.progress() / width - 0.001))) : 0;
     const auto tries = challenge_.cheksParams();
     const auto found = tries.find(state.move);
     state.triesLeft = found != tries.end() ? std::max(0, found->second - 1) : 0;

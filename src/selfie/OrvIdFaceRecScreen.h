@@ -29,12 +29,12 @@ namespace orvid {
 
 // Where a selfie challenge stands, for a program that shows its progress.
 struct SelfieProgress {
-    std::string move;          // the move on screen ("01" blink ... "05" turn right)
-    int presentation = 0;      // its number, counted from 1 over the session
-    int framesLeft = 0;        // processed frames before it times out
-    int triesLeft = 0;         // presentations of this move still allowed after this one runs out
-    int movesToPass = 0;       // moves still to pass, this one included
-    int presentationsLeft = 0;  // further presentations tolerated
+    std::string move;             // the move on screen ("01" blink ... "05" turn right)
+    int presentation = 0;         // its number, counted from 1 over the session
+    int framesLeft = 0;           // processed frames before it times out
+    int triesLeft = 0;            // presentations of this move still allowed after this one runs out
+    int movesToPass = 0;          // moves still to pass, this one included
+    int presentationsLeft = 0;    // further presentations tolerated
     bool faceWellPlaced = false;  // the last processed frame had one face well inside the guide
 };
 
@@ -51,8 +51,8 @@ struct SelfieObserver {
     std::function<void(const SelfieProgress&)> progress;  // after each processed frame and presentation
     std::function<void(const SelfieMoveEnd&)> moveEnded;
     std::function<void(const std::string& reason)> challengeFailed;  // right before didFaceFailed
-    std::function<void()> matchingStarted;                            // the request has been sent
-    std::function<void()> inputEnded;                                 // a file or picture source ran out
+    std::function<void()> matchingStarted;                           // the request has been sent
+    std::function<void()> inputEnded;                                // a file or picture source ran out
     std::function<void(const std::string&)> captureFailed;           // the camera could not be set up
 };
 
@@ -71,8 +71,9 @@ class OrvIdFaceRecScreen : public OrvIdFaceRecVC,
                            public ViewController,
                            public std::enable_shared_from_this<OrvIdFaceRecScreen> {
 public:
-    explicit OrvIdFaceRecScreen(std::unique_ptr<orvFaceDetector> detector = std::make_unique<orvFaceDetector>(),
-                                LivenessChallenge::RandomIndex randomIndex = LivenessChallenge::systemRandom());
+    explicit OrvIdFaceRecScreen(
+        std::unique_ptr<orvFaceDetector> detector = std::make_unique<orvFaceDetector>(),
+        LivenessChallenge::RandomIndex randomIndex = LivenessChallenge::systemRandom());
     ~OrvIdFaceRecScreen() override;
 
     // Set-up for a new challenge with the document's face photos, on the caller's thread.

@@ -16,7 +16,9 @@ public:
     std::shared_ptr<OrvIdDocAnalysisVC> makeDocAnalysisVC() override {
         return std::make_shared<OrvIdDocAnalysisScreen>();
     }
-    std::shared_ptr<OrvIdFaceRecVC> makeFaceRecVC() override { return std::make_shared<OrvIdFaceRecScreen>(); }
+    std::shared_ptr<OrvIdFaceRecVC> makeFaceRecVC() override {
+        return std::make_shared<OrvIdFaceRecScreen>();
+    }
 };
 
 }  // namespace

@@ -10,7 +10,9 @@ Rect gifFrame(double w, double h) { return Rect{0.35 * w, 0.03 * h, 0.3 * w, 0.1
 
 Rect labelFrame(double w, double h, double b) { return Rect{0.1 * w, h - b / 5.2, w - 0.2 * w, 0.1 * h}; }
 
-Rect barFrame(double marginX, double marginY, double h) { return Rect{marginX, marginY, 3, h - 1.9 * marginY}; }
+Rect barFrame(double marginX, double marginY, double h) {
+    return Rect{marginX, marginY, 3, h - 1.9 * marginY};
+}
 
 double barTravel(double w, double marginX) { return w - 2 * marginX; }
 
@@ -29,8 +31,10 @@ FacePoint markPosition(const FacePoint& point, double imageWidth, double imageHe
 FaceFeature markedFace(const FaceFeature& face, double imageWidth, double imageHeight, double viewWidth,
                        double viewHeight) {
     FaceFeature marked = face;
-    marked.leftEyePosition = markPosition(face.leftEyePosition, imageWidth, imageHeight, viewWidth, viewHeight);
-    marked.rightEyePosition = markPosition(face.rightEyePosition, imageWidth, imageHeight, viewWidth, viewHeight);
+    marked.leftEyePosition =
+        markPosition(face.leftEyePosition, imageWidth, imageHeight, viewWidth, viewHeight);
+    marked.rightEyePosition =
+        markPosition(face.rightEyePosition, imageWidth, imageHeight, viewWidth, viewHeight);
     marked.mouthPosition = markPosition(face.mouthPosition, imageWidth, imageHeight, viewWidth, viewHeight);
     return marked;
 }

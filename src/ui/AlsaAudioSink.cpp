@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-
 namespace orvid {
 
 // The few ALSA calls used, with the values of the constants they take.
@@ -28,7 +27,8 @@ struct AlsaAudioSink::Library {
     int (*setErrorHandler)(ErrorHandler) = nullptr;
 
     bool loaded() const {
-        return open && setParams && writeFrames && recover && setNonBlocking && delay && drop && close && setErrorHandler;
+        return open && setParams && writeFrames && recover && setNonBlocking && delay && drop && close &&
+               setErrorHandler;
     }
 };
 
@@ -43,7 +43,7 @@ void bind(void* handle, const char* name, Function& function) {
 }
 
 const AlsaAudioSink::Library* loadAlsa() {
-    static const AlsaAudioSink::Library* library = [] () -> const AlsaAudioSink::Library* {
+    static const AlsaAudioSink::Library* library = []() -> const AlsaAudioSink::Library* {
         void* handle = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
         if (!handle) return nullptr;
         static AlsaAudioSink::Library alsa;
@@ -69,7 +69,8 @@ std::shared_ptr<AlsaAudioSink> AlsaAudioSink::open(const std::string& device) {
     const Library* alsa = loadAlsa();
     if (!alsa) return nullptr;
     void* probe = nullptr;
-    if (alsa->open(&probe, device.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0) return nullptr;
+    if (alsa->open(&probe, device.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0)
+        return nullptr;
     alsa->close(probe);
     return std::shared_ptr<AlsaAudioSink>(new AlsaAudioSink(*alsa, device));
 }
@@ -83,7 +84,8 @@ void AlsaAudioSink::begin(int sampleRate) {
     void* device = nullptr;
     // Opened without waiting (a device another program holds is skipped, not waited for), then
     // written with blocking writes that follow the playback.
-    if (library_.open(&device, deviceName_.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0) return;
+    if (library_.open(&device, deviceName_.c_str(), Library::streamPlayback, Library::openNonBlocking) < 0)
+        return;
     if (library_.setNonBlocking(device, 0) < 0 ||
         library_.setParams(device, Library::formatS16LittleEndian, Library::accessInterleaved, 1,
                            static_cast<unsigned>(sampleRate), 1, Library::latencyMicroseconds) < 0) {

@@ -7,9 +7,9 @@
 
 namespace orvid {
 
-// The machine's sound output through an ALSA device, "default" unless told otherwise (which also reaches PulseAudio or
-// PipeWire where they run). The ALSA library is loaded at run time, so the library builds and runs
-// on machines without it; a device that cannot be opened drops the samples.
+// The machine's sound output through an ALSA device, "default" unless told otherwise (which also reaches
+// PulseAudio or PipeWire where they run). The ALSA library is loaded at run time, so the library builds and
+// runs on machines without it; a device that cannot be opened drops the samples.
 class AlsaAudioSink : public AudioSink {
 public:
     // None when the ALSA library is missing or the device does not open.

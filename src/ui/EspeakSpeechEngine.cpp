@@ -119,8 +119,8 @@ bool EspeakSpeechEngine::synthesize(const Utterance& utterance, const SampleHand
     espeak_SetParameter(espeakRATE, wordsPerMinute(utterance.rate), 0);
     espeak.handler = &handler;
     espeak.stopped = false;
-    const espeak_ERROR error = espeak_Synth(utterance.text.c_str(), utterance.text.size() + 1, 0, POS_CHARACTER, 0,
-                                            espeakCHARS_UTF8, nullptr, nullptr);
+    const espeak_ERROR error = espeak_Synth(utterance.text.c_str(), utterance.text.size() + 1, 0,
+                                            POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     espeak.handler = nullptr;
     return error == EE_OK && !espeak.stopped;
 }

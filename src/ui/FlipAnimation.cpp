@@ -28,8 +28,9 @@ public:
     void fadeIn() {
         view_->frontImage();
         view_->hide();
-        transition(view_, fadeInSeconds, TransitionOption::CrossDissolve, [view = view_] { view->show(); },
-                   [steps = *this](bool) mutable { steps.turnOver(); });
+        transition(
+            view_, fadeInSeconds, TransitionOption::CrossDissolve, [view = view_] { view->show(); },
+            [steps = *this](bool) mutable { steps.turnOver(); });
     }
 
 private:
@@ -48,17 +49,19 @@ private:
         flipView* view = view_;
         transition(view, turnSeconds, TransitionOption::FlipFromRight, [view] { view->hide(); });
         view->backImage();
-        transition(view, turnSeconds, TransitionOption::FlipFromRight, [view] { view->show(); },
-                   [steps = *this](bool) mutable { steps.fadeOut(); });
+        transition(
+            view, turnSeconds, TransitionOption::FlipFromRight, [view] { view->show(); },
+            [steps = *this](bool) mutable { steps.fadeOut(); });
     }
 
     void fadeOut() {
         if (stopUnlessCurrent()) return;
         flipView* view = view_;
-        transition(view, fadeOutSeconds, TransitionOption::CrossDissolve, [view] { view->hide(); },
-                   [steps = *this](bool finished) {
-                       if (steps.ended_) steps.ended_(finished && steps.current());
-                   });
+        transition(
+            view, fadeOutSeconds, TransitionOption::CrossDissolve, [view] { view->hide(); },
+            [steps = *this](bool finished) {
+                if (steps.ended_) steps.ended_(finished && steps.current());
+            });
     }
 
     QPointer<flipView> view_;

@@ -14,6 +14,7 @@ class flipView;
 //
 // `ended`, when given, is called once with true when the last fade has run to its end, or with
 // false when the pictogram was destroyed or a newer flip took over first.
-void doFlipAnimation(flipView* flipImage, const Rect& rootFrame, std::function<void(bool finished)> ended = {});
+void doFlipAnimation(flipView* flipImage, const Rect& rootFrame,
+                     std::function<void(bool finished)> ended = {});
 
 }  // namespace orvid

@@ -12,7 +12,8 @@ namespace {
 
 // Resource names are plain file names; anything with a separator or a parent step is refused.
 bool isPlainName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos;
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
 }
 
 }  // namespace

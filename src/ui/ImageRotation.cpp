@@ -49,9 +49,9 @@ Image turnByQuarters(const Image& image, int quarters) {
         std::uint32_t* row = &turned[static_cast<std::size_t>(y) * outWidth];
         for (int x = 0; x < outWidth; ++x) {
             int sx = x, sy = y;
-            if (quarters == 1) sx = y, sy = h - 1 - x;           // former top edge on the right
+            if (quarters == 1) sx = y, sy = h - 1 - x;  // former top edge on the right
             else if (quarters == 2) sx = w - 1 - x, sy = h - 1 - y;
-            else if (quarters == 3) sx = w - 1 - y, sy = x;      // former top edge on the left
+            else if (quarters == 3) sx = w - 1 - y, sy = x;  // former top edge on the left
             row[x] = source[static_cast<std::size_t>(sy) * w + sx];
         }
     }

@@ -62,16 +62,13 @@ QImage ImageView::toQImage(const Image& image) {
     if (image.empty()) return {};
     const int stride = image.width() * image.channels();
     switch (image.channels()) {
-    case 1:
-        return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_Grayscale8);
-    case 3:
-        return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_BGR888);
-    case 4:
-        // Blue, green, red, alpha in memory: Qt's 32-bit ARGB word on a little-endian machine.
-        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA pixels are read as ARGB32 words");
-        return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_ARGB32);
-    default:
-        return {};
+        case 1: return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_Grayscale8);
+        case 3: return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_BGR888);
+        case 4:
+            // Blue, green, red, alpha in memory: Qt's 32-bit ARGB word on a little-endian machine.
+            static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRA pixels are read as ARGB32 words");
+            return QImage(image.data(), image.width(), image.height(), stride, QImage::Format_ARGB32);
+        default: return {};
     }
 }
 
@@ -81,7 +78,8 @@ Image ImageView::fromQImage(const QImage& picture) {
     const int rowBytes = argb.width() * 4;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rowBytes) * argb.height());
     for (int row = 0; row < argb.height(); ++row)
-        std::copy_n(argb.constScanLine(row), rowBytes, pixels.begin() + static_cast<std::ptrdiff_t>(row) * rowBytes);
+        std::copy_n(argb.constScanLine(row), rowBytes,
+                    pixels.begin() + static_cast<std::ptrdiff_t>(row) * rowBytes);
     return Image(argb.width(), argb.height(), 4, std::move(pixels));
 }
 

@@ -67,8 +67,8 @@ QStringList Label::displayedLines() const {
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const double width = std::max(1, this->width());
     const std::vector<LineBreak> breaks = wrap(text, font(), width);
-    const std::size_t shown = numberOfLines_ == 0 ? breaks.size()
-                                                  : std::min<std::size_t>(breaks.size(), numberOfLines_);
+    const std::size_t shown =
+        numberOfLines_ == 0 ? breaks.size() : std::min<std::size_t>(breaks.size(), numberOfLines_);
     QStringList lines;
     for (std::size_t i = 0; i < shown; ++i) {
         const bool cut = i + 1 == shown && shown < breaks.size();
@@ -96,7 +96,8 @@ void Label::paintEvent(QPaintEvent*) {
     painter.setPen(textColor_);
     painter.setFont(font());
     for (const QString& line : lines) {
-        painter.drawText(QRectF(0, top, width(), lineHeight), static_cast<int>(alignment_ | Qt::AlignVCenter), line);
+        painter.drawText(QRectF(0, top, width(), lineHeight), static_cast<int>(alignment_ | Qt::AlignVCenter),
+                         line);
         top += lineHeight;
     }
 }

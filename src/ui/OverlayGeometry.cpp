@@ -10,9 +10,7 @@ Rect documentWindow(double viewWidth, double viewHeight, const OverlayMargins& m
     return {margins.x, margins.y, viewWidth - 2 * margins.x, viewHeight - 2 * margins.y};
 }
 
-double bracketArmLength(double viewWidth) {
-    return viewWidth / 20;
-}
+double bracketArmLength(double viewWidth) { return viewWidth / 20; }
 
 std::array<LineSegment, 8> cornerBrackets(double viewWidth, double viewHeight,
                                           const OverlayMargins& margins) {

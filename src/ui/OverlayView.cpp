@@ -11,9 +11,7 @@
 namespace orvid {
 namespace {
 
-QRectF toQRectF(const Rect& rect) {
-    return QRectF(rect.x, rect.y, rect.width, rect.height);
-}
+QRectF toQRectF(const Rect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
 
 }  // namespace
 

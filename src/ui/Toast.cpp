@@ -83,7 +83,8 @@ void showToast(QWidget* view, const QString& message, const QColor& backColor, c
                double toastWidth, double toastHeight) {
     if (!view) return;
     present(view, message, backColor, txtColor,
-            ViewGeometry::toastFrame(view->width(), view->height(), toastWidth, toastHeight), sizedFadeSeconds);
+            ViewGeometry::toastFrame(view->width(), view->height(), toastWidth, toastHeight),
+            sizedFadeSeconds);
 }
 
 }  // namespace orvid

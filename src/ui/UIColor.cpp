@@ -9,10 +9,31 @@ namespace {
 // The blanks and line ends of Unicode (spaces, tab, line feed to carriage return, next line, line
 // and paragraph separators) in UTF-8, as the service's texts are.
 constexpr std::string_view kBlanks[] = {
-    " ", "\t", "\n", "\v", "\f", "\r", "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80",
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80",
+    " ",
+    "\t",
+    "\n",
+    "\v",
+    "\f",
+    "\r",
+    "\xC2\x85",
+    "\xC2\xA0",
+    "\xE1\x9A\x80",
+    "\xE2\x80\x80",
+    "\xE2\x80\x81",
+    "\xE2\x80\x82",
+    "\xE2\x80\x83",
+    "\xE2\x80\x84",
+    "\xE2\x80\x85",
+    "\xE2\x80\x86",
+    "\xE2\x80\x87",
+    "\xE2\x80\x88",
+    "\xE2\x80\x89",
+    "\xE2\x80\x8A",
+    "\xE2\x80\xA8",
+    "\xE2\x80\xA9",
+    "\xE2\x80\xAF",
+    "\xE2\x81\x9F",
+    "\xE3\x80\x80",
 };
 
 // The byte length of the blank the text starts (or ends) with; 0 when it does not.
@@ -51,8 +72,7 @@ std::string_view trimmed(std::string_view text) {
 unsigned int scanHexNumber(std::string_view text) {
     text = withoutLeadingBlanks(text);
     const bool prefixed = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (prefixed && hexDigitValue(text[2]) >= 0)
-        text.remove_prefix(2);
+    if (prefixed && hexDigitValue(text[2]) >= 0) text.remove_prefix(2);
     std::uint64_t value = 0;
     for (char c : text) {
         const int digit = hexDigitValue(c);
@@ -93,9 +113,7 @@ UIColor::UIColor(std::string_view hexString, double alpha) : alpha_(alpha) {
     blue_ = componentOf(number, 0);
 }
 
-UIColor UIColor::random() {
-    return UIColor(0, 0, 0, 1);
-}
+UIColor UIColor::random() { return UIColor(0, 0, 0, 1); }
 
 std::string UIColor::toHexString() const {
     // Components outside 0..1 give bits that overlap, as the plain combination does.

@@ -11,7 +11,8 @@ constexpr double fullWidthToastHeight = 50;
 }  // namespace
 
 Rect toastFrame(double viewWidth, double viewHeight) {
-    return {toastInset, viewHeight - toastDistanceFromBottom, viewWidth - 2 * toastInset, fullWidthToastHeight};
+    return {toastInset, viewHeight - toastDistanceFromBottom, viewWidth - 2 * toastInset,
+            fullWidthToastHeight};
 }
 
 Rect toastFrame(double viewWidth, double viewHeight, double toastWidth, double toastHeight) {

@@ -46,7 +46,10 @@ class TransitionEffect : public QGraphicsEffect {
 public:
     TransitionEffect(QWidget* widget, TransitionOption option, QPixmap before, bool visibleAfter,
                      std::function<void(bool)> completion)
-        : widget_(widget), option_(option), before_(std::move(before)), visibleAfter_(visibleAfter),
+        : widget_(widget),
+          option_(option),
+          before_(std::move(before)),
+          visibleAfter_(visibleAfter),
           completion_(std::move(completion)) {}
 
     ~TransitionEffect() override {
@@ -100,8 +103,9 @@ public:
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override {
         // Seen in perspective, the near edge of a turning widget is taller than the widget.
-        return option_ == TransitionOption::FlipFromRight ? rect.adjusted(0, -rect.height() / 4, 0, rect.height() / 4)
-                                                          : rect;
+        return option_ == TransitionOption::FlipFromRight
+                   ? rect.adjusted(0, -rect.height() / 4, 0, rect.height() / 4)
+                   : rect;
     }
 
     void draw(QPainter* painter) override {
@@ -177,8 +181,8 @@ QPixmap currentLook(QWidget* widget) {
 
 }  // namespace
 
-void transition(QWidget* widget, double seconds, TransitionOption option, const std::function<void()>& animations,
-                std::function<void(bool finished)> completion) {
+void transition(QWidget* widget, double seconds, TransitionOption option,
+                const std::function<void()>& animations, std::function<void(bool finished)> completion) {
     if (!widget) {
         if (animations) animations();
         deliverLater(std::move(completion), false);
@@ -189,7 +193,8 @@ void transition(QWidget* widget, double seconds, TransitionOption option, const 
     const bool visibleAfter = !widget->isHidden();
     // The old look needs the widget on screen to fade or turn away; the end hides it again.
     if (!visibleAfter && !before.isNull()) widget->setVisible(true);
-    auto* effect = new TransitionEffect(widget, option, std::move(before), visibleAfter, std::move(completion));
+    auto* effect =
+        new TransitionEffect(widget, option, std::move(before), visibleAfter, std::move(completion));
     widget->setGraphicsEffect(effect);
     effect->start(AnimationTiming::milliseconds(seconds));
 }

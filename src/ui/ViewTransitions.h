@@ -23,8 +23,8 @@ enum class TransitionOption {
 // one showed at that moment, so two transitions started back to back play as one.
 //
 // The transition uses the widget's graphics effect while it runs and removes it at the end.
-void transition(QWidget* widget, double seconds, TransitionOption option, const std::function<void()>& animations,
-                std::function<void(bool finished)> completion = {});
+void transition(QWidget* widget, double seconds, TransitionOption option,
+                const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
 
 // The option of the transition running on the widget, if any.
 std::optional<TransitionOption> runningTransition(const QWidget* widget);

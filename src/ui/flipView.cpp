@@ -36,13 +36,15 @@ void flipView::backImage() {
 
 void flipView::applyBackgroundColor() {
     // Read at every use: the service may have sent another colour since.
-    backgroundColor_ = UIColor(SdkSetting::shared().corners_color.get()).withAlphaComponent(backgroundAlpha).toQColor();
+    backgroundColor_ =
+        UIColor(SdkSetting::shared().corners_color.get()).withAlphaComponent(backgroundAlpha).toQColor();
     update();
 }
 
 void flipView::showPicture(const char* name) {
     const std::string path = frameworkResourcePath(name, "png");
-    imageView_->setImage(path.empty() ? Image() : ImageView::fromQImage(QImage(QString::fromStdString(path))));
+    imageView_->setImage(path.empty() ? Image()
+                                      : ImageView::fromQImage(QImage(QString::fromStdString(path))));
 }
 
 void flipView::paintEvent(QPaintEvent*) {

@@ -26,10 +26,9 @@ cv::Mat deskBackground(cv::Size size, Random& random) {
     for (int y = 0; y < coarse.rows; ++y)
         for (int x = 0; x < coarse.cols; ++x) {
             const float shade = static_cast<float>(random.normal(0, 12));
-            coarse.at<cv::Vec3f>(y, x) =
-                base + cv::Vec3f(shade + static_cast<float>(random.normal(0, 3)),
-                                 shade + static_cast<float>(random.normal(0, 3)),
-                                 shade + static_cast<float>(random.normal(0, 3)));
+            coarse.at<cv::Vec3f>(y, x) = base + cv::Vec3f(shade + static_cast<float>(random.normal(0, 3)),
+                                                          shade + static_cast<float>(random.normal(0, 3)),
+                                                          shade + static_cast<float>(random.normal(0, 3)));
         }
     cv::Mat field;
     cv::resize(coarse, field, size, 0, 0, cv::INTER_CUBIC);
@@ -69,7 +68,8 @@ Quad basePlacement(cv::Size document, const ClipOptions& options, Random& random
         h = options.fill * frameH;
         w = h / aspect;
     }
-    const double slackX = std::max(0.0, (frameW - w) / 2.0) * 0.3, slackY = std::max(0.0, (frameH - h) / 2.0) * 0.3;
+    const double slackX = std::max(0.0, (frameW - w) / 2.0) * 0.3,
+                 slackY = std::max(0.0, (frameH - h) / 2.0) * 0.3;
     const cv::Point2f centre(static_cast<float>(frameW / 2.0 + random.uniform(-slackX, slackX)),
                              static_cast<float>(frameH / 2.0 + random.uniform(-slackY, slackY)));
     const double angle = random.uniform(-options.rotation, options.rotation) * M_PI / 180.0;
@@ -177,8 +177,10 @@ void filmDocument(const cv::Mat& document, const ClipOptions& options,
             const cv::Point2f direction = velocity / static_cast<float>(streak);
             for (int k = 0; k < length; ++k) {
                 const float t = static_cast<float>(k - length / 2);
-                const int x = std::clamp(static_cast<int>(std::lround(length / 2 + t * direction.x)), 0, length - 1);
-                const int y = std::clamp(static_cast<int>(std::lround(length / 2 + t * direction.y)), 0, length - 1);
+                const int x =
+                    std::clamp(static_cast<int>(std::lround(length / 2 + t * direction.x)), 0, length - 1);
+                const int y =
+                    std::clamp(static_cast<int>(std::lround(length / 2 + t * direction.y)), 0, length - 1);
                 kernel.at<float>(y, x) = 1.0f;
             }
             kernel /= cv::sum(kernel)[0];

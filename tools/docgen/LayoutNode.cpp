@@ -34,7 +34,9 @@ double LayoutNode::number(const std::string& key) const {
     return value->get<double>();
 }
 
-double LayoutNode::number(const std::string& key, double fallback) const { return has(key) ? number(key) : fallback; }
+double LayoutNode::number(const std::string& key, double fallback) const {
+    return has(key) ? number(key) : fallback;
+}
 
 int LayoutNode::integer(const std::string& key, int fallback) const {
     const json* value = find(key);

@@ -86,10 +86,12 @@ void addItem(Box& box, Box& zones, const json& item, double pageWidth) {
         box.add(x, y, width, size * 1.2);
     } else if (kind == "mrz") {
         const double size = number(item, "size", 42);
-        const std::size_t count = item.contains("lines") && item["lines"].is_array() ? item["lines"].size() : 3;
-        const double width = item.contains("width")
-                                 ? number(item, "width", 0)
-                                 : kAdvancePerSize * size * (item.contains("lines") ? longestLine(item["lines"]) : 44);
+        const std::size_t count =
+            item.contains("lines") && item["lines"].is_array() ? item["lines"].size() : 3;
+        const double width =
+            item.contains("width")
+                ? number(item, "width", 0)
+                : kAdvancePerSize * size * (item.contains("lines") ? longestLine(item["lines"]) : 44);
         zones.add(x, y, width, size * number(item, "line_height", 1.5) * static_cast<double>(count));
     } else if ((kind == "photo" || kind == "image" || kind == "rect" || kind == "guilloche") &&
                !isBand(item, pageWidth)) {
@@ -247,7 +249,8 @@ LayoutVariant::Drawing LayoutVariant::apply(const json& layout) const {
         else if (kind == "line") moveLine(item, move);
     }
     if (drawing.layout.contains("name") && drawing.layout["name"].is_string())
-        drawing.layout["name"] = drawing.layout["name"].get<std::string>() + " (variant " + std::to_string(number_) + ")";
+        drawing.layout["name"] =
+            drawing.layout["name"].get<std::string>() + " (variant " + std::to_string(number_) + ")";
     drawing.description = {{"number", number_},
                            {"font", family_},
                            {"scale", move.scale},

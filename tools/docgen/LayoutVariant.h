@@ -28,8 +28,8 @@ public:
 
 private:
     std::uint32_t number_;
-    std::string family_;     // "sans", "condensed" or "serif"
-    double scale_ = 1.0;     // wanted; shrinking instead when growing would leave the page
+    std::string family_;        // "sans", "condensed" or "serif"
+    double scale_ = 1.0;        // wanted; shrinking instead when growing would leave the page
     double shift_[2] = {0, 0};  // wanted, as shares of the page's width and height
 };
 

@@ -9,7 +9,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string text(const json& description, const char* key, const std::string& fallback = "", bool required = false) {
+std::string text(const json& description, const char* key, const std::string& fallback = "",
+                 bool required = false) {
     auto found = description.find(key);
     if (found == description.end() || found->is_null()) {
         if (required) throw std::invalid_argument(std::string(key) + " is missing");
@@ -26,7 +27,8 @@ std::string zoneText(const std::string& value, const char* what) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c == ' ' || c == '-' || c == '\'') c = '<';
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '<'))
-            throw std::invalid_argument(std::string(what) + " holds a character a zone cannot carry: " + value);
+            throw std::invalid_argument(std::string(what) +
+                                        " holds a character a zone cannot carry: " + value);
         out += c;
     }
     return out;
@@ -34,7 +36,8 @@ std::string zoneText(const std::string& value, const char* what) {
 
 std::string padded(const std::string& value, std::size_t length, const char* what) {
     if (value.size() > length)
-        throw std::invalid_argument(std::string(what) + " is longer than " + std::to_string(length) + " characters");
+        throw std::invalid_argument(std::string(what) + " is longer than " + std::to_string(length) +
+                                    " characters");
     return value + std::string(length - value.size(), '<');
 }
 
@@ -44,14 +47,18 @@ struct Date {
 };
 
 Date date(const std::string& iso, const char* what) {
-    auto bad = [&] { return std::invalid_argument(std::string(what) + " must be a date YYYY-MM-DD: " + iso); };
+    auto bad = [&] {
+        return std::invalid_argument(std::string(what) + " must be a date YYYY-MM-DD: " + iso);
+    };
     if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') throw bad();
     for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
         if (iso[i] < '0' || iso[i] > '9') throw bad();
-    const int year = std::stoi(iso.substr(0, 4)), month = std::stoi(iso.substr(5, 2)), day = std::stoi(iso.substr(8, 2));
+    const int year = std::stoi(iso.substr(0, 4)), month = std::stoi(iso.substr(5, 2)),
+              day = std::stoi(iso.substr(8, 2));
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    if (month < 1 || month > 12 || day < 1 || day > days[month - 1] + (month == 2 && leap ? 1 : 0)) throw bad();
+    if (month < 1 || month > 12 || day < 1 || day > days[month - 1] + (month == 2 && leap ? 1 : 0))
+        throw bad();
     return {iso.substr(2, 2) + iso.substr(5, 2) + iso.substr(8, 2),
             iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4)};
 }
@@ -82,7 +89,8 @@ std::string sexWord(const std::string& sex) {
 
 std::string documentCode(const std::string& code) {
     const std::string zone = zoneText(code, "document_code");
-    if (zone.empty() || zone.size() > 2) throw std::invalid_argument("document_code must have one or two characters");
+    if (zone.empty() || zone.size() > 2)
+        throw std::invalid_argument("document_code must have one or two characters");
     return padded(zone, 2, "document_code");
 }
 
@@ -101,10 +109,8 @@ char checkDigit(const std::string& value) {
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         int worth = 0;
-        if (c >= 'A' && c <= 'Z')
-            worth = c - 'A' + 10;
-        else if (c >= '0' && c <= '9')
-            worth = c - '0';
+        if (c >= 'A' && c <= 'Z') worth = c - 'A' + 10;
+        else if (c >= '0' && c <= '9') worth = c - '0';
         total += worth * weights[i % 3];
     }
     return static_cast<char>('0' + total % 10);
@@ -112,23 +118,24 @@ char checkDigit(const std::string& value) {
 
 ComposedZone composeZone(const json& description) {
     if (!description.is_object()) throw std::invalid_argument("a zone description must be a JSON object");
-    static const std::set<std::string> known = {"format",          "document_code", "issuing_state",  "nationality",
-                                                "surname",         "given_names",   "document_number", "birth_date",
-                                                "expiry_date",     "sex",           "personal_number", "optional_data",
-                                                "optional_data_2"};
+    static const std::set<std::string> known = {
+        "format",          "document_code",   "issuing_state",  "nationality", "surname",
+        "given_names",     "document_number", "birth_date",     "expiry_date", "sex",
+        "personal_number", "optional_data",   "optional_data_2"};
     for (const auto& [key, value] : description.items())
         if (!known.count(key)) throw std::invalid_argument("unknown zone key: " + key);
 
     const std::string format = text(description, "format", "TD3");
     const std::string code = documentCode(text(description, "document_code", "", true));
-    const std::string state = padded(zoneText(text(description, "issuing_state", "", true), "issuing_state"), 3,
-                                     "issuing_state");
-    const std::string nationality = padded(
-        zoneText(text(description, "nationality", text(description, "issuing_state")), "nationality"), 3, "nationality");
+    const std::string state =
+        padded(zoneText(text(description, "issuing_state", "", true), "issuing_state"), 3, "issuing_state");
+    const std::string nationality =
+        padded(zoneText(text(description, "nationality", text(description, "issuing_state")), "nationality"),
+               3, "nationality");
     const std::string surname = text(description, "surname", "", true);
     const std::string givenNames = text(description, "given_names");
-    const std::string number = padded(zoneText(text(description, "document_number", "", true), "document_number"), 9,
-                                      "document_number");
+    const std::string number = padded(
+        zoneText(text(description, "document_number", "", true), "document_number"), 9, "document_number");
     const Date birth = date(text(description, "birth_date", "", true), "birth_date");
     const Date expiry = date(text(description, "expiry_date", "", true), "expiry_date");
     const std::string sex = text(description, "sex", "<");
@@ -141,18 +148,21 @@ ComposedZone composeZone(const json& description) {
     ComposedZone zone;
     std::string personal;
     if (format == "TD3") {
-        personal = padded(zoneText(text(description, "personal_number"), "personal_number"), 14, "personal_number");
+        personal =
+            padded(zoneText(text(description, "personal_number"), "personal_number"), 14, "personal_number");
         const char personalCheck = readable(personal).empty() ? '<' : checkDigit(personal);
         const std::string personalPart = personal + personalCheck;
         const std::string composite = numberPart + birthPart + expiryPart + personalPart;
-        zone.lines = {code + state + nameField(surname, givenNames, 39),
-                      numberPart + nationality + birthPart + sex + expiryPart + personalPart + checkDigit(composite)};
+        zone.lines = {
+            code + state + nameField(surname, givenNames, 39),
+            numberPart + nationality + birthPart + sex + expiryPart + personalPart + checkDigit(composite)};
     } else if (format == "TD2") {
         const std::string optional =
             padded(zoneText(text(description, "optional_data"), "optional_data"), 7, "optional_data");
         const std::string composite = numberPart + birthPart + expiryPart + optional;
-        zone.lines = {code + state + nameField(surname, givenNames, 31),
-                      numberPart + nationality + birthPart + sex + expiryPart + optional + checkDigit(composite)};
+        zone.lines = {
+            code + state + nameField(surname, givenNames, 31),
+            numberPart + nationality + birthPart + sex + expiryPart + optional + checkDigit(composite)};
         personal = optional;
     } else if (format == "TD1") {
         const std::string optional1 =

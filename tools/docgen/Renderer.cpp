@@ -81,10 +81,8 @@ void drawGuilloche(QPainter& painter, const QRectF& area, const LayoutNode& text
         for (double x = area.left(); x <= area.right(); x += 2) {
             const double y = base + amplitude * std::sin(2 * M_PI * x / period + phase) +
                              0.5 * amplitude * std::sin(2 * M_PI * x / (period * 0.37) + phase2);
-            if (x == area.left())
-                path.moveTo(x, y);
-            else
-                path.lineTo(x, y);
+            if (x == area.left()) path.moveTo(x, y);
+            else path.lineTo(x, y);
         }
         painter.drawPath(path);
     }
@@ -130,7 +128,8 @@ const std::map<std::string, std::string>& Renderer::builtInFonts() {
     return fonts;
 }
 
-std::filesystem::path Renderer::resolve(const std::string& file, const LayoutNode& where, const std::string& key) const {
+std::filesystem::path Renderer::resolve(const std::string& file, const LayoutNode& where,
+                                        const std::string& key) const {
     namespace fs = std::filesystem;
     std::error_code ignored;
     const fs::path path(file);
@@ -145,7 +144,8 @@ std::filesystem::path Renderer::resolve(const std::string& file, const LayoutNod
     where.fail(key, "names a file that does not exist: " + file);
 }
 
-QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where, const std::string& key) {
+QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where,
+                     const std::string& key) {
     auto named = fonts_.find(nameOrFile);
     const std::string file = resolve(named != fonts_.end() ? named->second : nameOrFile, where, key).string();
     auto loaded = loaded_.find(file);
@@ -155,8 +155,9 @@ QFont Renderer::font(const std::string& nameOrFile, double pixelSize, const Layo
         if (families.isEmpty()) where.fail(key, "names a font that cannot be loaded: " + file);
         // Several files share a family (regular, bold...): the file's own weight picks the face.
         const QRawFont raw(QString::fromStdString(file), 12);
-        loaded = loaded_.emplace(file, LoadedFont{families.front(), raw.isValid() ? raw.weight() : QFont::Normal,
-                                                  raw.isValid() ? raw.style() : QFont::StyleNormal})
+        loaded = loaded_
+                     .emplace(file, LoadedFont{families.front(), raw.isValid() ? raw.weight() : QFont::Normal,
+                                               raw.isValid() ? raw.style() : QFont::StyleNormal})
                      .first;
     }
     QFont font(loaded->second.family);
@@ -174,7 +175,8 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
     if (size[0] < 1 || size[1] < 1 || size[0] > kMaxSide || size[1] > kMaxSide)
         root.fail("size", "must be two whole numbers of pixels from 1 to " + std::to_string(kMaxSide));
     const int width = static_cast<int>(size[0]), height = static_cast<int>(size[1]);
-    const std::uint32_t seed = seedOverride ? *seedOverride : static_cast<std::uint32_t>(root.integer("seed", 1));
+    const std::uint32_t seed =
+        seedOverride ? *seedOverride : static_cast<std::uint32_t>(root.integer("seed", 1));
 
     fonts_ = builtInFonts();
     if (root.has("fonts")) {
@@ -219,12 +221,14 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
 
     json fields = json::object(), texts = json::array(), photos = json::array(), zone = json::array();
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
 
     auto textFont = [&](const LayoutNode& item, const std::string& fallbackFont, double& pixelSize) {
         pixelSize = positive(item, "size", 24);
         QFont font = this->font(item.text("font", fallbackFont), pixelSize, item, "font");
-        if (item.has("letter_spacing")) font.setLetterSpacing(QFont::AbsoluteSpacing, item.number("letter_spacing"));
+        if (item.has("letter_spacing"))
+            font.setLetterSpacing(QFont::AbsoluteSpacing, item.number("letter_spacing"));
         return font;
     };
 
@@ -232,8 +236,8 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
         const std::string type = item.text("type");
         painter.save();
         if (type == "text") {
-            item.allowOnly({"type", "text", "x", "y", "size", "font", "color", "field", "value", "align", "width",
-                            "letter_spacing", "angle", "opacity"});
+            item.allowOnly({"type", "text", "x", "y", "size", "font", "color", "field", "value", "align",
+                            "width", "letter_spacing", "angle", "opacity"});
             double pixelSize = 0;
             const QFont font = textFont(item, "sans", pixelSize);
             const QString text = QString::fromStdString(item.text("text"));
@@ -263,8 +267,8 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
             }
             texts.push_back(std::move(entry));
         } else if (type == "mrz") {
-            item.allowOnly({"type", "lines", "compose", "x", "y", "size", "font", "color", "line_height", "width",
-                            "fields", "letter_spacing"});
+            item.allowOnly({"type", "lines", "compose", "x", "y", "size", "font", "color", "line_height",
+                            "width", "fields", "letter_spacing"});
             std::vector<std::string> lines;
             if (item.has("compose") == item.has("lines")) item.fail("", "needs either lines or compose");
             if (item.has("lines")) {
@@ -288,7 +292,8 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const QString line = QString::fromStdString(lines[i]);
                 const double natural = metrics.horizontalAdvance(line);
-                const double stretch = item.has("width") && natural > 0 ? positive(item, "width", 1) / natural : 1.0;
+                const double stretch =
+                    item.has("width") && natural > 0 ? positive(item, "width", 1) / natural : 1.0;
                 const double top = item.number("y") + static_cast<double>(i) * pitch;
                 painter.save();
                 painter.translate(item.number("x"), top + metrics.ascent());
@@ -313,8 +318,10 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
                 source = source.copy(area);
             }
             if (item.boolean("grey", false))
-                source = source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
-            const QRectF target(item.number("x"), item.number("y"), positive(item, "w", 1), positive(item, "h", 1));
+                source =
+                    source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+            const QRectF target(item.number("x"), item.number("y"), positive(item, "w", 1),
+                                positive(item, "h", 1));
             QRectF from(source.rect());
             const std::string fit = item.text("fit", "cover");
             if (fit == "cover") {
@@ -322,8 +329,9 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
                 const double scale =
                     std::max(target.width() / source.width(), target.height() / source.height());
                 const QSizeF shown(target.width() / scale, target.height() / scale);
-                from = QRectF(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
-                              shown);
+                from = QRectF(
+                    QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2),
+                    shown);
             } else if (fit != "stretch") {
                 item.fail("fit", "must be cover or stretch");
             }
@@ -331,23 +339,30 @@ RenderedDocument Renderer::render(const json& layout, std::optional<std::uint32_
             painter.drawImage(target, source, from);
             if (item.boolean("face", type == "photo")) photos.push_back(box(target));
         } else if (type == "rect") {
-            item.allowOnly({"type", "x", "y", "w", "h", "color", "border", "border_width", "radius", "opacity"});
-            const QRectF area(item.number("x"), item.number("y"), positive(item, "w", 1), positive(item, "h", 1));
+            item.allowOnly(
+                {"type", "x", "y", "w", "h", "color", "border", "border_width", "radius", "opacity"});
+            const QRectF area(item.number("x"), item.number("y"), positive(item, "w", 1),
+                              positive(item, "h", 1));
             painter.setOpacity(fraction(item, "opacity", 1.0));
             painter.setBrush(item.has("color") ? QBrush(colour(item, "color")) : QBrush(Qt::NoBrush));
-            painter.setPen(item.has("border") ? QPen(colour(item, "border"), positive(item, "border_width", 1))
-                                              : QPen(Qt::NoPen));
+            painter.setPen(item.has("border")
+                               ? QPen(colour(item, "border"), positive(item, "border_width", 1))
+                               : QPen(Qt::NoPen));
             const double radius = item.number("radius", 0);
             painter.drawRoundedRect(area, radius, radius);
         } else if (type == "guilloche") {
-            item.allowOnly({"type", "x", "y", "w", "h", "color", "lines", "amplitude", "period", "width", "opacity"});
-            const QRectF area(item.number("x"), item.number("y"), positive(item, "w", 1), positive(item, "h", 1));
-            drawGuilloche(painter, area, item, seed * 7919u + 1000u + static_cast<std::uint32_t>(texts.size()));
+            item.allowOnly(
+                {"type", "x", "y", "w", "h", "color", "lines", "amplitude", "period", "width", "opacity"});
+            const QRectF area(item.number("x"), item.number("y"), positive(item, "w", 1),
+                              positive(item, "h", 1));
+            drawGuilloche(painter, area, item,
+                          seed * 7919u + 1000u + static_cast<std::uint32_t>(texts.size()));
         } else if (type == "line") {
             item.allowOnly({"type", "x1", "y1", "x2", "y2", "color", "width", "opacity"});
             painter.setOpacity(fraction(item, "opacity", 1.0));
             painter.setPen(QPen(colour(item, "color", "#111111"), positive(item, "width", 1)));
-            painter.drawLine(QPointF(item.number("x1"), item.number("y1")), QPointF(item.number("x2"), item.number("y2")));
+            painter.drawLine(QPointF(item.number("x1"), item.number("y1")),
+                             QPointF(item.number("x2"), item.number("y2")));
         } else {
             item.fail("type", "must be text, mrz, photo, image, rect, guilloche or line");
         }

@@ -35,12 +35,14 @@ public:
     static const std::map<std::string, std::string>& builtInFonts();
 
 private:
-    std::filesystem::path resolve(const std::string& file, const LayoutNode& where, const std::string& key) const;
+    std::filesystem::path resolve(const std::string& file, const LayoutNode& where,
+                                  const std::string& key) const;
     // A font of the file's family, weight and style, at the given pixel size.
-    QFont font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where, const std::string& key);
+    QFont font(const std::string& nameOrFile, double pixelSize, const LayoutNode& where,
+               const std::string& key);
 
     std::filesystem::path layoutDirectory_;
-    std::map<std::string, std::string> fonts_;      // name -> file, for the layout being rendered
+    std::map<std::string, std::string> fonts_;  // name -> file, for the layout being rendered
     struct LoadedFont {
         QString family;
         int weight;

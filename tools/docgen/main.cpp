@@ -158,15 +158,14 @@ int runRender(Arguments args) {
     const auto rest = args.rest();
     if (!out || rest.size() != 1) throw Usage("render needs one layout and -o PAGE.png");
     const RenderedDocument document = renderLayout(rest[0], seed, variant);
-    if (!document.image.save(QString::fromStdString(*out), "PNG"))
-        throw Failure("cannot write " + *out);
+    if (!document.image.save(QString::fromStdString(*out), "PNG")) throw Failure("cannot write " + *out);
     json expected = document.expected;
     expected["image"] = fs::path(*out).filename().string();
     expected["layout"] = rest[0];
     const fs::path where = expectedPath ? fs::path(*expectedPath) : fs::path(*out).replace_extension(".json");
     writeJson(where, expected);
-    std::cout << *out << " " << document.image.width() << "x" << document.image.height() << ", expected fields in "
-              << where.string() << "\n";
+    std::cout << *out << " " << document.image.width() << "x" << document.image.height()
+              << ", expected fields in " << where.string() << "\n";
     return 0;
 }
 
@@ -201,7 +200,8 @@ int runClip(Arguments args) {
     options.light = args.number("--light", options.light, 0, 0.9);
     options.motion = args.number("--motion", options.motion, 0, 50);
     if (!args.rest().empty()) throw Usage("unexpected argument " + args.rest().front());
-    if (!out || image.has_value() == layout.has_value()) throw Usage("clip needs -o and one of --image, --layout");
+    if (!out || image.has_value() == layout.has_value())
+        throw Usage("clip needs -o and one of --image, --layout");
     if (variant && image) throw Usage("--variant redraws a layout: give --layout, not --image");
     const bool toFolder = out->back() == '/' || fs::is_directory(*out);
     const auto extension = fs::path(*out).extension();
@@ -237,7 +237,8 @@ int runClip(Arguments args) {
     } else {
         if (fs::path(*out).extension() == ".mp4") {
             // MPEG-4: a tenth of the size of MJPG, for clips kept in the repository.
-            video.open(*out, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), fps, options.frameSize);
+            video.open(*out, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('m', 'p', '4', 'v'), fps,
+                       options.frameSize);
         } else {
             const int fourcc = cv::VideoWriter::fourcc('M', 'J', 'P', 'G');
             video.open(*out, cv::CAP_OPENCV_MJPEG, fourcc, fps, options.frameSize);
@@ -271,7 +272,8 @@ int runClip(Arguments args) {
     clip["mrz"] = expected.value("mrz", json::array());
     clip["source"].erase("texts");
     const fs::path where = expectedPath ? fs::path(*expectedPath)
-                                        : toFolder ? fs::path(*out) / "clip.json" : fs::path(*out).replace_extension(".json");
+                           : toFolder   ? fs::path(*out) / "clip.json"
+                                        : fs::path(*out).replace_extension(".json");
     writeJson(where, clip);
     std::cout << *out << ": " << options.frames << " frames of " << options.frameSize.width << "x"
               << options.frameSize.height << ", expected fields in " << where.string() << "\n";

@@ -7,12 +7,12 @@
 //
 // A lines folder holds NAME.png with its text in NAME.gt.txt. A real-lines file lists images and
 // the boxes of their zone lines; each box is cut with `margin` times its height added above and
-// below and `hmargin` times its height left and right. `height` rescales every line image to that height first (0: as it is). The text read is
-// `binarize` gives the model Otsu-thresholded lines instead of grey ones. The text read is
-// upper-cased and kept to the 37 zone characters, as the zone reader does before parsing.
-// `pixel-margins` adds a set of the real lines for each margin, that many pixels on every side
-// (0: the hand-drawn box alone). `write-lines` writes every line read, as read, to DIR/SET/NNNN.png
-// with its text in NNNN.gt.txt, for reading the same images another way (ocr-lines).
+// below and `hmargin` times its height left and right. `height` rescales every line image to that height
+// first (0: as it is). The text read is `binarize` gives the model Otsu-thresholded lines instead of grey
+// ones. The text read is upper-cased and kept to the 37 zone characters, as the zone reader does before
+// parsing. `pixel-margins` adds a set of the real lines for each margin, that many pixels on every side (0:
+// the hand-drawn box alone). `write-lines` writes every line read, as read, to DIR/SET/NNNN.png with its text
+// in NNNN.gt.txt, for reading the same images another way (ocr-lines).
 #include <tesseract/baseapi.h>
 
 #include <nlohmann/json.hpp>
@@ -153,10 +153,12 @@ SampleSet loadRealLinesWithPixels(const std::string& file, int pixels) {
     const fs::path folder = fs::path(file).parent_path();
     size_t next = 0;
     for (const auto& image : doc.at("images")) {
-        const cv::Mat gray = cv::imread((folder / std::string(image.at("file"))).string(), cv::IMREAD_GRAYSCALE);
+        const cv::Mat gray =
+            cv::imread((folder / std::string(image.at("file"))).string(), cv::IMREAD_GRAYSCALE);
         for (const auto& line : image.at("lines")) {
             const auto box = line.at("box");
-            cv::Rect r(int(box[0]) - pixels, int(box[1]) - pixels, int(box[2]) + 2 * pixels, int(box[3]) + 2 * pixels);
+            cv::Rect r(int(box[0]) - pixels, int(box[1]) - pixels, int(box[2]) + 2 * pixels,
+                       int(box[3]) + 2 * pixels);
             r &= cv::Rect(0, 0, gray.cols, gray.rows);
             set.samples[next++].gray = gray(r).clone();
         }
@@ -218,7 +220,8 @@ Score evaluate(Reader& reader, const SampleSet& set, const Options& options, con
         const cv::Mat image = prepared(sample.gray, options.height, options.binarize);
         const auto start = std::chrono::steady_clock::now();
         const std::string text = reader.read(image);
-        score.milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        score.milliseconds +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const size_t errors = editDistance(text, sample.truth);
         ++score.lines;
         score.exact += errors == 0 ? 1 : 0;
@@ -243,7 +246,8 @@ ModelChoice parseModel(const std::string& text) {
         start = colon + 1;
     }
     parts.push_back(text.substr(start));
-    if (parts.size() < 3) throw std::runtime_error("model wants LABEL:TESSDATA_DIR:LANG[:WHITELIST]: " + text);
+    if (parts.size() < 3)
+        throw std::runtime_error("model wants LABEL:TESSDATA_DIR:LANG[:WHITELIST]: " + text);
     choice.label = parts[0];
     choice.tessdata = parts[1];
     choice.lang = parts[2];
@@ -299,10 +303,13 @@ int main(int argc, char** argv) {
     try {
         const Options options = parseOptions(argc, argv);
         std::vector<SampleSet> sets;
-        for (const auto& [label, dir] : options.lineDirs) sets.push_back(loadLineFolder(label, dir, options.limit));
-        if (!options.realFile.empty()) sets.push_back(loadRealLines(options.realFile, options.margin, options.hmargin));
+        for (const auto& [label, dir] : options.lineDirs)
+            sets.push_back(loadLineFolder(label, dir, options.limit));
         if (!options.realFile.empty())
-            for (int pixels : options.pixelMargins) sets.push_back(loadRealLinesWithPixels(options.realFile, pixels));
+            sets.push_back(loadRealLines(options.realFile, options.margin, options.hmargin));
+        if (!options.realFile.empty())
+            for (int pixels : options.pixelMargins)
+                sets.push_back(loadRealLinesWithPixels(options.realFile, pixels));
         if (!options.writeLines.empty()) writeLines(sets, options.writeLines);
 
         std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
@@ -312,9 +319,9 @@ int main(int argc, char** argv) {
             for (const auto& set : sets) {
                 if (set.samples.empty()) continue;
                 const Score s = evaluate(reader, set, options, choice.label);
-                std::printf("| %s | %s | %d | %.1f %% | %.2f %% | %.1f |\n", choice.label.c_str(), set.label.c_str(),
-                            s.lines, 100.0 * s.exact / s.lines, 100.0 * double(s.errors) / double(s.characters),
-                            s.milliseconds / s.lines);
+                std::printf("| %s | %s | %d | %.1f %% | %.2f %% | %.1f |\n", choice.label.c_str(),
+                            set.label.c_str(), s.lines, 100.0 * s.exact / s.lines,
+                            100.0 * double(s.errors) / double(s.characters), s.milliseconds / s.lines);
                 std::fflush(stdout);
             }
         }

@@ -117,7 +117,9 @@ struct Damage {
 class Random {
 public:
     explicit Random(unsigned seed) : engine_(seed) {}
-    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
+    double uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(engine_);
+    }
     int integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(engine_); }
     bool chance(double p) { return uniform(0.0, 1.0) < p; }
     double normal(double sigma) { return std::normal_distribution<double>(0.0, sigma)(engine_); }
@@ -207,7 +209,8 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
     const bool tight = damage.tightCropChance > 0 && camera && rng.chance(damage.tightCropChance);
     const auto margin = [&](double cameraMax, double cleanMin, double cleanMax) {
         if (tight) return rng.uniform(0.0, 0.35);
-        return camera ? rng.uniform(cameraMax > 1.0 ? 0.1 : 0.08, cameraMax) : rng.uniform(cleanMin, cleanMax);
+        return camera ? rng.uniform(cameraMax > 1.0 ? 0.1 : 0.08, cameraMax)
+                      : rng.uniform(cleanMin, cleanMax);
     };
     const double left = margin(2.0, 0.3, 1.0);
     const double right = margin(2.0, 0.3, 1.0);
@@ -239,8 +242,10 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
 
     const double ox = (srcX0 - region.x) * s, oy = (srcY0 - region.y) * s;
     const double w = (srcX1 - srcX0) * s, h = (srcY1 - srcY0) * s;
-    std::vector<cv::Point2f> quad = {{float(ox), float(oy)}, {float(ox + w), float(oy)},
-                                     {float(ox + w), float(oy + h)}, {float(ox), float(oy + h)}};
+    std::vector<cv::Point2f> quad = {{float(ox), float(oy)},
+                                     {float(ox + w), float(oy)},
+                                     {float(ox + w), float(oy + h)},
+                                     {float(ox), float(oy + h)}};
     if (camera) {
         const double shear = rng.chance(0.3) ? rng.uniform(-0.12, 0.12) : 0.0;
         const cv::Point2f centre(float(ox + w / 2), float(oy + h / 2));
@@ -256,8 +261,10 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
         }
     }
     const cv::Size outSize(std::max(8, int(std::lround(w))), std::max(8, int(std::lround(h))));
-    std::vector<cv::Point2f> target = {{0, 0}, {float(outSize.width), 0},
-                                       {float(outSize.width), float(outSize.height)}, {0, float(outSize.height)}};
+    std::vector<cv::Point2f> target = {{0, 0},
+                                       {float(outSize.width), 0},
+                                       {float(outSize.width), float(outSize.height)},
+                                       {0, float(outSize.height)}};
     cv::Mat out;
     cv::warpPerspective(scaled, out, cv::getPerspectiveTransform(quad, target), outSize, cv::INTER_LINEAR,
                         cv::BORDER_CONSTANT, cv::Scalar(255));
@@ -323,7 +330,9 @@ void screenTexture(cv::Mat& out, Random& rng) {
     for (int y = 0; y < out.rows; ++y) {
         for (int x = 0; x < out.cols; ++x) {
             double v = 0.5 + 0.5 * std::sin((x * std::cos(angle) + y * std::sin(angle)) * 2 * CV_PI / period);
-            if (moire) v *= 0.5 + 0.5 * std::sin((x * std::cos(angle2) + y * std::sin(angle2)) * 2 * CV_PI / period2);
+            if (moire)
+                v *=
+                    0.5 + 0.5 * std::sin((x * std::cos(angle2) + y * std::sin(angle2)) * 2 * CV_PI / period2);
             out.at<float>(y, x) -= float(amplitude * v);
         }
     }
@@ -343,7 +352,8 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Ra
     }
     const double sigma = rng.chance(damage.blurChance) ? rng.uniform(0.0, damage.blurMax) * capTarget : 0.0;
     if (sigma > 0.25) cv::GaussianBlur(img, img, cv::Size(), sigma);
-    if (rng.chance(damage.motionChance)) motionBlur(img, rng.uniform(1.5, std::max(2.0, 0.22 * capTarget)), rng.uniform(0, CV_PI));
+    if (rng.chance(damage.motionChance))
+        motionBlur(img, rng.uniform(1.5, std::max(2.0, 0.22 * capTarget)), rng.uniform(0, CV_PI));
 
     // Ink and paper levels, uneven light and texture.
     const double ink = rng.chance(0.3) ? rng.uniform(0, 25) : rng.uniform(0, 120);
@@ -361,14 +371,16 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Ra
         out = out.mul(light);
     }
     if (damage.filmed && rng.chance(0.5)) spotLight(out, rng);
-    if (damage.worn && rng.chance(0.5)) out += smoothNoise(size, rng.uniform(1.0, 3.0), rng) * rng.uniform(4, 20);
+    if (damage.worn && rng.chance(0.5))
+        out += smoothNoise(size, rng.uniform(1.0, 3.0), rng) * rng.uniform(4, 20);
     if (damage.worn && rng.chance(0.2)) screenTexture(out, rng);
     if (rng.chance(0.5)) out += smoothNoise(size, rng.uniform(3, 25), rng) * rng.uniform(2, 18);
     if (rng.chance(0.15)) {  // faint security print behind the characters
         const double period = rng.uniform(4, 20), amp = rng.uniform(4, 25), tilt = rng.uniform(-1, 1);
         for (int y = 0; y < size.height; ++y) {
             for (int x = 0; x < size.width; ++x) {
-                out.at<float>(y, x) -= float(amp * (0.5 + 0.5 * std::sin((x + tilt * y) * 2 * CV_PI / period)));
+                out.at<float>(y, x) -=
+                    float(amp * (0.5 + 0.5 * std::sin((x + tilt * y) * 2 * CV_PI / period)));
             }
         }
     }
@@ -388,7 +400,8 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Ra
         cv::threshold(result, result, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
     } else if (rng.chance(damage.jpegChance)) {
         std::vector<uchar> jpeg;
-        cv::imencode(".jpg", result, jpeg, {cv::IMWRITE_JPEG_QUALITY, rng.integer(damage.jpegMin, damage.jpegMax)});
+        cv::imencode(".jpg", result, jpeg,
+                     {cv::IMWRITE_JPEG_QUALITY, rng.integer(damage.jpegMin, damage.jpegMax)});
         result = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
     }
     return result;
@@ -418,7 +431,8 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--multipage") o.multipage = true;
         else return false;
     }
-    return int(o.clean) + int(o.filmed) + int(o.worn) <= 1 && !o.page.empty() && !o.boxFile.empty() && !o.textFile.empty() && !o.out.empty();
+    return int(o.clean) + int(o.filmed) + int(o.worn) <= 1 && !o.page.empty() && !o.boxFile.empty() &&
+           !o.textFile.empty() && !o.out.empty();
 }
 
 }  // namespace
@@ -439,7 +453,9 @@ int main(int argc, char** argv) {
     const auto expected = readLines(options.textFile);
     const auto lines = readPageLines(options.boxFile, page.rows);
     Random rng(options.seed);
-    const Damage damage = options.filmed ? Damage::filmedPage() : options.worn ? Damage::wornPrint() : Damage{};
+    const Damage damage = options.filmed ? Damage::filmedPage()
+                          : options.worn ? Damage::wornPrint()
+                                         : Damage{};
     int written = 0, skipped = 0;
     std::vector<cv::Mat> pageImages;
     std::ostringstream pageBoxes, pageTexts;

@@ -53,7 +53,8 @@ void drawHead(QPainter& painter, const FacePose& pose) {
     // Hair: the top of the head, parted towards the side the face turns to.
     QPainterPath cap;
     cap.moveTo(head.left() + 4, centreY - 14);
-    cap.cubicTo(head.left() + 2, head.top() - 6, head.right() - 2, head.top() - 6, head.right() - 4, centreY - 14);
+    cap.cubicTo(head.left() + 2, head.top() - 6, head.right() - 2, head.top() - 6, head.right() - 4,
+                centreY - 14);
     cap.quadTo(centreX + pose.turn * 24, head.top() + 22, head.left() + 4, centreY - 14);
     painter.setBrush(hair);
     painter.drawPath(cap);
@@ -63,7 +64,8 @@ void drawEye(QPainter& painter, QPointF centre, double widthScale, double open) 
     const double halfWidth = 8 * widthScale;
     if (open < 0.2) {
         painter.setPen(thickPen(outline, 5));
-        painter.drawLine(QPointF(centre.x() - halfWidth - 1, centre.y() + 2), QPointF(centre.x() + halfWidth + 1, centre.y() + 2));
+        painter.drawLine(QPointF(centre.x() - halfWidth - 1, centre.y() + 2),
+                         QPointF(centre.x() + halfWidth + 1, centre.y() + 2));
         return;
     }
     painter.setPen(Qt::NoPen);
@@ -151,7 +153,8 @@ QImage FacePictogram::draw(const FacePose& pose, TurnHint hint) {
 
 std::vector<QRgb> FacePictogram::colours() {
     std::vector<QRgb> palette;
-    for (const QColor& colour : {badge, outline, skin, hair, ring, accent, mouth}) palette.push_back(colour.rgb());
+    for (const QColor& colour : {badge, outline, skin, hair, ring, accent, mouth})
+        palette.push_back(colour.rgb());
     return palette;
 }
 

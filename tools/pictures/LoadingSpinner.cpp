@@ -36,7 +36,8 @@ QImage LoadingSpinner::draw(int step) {
         const int behind = ((step - spoke) % spokes + spokes) % spokes;
         const double angle = 2 * std::numbers::pi * spoke / spokes - std::numbers::pi / 2;
         const QPointF direction(std::cos(angle), std::sin(angle));
-        painter.setPen(QPen(between(lead, faint, std::min(1.0, behind / 6.0)), 7, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(
+            QPen(between(lead, faint, std::min(1.0, behind / 6.0)), 7, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(centre + direction * 17, centre + direction * 32);
     }
     return image;

@@ -34,13 +34,13 @@ std::vector<GifFrame> faceFrames(const std::vector<Keyframe>& keyframes, TurnHin
 
 // A turn to one side (-1 left, 1 right) and back, holding the turned pose a little.
 std::vector<Keyframe> turnAndBack(double side) {
-    return {{{0, 1, 0}, 20},           {{side / 3, 1, 0}, 10}, {{2 * side / 3, 1, 0}, 10},
-            {{side, 1, 0}, 20},        {{2 * side / 3, 1, 0}, 10}, {{side / 3, 1, 0}, 10}};
+    return {{{0, 1, 0}, 20},    {{side / 3, 1, 0}, 10},     {{2 * side / 3, 1, 0}, 10},
+            {{side, 1, 0}, 20}, {{2 * side / 3, 1, 0}, 10}, {{side / 3, 1, 0}, 10}};
 }
 
 std::vector<Keyframe> turnEitherWay() {
-    return {{{0, 1, 0}, 20},  {{-0.5, 1, 0}, 10}, {{-1, 1, 0}, 20}, {{-0.5, 1, 0}, 10},
-            {{0, 1, 0}, 20},  {{0.5, 1, 0}, 10},  {{1, 1, 0}, 20},  {{0.5, 1, 0}, 10}};
+    return {{{0, 1, 0}, 20}, {{-0.5, 1, 0}, 10}, {{-1, 1, 0}, 20}, {{-0.5, 1, 0}, 10},
+            {{0, 1, 0}, 20}, {{0.5, 1, 0}, 10},  {{1, 1, 0}, 20},  {{0.5, 1, 0}, 10}};
 }
 
 std::vector<Keyframe> blink() {
@@ -54,7 +54,8 @@ std::vector<Keyframe> smile() {
 
 std::vector<GifFrame> spinnerFrames() {
     std::vector<GifFrame> frames;
-    for (int step = 0; step < LoadingSpinner::spokes; ++step) frames.push_back({LoadingSpinner::draw(step), 10});
+    for (int step = 0; step < LoadingSpinner::spokes; ++step)
+        frames.push_back({LoadingSpinner::draw(step), 10});
     return frames;
 }
 
@@ -87,11 +88,14 @@ int main(int argc, char** argv) {
         const auto facePalette = paletteWithBlends(FacePictogram::colours());
         writeBytes(folder / "blink.gif", encodeGif(faceFrames(blink(), TurnHint::none), facePalette));
         writeBytes(folder / "smiling.gif", encodeGif(faceFrames(smile(), TurnHint::none), facePalette));
-        writeBytes(folder / "left_rotation.gif", encodeGif(faceFrames(turnAndBack(-1), TurnHint::left), facePalette));
-        writeBytes(folder / "right_rotation.gif", encodeGif(faceFrames(turnAndBack(1), TurnHint::right), facePalette));
+        writeBytes(folder / "left_rotation.gif",
+                   encodeGif(faceFrames(turnAndBack(-1), TurnHint::left), facePalette));
+        writeBytes(folder / "right_rotation.gif",
+                   encodeGif(faceFrames(turnAndBack(1), TurnHint::right), facePalette));
         writeBytes(folder / "rotation_left_right.gif",
                    encodeGif(faceFrames(turnEitherWay(), TurnHint::both), facePalette));
-        writeBytes(folder / "loading.gif", encodeGif(spinnerFrames(), paletteWithBlends(LoadingSpinner::colours())));
+        writeBytes(folder / "loading.gif",
+                   encodeGif(spinnerFrames(), paletteWithBlends(LoadingSpinner::colours())));
         writePng(folder / "card_withoutframe.png", CardPictogram::front());
         writePng(folder / "card_back_withoutframe.png", CardPictogram::back());
     } catch (const std::exception& error) {

@@ -37,7 +37,8 @@ bool BillAnalyzerInterface::checkPosition(const std::string& pos, const Rect& re
     return false;
 }
 
-bool BillAnalyzerInterface::containsMustKeywords(const BillText& txt, const std::vector<std::string>& keys) const {
+bool BillAnalyzerInterface::containsMustKeywords(const BillText& txt,
+                                                 const std::vector<std::string>& keys) const {
     std::set<std::string> found;
     for (const auto& key : keys)
         if (txt.containsWord(key)) found.insert(key);

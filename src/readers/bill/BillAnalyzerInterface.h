@@ -33,7 +33,8 @@ public:
     // True when the list is not empty and the box lies wholly right of every listed box.
     virtual bool checkLeft(const Rect& rect, const std::vector<Rect>& left_rects) const;
     // One of the three above by position; false for any other position.
-    virtual bool checkPosition(const std::string& pos, const Rect& rect, const std::vector<Rect>& pos_rects) const;
+    virtual bool checkPosition(const std::string& pos, const Rect& rect,
+                               const std::vector<Rect>& pos_rects) const;
     // A group of one word needs that word; a larger group needs any two of its words.
     virtual bool containsMustKeywords(const BillText& txt, const std::vector<std::string>& keys) const;
     // The address block itself (one of `lines`), or a new empty line when there is none.

@@ -10,7 +10,8 @@ constexpr std::string_view kLetterSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.@, ";
 constexpr std::string_view kDigitSet = "0123456789";
 
 bool isDigits(std::string_view word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace

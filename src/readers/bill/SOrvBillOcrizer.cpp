@@ -90,11 +90,11 @@ void SOrvBillOcrizer::recognizeImage(const Image& inputImage, std::function<void
     }
     const double width = inputImage.width(), height = inputImage.height();
     std::weak_ptr<bool> alive = alive_;
-    ocrEngine->recognizeBlocks(inputImage, [this, alive, width, height,
-                                            completion = std::move(completion)](OrvTextLines blocks) {
-        // A reader replaced while its frame was being recognised reads nothing from it.
-        completion(alive.lock() ? findBiller(blocks, width, height) : 0);
-    });
+    ocrEngine->recognizeBlocks(
+        inputImage, [this, alive, width, height, completion = std::move(completion)](OrvTextLines blocks) {
+            // A reader replaced while its frame was being recognised reads nothing from it.
+            completion(alive.lock() ? findBiller(blocks, width, height) : 0);
+        });
 }
 
 int SOrvBillOcrizer::findBiller(const OrvTextLines& blocks, double imageWidth, double imageHeight) {
@@ -138,7 +138,8 @@ bool SOrvBillOcrizer::getAddress() {
     if (analyser == factures.end() || !analyser->second) return false;
     const OrvTextLinePtr line = analyser->second->didAddressFound(valideLines);
     if (!line || unicode::graphemeCount(line->value) < kMinimumAddressLength) return false;
-    const std::string address = card::ReducedText::of(withCapitalIsRestored(line->value), true, kAddressSet).text();
+    const std::string address =
+        card::ReducedText::of(withCapitalIsRestored(line->value), true, kAddressSet).text();
     // A block of punctuation alone keeps nothing: that is no address.
     if (isBlank(address)) return false;
     fieldsResult->addFieldInfo("address", address);

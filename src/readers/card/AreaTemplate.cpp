@@ -11,7 +11,8 @@ std::vector<std::string_view> AreaTemplate::split(std::string_view text, std::st
     std::vector<std::string_view> pieces;
     if (separator.empty()) return {text};
     std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, start)) {
         pieces.push_back(text.substr(start, at - start));
         start = at + separator.size();
     }
@@ -21,7 +22,8 @@ std::vector<std::string_view> AreaTemplate::split(std::string_view text, std::st
 
 double AreaTemplate::leadingNumber(std::string_view text) {
     std::size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n' || text[start] == '\r'))
+    while (start < text.size() &&
+           (text[start] == ' ' || text[start] == '\t' || text[start] == '\n' || text[start] == '\r'))
         ++start;
     text.remove_prefix(start);
     bool negative = false;
@@ -31,7 +33,8 @@ double AreaTemplate::leadingNumber(std::string_view text) {
         if (!text.empty() && (text.front() == '+' || text.front() == '-')) return 0;
     }
     double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc{} || end == text.data()) return 0;
     return negative ? -value : value;
 }
@@ -55,7 +58,8 @@ CardOcrizer::AreaTable AreaTemplate::read(std::string_view text, const std::vect
     return table;
 }
 
-bool AreaTemplate::isComplete(const CardOcrizer::AreaTable& table, const std::vector<std::string>& anchorCodes,
+bool AreaTemplate::isComplete(const CardOcrizer::AreaTable& table,
+                              const std::vector<std::string>& anchorCodes,
                               const std::vector<std::string>& areaNames) {
     for (const auto& name : areaNames) {
         auto rows = table.find(name);
@@ -68,10 +72,13 @@ bool AreaTemplate::isComplete(const CardOcrizer::AreaTable& table, const std::ve
     return true;
 }
 
-CardOcrizer::AreaTable AreaTemplate::readAndCheck(std::string_view text, const std::vector<std::string>& anchorCodes,
-                                                  const std::vector<std::string>& areaNames, std::string_view reader) {
+CardOcrizer::AreaTable AreaTemplate::readAndCheck(std::string_view text,
+                                                  const std::vector<std::string>& anchorCodes,
+                                                  const std::vector<std::string>& areaNames,
+                                                  std::string_view reader) {
     auto table = read(text, anchorCodes, areaNames);
-    if (!isComplete(table, anchorCodes, areaNames)) consoleLog(std::string(reader) + ": the area template lacks rows");
+    if (!isComplete(table, anchorCodes, areaNames))
+        consoleLog(std::string(reader) + ": the area template lacks rows");
     return table;
 }
 

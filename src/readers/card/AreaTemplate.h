@@ -19,8 +19,10 @@ public:
                                        const std::vector<std::string>& areaNames);
     // read(), then a console line "<reader>: the area template lacks rows" when the table is not
     // complete: the reader still works, with the areas it has.
-    static CardOcrizer::AreaTable readAndCheck(std::string_view text, const std::vector<std::string>& anchorCodes,
-                                               const std::vector<std::string>& areaNames, std::string_view reader);
+    static CardOcrizer::AreaTable readAndCheck(std::string_view text,
+                                               const std::vector<std::string>& anchorCodes,
+                                               const std::vector<std::string>& areaNames,
+                                               std::string_view reader);
     // True when every listed area has a row of at least four numbers for every anchor code.
     static bool isComplete(const CardOcrizer::AreaTable& table, const std::vector<std::string>& anchorCodes,
                            const std::vector<std::string>& areaNames);

@@ -34,7 +34,8 @@ Rect bandBelow(const Rect& box) {
 
 // A label read with a letter or two wrong is still the label, when it makes the value's first
 // words, is long enough not to be taken for a short word of the value, and something follows it.
-std::string withoutMisreadLeadingLabel(const std::string& value, const std::vector<std::string>& labels, bool trim) {
+std::string withoutMisreadLeadingLabel(const std::string& value, const std::vector<std::string>& labels,
+                                       bool trim) {
     for (const auto& label : labels) {
         if (label.size() < 6) continue;
         // As many words of the value as the label has, from the first one on.
@@ -69,7 +70,8 @@ std::optional<std::size_t> endWithinOneEdit(std::string_view text, std::string_v
         column[0] = 0;
         for (std::size_t i = 1; i <= label.size(); ++i) {
             const std::size_t left = column[i];
-            column[i] = std::min({column[i] + 1, column[i - 1] + 1, diagonal + (label[i - 1] == text[at] ? 0 : 1)});
+            column[i] =
+                std::min({column[i] + 1, column[i - 1] + 1, diagonal + (label[i - 1] == text[at] ? 0 : 1)});
             diagonal = left;
         }
         if (column[label.size()] <= 1) return at;
@@ -106,7 +108,9 @@ Rect labelBox(const OrvTextLine& line, std::size_t firstLetter) {
 }  // namespace
 
 CardOcrizer::CardOcrizer(AnchorTable anchors, AreaTable areas, std::vector<std::string> labels, Layout layout)
-    : iKeyValue(std::move(anchors)), blackList(std::move(labels)), fieldsInfo(std::move(areas)),
+    : iKeyValue(std::move(anchors)),
+      blackList(std::move(labels)),
+      fieldsInfo(std::move(areas)),
       layout_(std::move(layout)) {}
 
 CardOcrizer::~CardOcrizer() = default;
@@ -122,7 +126,8 @@ void CardOcrizer::flush() {
 }
 
 void CardOcrizer::initSegmenter() {
-    for (const auto& [area, rows] : fieldsInfo) segmenter.createInitialeFieldArea(area, {kUnset, kUnset, 0, 0});
+    for (const auto& [area, rows] : fieldsInfo)
+        segmenter.createInitialeFieldArea(area, {kUnset, kUnset, 0, 0});
 }
 
 std::vector<std::string> CardOcrizer::getFieldsName() {
@@ -212,7 +217,8 @@ bool CardOcrizer::passesOrdinaryTests(const CardFieldRule& rule, const CardCandi
         if (test.text() == excluded) return false;
     if (rule.checkBlackList)
         for (const auto& label : blackList)
-            if (!label.empty() && test.text() == ReducedText::of(label, true, rule.testSet).text()) return false;
+            if (!label.empty() && test.text() == ReducedText::of(label, true, rule.testSet).text())
+                return false;
     if (rule.isDate && !isValideDate(test.text())) return false;
     if (rule.extraTest && !rule.extraTest(candidate)) return false;
     return true;
@@ -228,7 +234,8 @@ std::optional<std::string> CardOcrizer::storedValue(const CardFieldRule& rule, c
         ReducedText kept = ReducedText::of(line.value, true, rule.storedSet);
         for (const auto& label : rule.removedLabels) kept = kept.withoutWholeWord(label);
         value = rule.trimValue ? card::trimmed(kept.text()) : kept.text();
-        if (rule.removesMisreadLeadingLabel) value = withoutMisreadLeadingLabel(value, rule.removedLabels, rule.trimValue);
+        if (rule.removesMisreadLeadingLabel)
+            value = withoutMisreadLeadingLabel(value, rule.removedLabels, rule.trimValue);
     }
     if (rule.normalise) value = rule.normalise(value);
     // A line holding nothing but the field's label gives no value: it is not the field.
@@ -242,7 +249,8 @@ OrvTextLine CardOcrizer::withoutLeadingLabel(const CardFieldRule& rule, const Or
     if (start == std::string::npos) return line;
     const std::size_t end = text.find_first_of(" \t", start);
     if (end == std::string::npos) return line;
-    const std::string first = ReducedText::of(text.substr(start, end - start), true, card::charset::kLetters).text();
+    const std::string first =
+        ReducedText::of(text.substr(start, end - start), true, card::charset::kLetters).text();
     const std::string rest = card::trimmed(text.substr(end));
     if (rest.empty()) return line;
     for (const auto& label : rule.leadingLabels)
@@ -265,7 +273,8 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule
         if (!inside && !prefixed) continue;
         const float score = shareOf(line->bounds, area);
 
-        if (inside && rule.labelTest && rule.labelTest(test) && (!rule.labelNeedsScore || score > kAcceptAbove)) {
+        if (inside && rule.labelTest && rule.labelTest(test) &&
+            (!rule.labelNeedsScore || score > kAcceptAbove)) {
             if (auto value = storedValue(rule, *line)) {
                 best = Pick{recognised, i, 1.0f, std::move(*value), true};
                 bestScore = 1.0f;
@@ -360,7 +369,8 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardField
 // smaller height), that starts within half a line of the first line's bottom, and that reaches
 // under the first line's start without starting beyond four fifths of it (a first line that lost
 // its label starts further right than the line below).
-std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const CardFieldRule& rule, const Rect& area,
+std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const CardFieldRule& rule,
+                                                                       const Rect& area,
                                                                        const Rect& firstBox) {
     const Rect first = firstBox.standardized();
     std::optional<Pick> best;
@@ -373,7 +383,8 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const Car
         const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
         const bool underTheStart = box.maxX() > first.minX() && box.minX() < first.minX() + 0.8 * first.width;
         if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line)) continue;
-        if (!best || box.minY() < best->line->bounds.standardized().minY()) best = Pick{valideLines[i], i, 1.0f, {}, false};
+        if (!best || box.minY() < best->line->bounds.standardized().minY())
+            best = Pick{valideLines[i], i, 1.0f, {}, false};
     }
     return best;
 }

@@ -20,14 +20,14 @@ namespace orvid {
 // A reader is its tables: anchors, area ratios, field rules and the order of its getters.
 class CardOcrizer : public IdentityOcrizer {
 public:
-    using AreaRow = std::vector<double>;                       // x1, y1, x2, y2 in anchor heights
+    using AreaRow = std::vector<double>;  // x1, y1, x2, y2 in anchor heights
     using AreaTable = std::map<std::string, std::map<std::string, AreaRow>>;  // area -> anchor -> row
     using AnchorTable = std::vector<std::pair<std::string, std::string>>;     // code -> label
 
     // What a side's reading needs besides its tables.
     struct Layout {
-        std::size_t minLineLength = 3;  // letters and digits a line needs to be a field candidate
-        std::size_t anchorsNeeded = 2;  // distinct anchors before any field is read
+        std::size_t minLineLength = 3;   // letters and digits a line needs to be a field candidate
+        std::size_t anchorsNeeded = 2;   // distinct anchors before any field is read
         std::string outlineKey = "img";  // the area of the whole card, for docRect
     };
 
@@ -101,8 +101,10 @@ private:
     void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
     bool mayContinue(const card::CardFieldRule& rule, const OrvTextLine& line) const;
     bool startsWithAnchorLabel(const OrvTextLine& line) const;
-    std::optional<Pick> continuationInBand(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
-    std::optional<Pick> continuationOfTiltedLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
+    std::optional<Pick> continuationInBand(const card::CardFieldRule& rule, const Rect& area,
+                                           const Rect& firstBox);
+    std::optional<Pick> continuationOfTiltedLine(const card::CardFieldRule& rule, const Rect& area,
+                                                 const Rect& firstBox);
 
     Layout layout_;
     // Expires with the reader: a recognition finishing after it reads nothing into it.

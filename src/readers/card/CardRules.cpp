@@ -14,7 +14,8 @@ CardFieldRule cardNumber(std::string key, std::size_t minLength) {
     return rule;
 }
 
-CardFieldRule name(std::string key, std::vector<std::string> blackWords, std::vector<std::string> blackFragments) {
+CardFieldRule name(std::string key, std::vector<std::string> blackWords,
+                   std::vector<std::string> blackFragments) {
     CardFieldRule rule;
     rule.key = std::move(key);
     rule.testSet = charset::kLetters;

@@ -5,8 +5,11 @@ namespace orvid::card::confusables {
 char asDigit(char c) {
     if (c >= '0' && c <= '9') return c;
     switch (c) {
-        case 'O': case 'Q': case 'D': return '0';
-        case 'I': case 'L': return '1';
+        case 'O':
+        case 'Q':
+        case 'D': return '0';
+        case 'I':
+        case 'L': return '1';
         case 'Z': return '2';
         case 'S': return '5';
         case 'G': return '6';

@@ -9,7 +9,8 @@ namespace {
 
 // The title's words and the birth label: on a tilted frame the merged areas reach the title.
 std::vector<std::string> titleAndBirthLabel() { return {"ROYAUME", "MAROC", "IDENTITE", "CARTE", "NELE"}; }
-// Pieces of the title wherever the recognizer cuts it: "NATIONALE", "D'IDENTITE" read as one word or without its I.
+// Pieces of the title wherever the recognizer cuts it: "NATIONALE", "D'IDENTITE" read as one word or without
+// its I.
 std::vector<std::string> titlePieces() { return {"NATIONAL", "DENTIT"}; }
 
 }  // namespace
@@ -54,7 +55,9 @@ CardFieldRule address() {
 }
 
 FrontRules::FrontRules()
-    : cinId(cardNumber("cin_id")), firstName(moroccan::firstName()), lastName(moroccan::lastName()),
+    : cinId(cardNumber("cin_id")),
+      firstName(moroccan::firstName()),
+      lastName(moroccan::lastName()),
       birthDate(date("birth_date")) {}
 
 CardOcrizer::Layout frontLayout() { return {.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}; }

@@ -20,7 +20,9 @@ std::string upperCased(const std::string& text) {
     return out;
 }
 
-bool isWordCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
 
 }  // namespace
 
@@ -53,7 +55,9 @@ std::string ReducedText::lowerKept(const std::string& text, std::string_view kee
     return out;
 }
 
-bool ReducedText::startsWith(std::string_view prefix) const { return std::string_view(text_).starts_with(prefix); }
+bool ReducedText::startsWith(std::string_view prefix) const {
+    return std::string_view(text_).starts_with(prefix);
+}
 
 bool ReducedText::contains(std::string_view part) const { return text_.find(part) != std::string::npos; }
 
@@ -76,7 +80,8 @@ ReducedText ReducedText::withoutWholeWord(std::string_view word) const {
     out.gap_.push_back(false);
     bool pendingGap = false;
     for (std::size_t i = 0; i < text_.size();) {
-        if (std::string_view(text_).substr(i).starts_with(word) && isBoundary(i) && isBoundary(i + word.size())) {
+        if (std::string_view(text_).substr(i).starts_with(word) && isBoundary(i) &&
+            isBoundary(i + word.size())) {
             i += word.size();
             pendingGap = true;
             continue;

@@ -85,7 +85,7 @@ constexpr std::string_view kAreaTemplate =
     "residence_place<e>-15.5,-18.35,13.35,-15.15<m>"
     "mother_name<e>-15.65,-5.65,7.6,-2.65<m>"
     "mother_birth_date<e>-15.65,-4.55,2.4,-1.25<m>"
-    "father_birth_date<e>-15.6,-7.05,2.05,-3.9<m><l>"    ;
+    "father_birth_date<e>-15.6,-7.05,2.05,-3.9<m><l>";
 
 CardOcrizer::AnchorTable anchors() {
     return {{"DMC", "domicile"},  {"ADP", "adpostale"}, {"PRF", "profession"}, {"SNG", "signature"},
@@ -94,8 +94,8 @@ CardOcrizer::AnchorTable anchors() {
 
 // The labels, and the two spellings of the birth-date label.
 std::vector<std::string> labels() {
-    return {"domicile", "adpostale", "profession", "signature", "titulaire",
-            "pere",     "mere",      "numerodeserie", "nele",   "neele"};
+    return {"domicile", "adpostale", "profession",    "signature", "titulaire",
+            "pere",     "mere",      "numerodeserie", "nele",      "neele"};
 }
 
 float shareIn(const CardCandidate& candidate, const std::string& area) {
@@ -104,7 +104,9 @@ float shareIn(const CardCandidate& candidate, const std::string& area) {
 }
 
 // Lying more inside the address than inside the residence area, a line is the address.
-bool notMoreInTheAddress(const CardCandidate& candidate) { return shareIn(candidate, "address") <= candidate.score; }
+bool notMoreInTheAddress(const CardCandidate& candidate) {
+    return shareIn(candidate, "address") <= candidate.score;
+}
 
 CardFieldRule residenceRule() {
     CardFieldRule rule;
@@ -113,7 +115,8 @@ CardFieldRule residenceRule() {
     rule.minLength = 9;
     rule.prefixes = {"DOMICILE"};
     rule.prefixScoresFull = true;
-    rule.blackWords = {"postale", "profession", "signature", "pere", "mere", "numerodeserie", "nele", "neele"};
+    rule.blackWords = {"postale", "profession",    "signature", "pere",
+                       "mere",    "numerodeserie", "nele",      "neele"};
     rule.checkBlackList = true;
     rule.extraTest = notMoreInTheAddress;
     rule.storedSet = charset::kDigitsLettersBlank;
@@ -137,7 +140,8 @@ CardFieldRule addressRule() {
     rule.minLength = 9;
     rule.prefixes = {"ADPOSTALE"};
     rule.prefixScoresFull = true;
-    rule.blackWords = {"domicile", "profession", "signature", "titulaire", "pere", "mere", "numerodeserie", "nele", "neele"};
+    rule.blackWords = {"domicile", "profession",    "signature", "titulaire", "pere",
+                       "mere",     "numerodeserie", "nele",      "neele"};
     rule.checkBlackList = true;
     rule.extraTest = isPostalAddressBelowResidence;
     rule.storedSet = charset::kDigitsLettersBlank;
@@ -167,13 +171,16 @@ CardFieldRule labelledRule(const char* key, const char* label, std::vector<std::
 struct Rules {
     CardFieldRule residence = residenceRule();
     CardFieldRule address = addressRule();
-    CardFieldRule profession = labelledRule(
-        "profession", "PROFESSION", {"domicile", "postale", "signature", "pere", "mere", "numerodeserie", "nele", "neele"});
+    CardFieldRule profession =
+        labelledRule("profession", "PROFESSION",
+                     {"domicile", "postale", "signature", "pere", "mere", "numerodeserie", "nele", "neele"});
     CardFieldRule fatherName = labelledRule(
-        "father_name", "PERE", {"domicile", "postale", "profession", "signature", "mere", "numerodeserie", "nele", "neele"});
+        "father_name", "PERE",
+        {"domicile", "postale", "profession", "signature", "mere", "numerodeserie", "nele", "neele"});
     CardFieldRule fatherBirthDate = card::rules::date("father_birth_date", 6, 9);
     CardFieldRule motherName = labelledRule(
-        "mother_name", "MERE", {"domicile", "postale", "profession", "signature", "pere", "numerodeserie", "nele", "neele"});
+        "mother_name", "MERE",
+        {"domicile", "postale", "profession", "signature", "pere", "numerodeserie", "nele", "neele"});
     CardFieldRule motherBirthDate = card::rules::date("mother_birth_date", 6, 9);
 };
 
@@ -190,8 +197,8 @@ const std::vector<std::string>& SOrvCIIdCardBackOcrizer::anchorCodes() {
 }
 
 const std::vector<std::string>& SOrvCIIdCardBackOcrizer::areaNames() {
-    static const std::vector<std::string> names = {"profession",        "address",           "father_name",
-                                                   "residence_place",   "mother_name",       "father_birth_date",
+    static const std::vector<std::string> names = {"profession",        "address",     "father_name",
+                                                   "residence_place",   "mother_name", "father_birth_date",
                                                    "mother_birth_date", "docImage"};
     return names;
 }
@@ -202,7 +209,13 @@ namespace {
 
 // The set-up both sides share, with this side's values.
 civ::IvorianCardSide back() {
-    return {"Ivorian card back", 3, 5, 6, true, kAreaTemplate, SOrvCIIdCardBackOcrizer::anchorCodes(),
+    return {"Ivorian card back",
+            3,
+            5,
+            6,
+            true,
+            kAreaTemplate,
+            SOrvCIIdCardBackOcrizer::anchorCodes(),
             SOrvCIIdCardBackOcrizer::areaNames()};
 }
 
@@ -212,7 +225,12 @@ SOrvCIIdCardBackOcrizer::SOrvCIIdCardBackOcrizer() : CardOcrizer(anchors(), {}, 
     back().setUp(*this);
     getterOrder = {
         {"residence_place", [this] { return getResidencePlace(); }, "", true},
-        {"address", [this] { getAddress(); return true; }, "residence_place", false},
+        {"address",
+         [this] {
+             getAddress();
+             return true;
+         },
+         "residence_place", false},
         {"profession", [this] { return getProfession(); }, "", true},
         {"father_name", [this] { return getFatherName(); }, "", true},
         {"father_birth_date", [this] { return getFatherBirthDate(); }, "", true},

@@ -149,7 +149,7 @@ constexpr std::string_view kAreaTemplate =
     "last_name<e>-15.7,-15.05,3.0,-11.6<m>"
     "birth_place<e>-15.75,-3.5,7.0,0.3<m>"
     "first_name<e>-15.65,-12.75,3.85,-9.1<m>"
-    "height<e>-12.0,-8.15,0.1,-4.65<m><l>"    ;
+    "height<e>-12.0,-8.15,0.1,-4.65<m><l>";
 
 CardOcrizer::AnchorTable anchors() {
     return {{"RCI", "republiquedecotedivoire"},
@@ -167,16 +167,36 @@ CardOcrizer::AnchorTable anchors() {
 
 // The labels as a whole line may read them, and the lone "a" of the delivery place.
 std::vector<std::string> labels() {
-    return {"republiquedecotedivoire", "cartenationaledidentite", "immatriculation", "nom", "prenoms", "sexe",
-            "taillem", "datedenaissance", "lieudenaissance", "etabliele", "validejusquau", "a"};
+    return {"republiquedecotedivoire",
+            "cartenationaledidentite",
+            "immatriculation",
+            "nom",
+            "prenoms",
+            "sexe",
+            "taillem",
+            "datedenaissance",
+            "lieudenaissance",
+            "etabliele",
+            "validejusquau",
+            "a"};
 }
 
 // Printed words that are no value, matched as whole words.
 const std::vector<std::string>& labelWords() {
-    static const std::vector<std::string> words = {"republique", "cote d'ivoire", "carte nationale", "identite",
-                                              "immatriculation", "nom", "prenoms", "sexe", "taille",
-                                              "date de naissance", "lieu de naissance", "etablie le", "valide",
-                                              "jusqu'au"};
+    static const std::vector<std::string> words = {"republique",
+                                                   "cote d'ivoire",
+                                                   "carte nationale",
+                                                   "identite",
+                                                   "immatriculation",
+                                                   "nom",
+                                                   "prenoms",
+                                                   "sexe",
+                                                   "taille",
+                                                   "date de naissance",
+                                                   "lieu de naissance",
+                                                   "etablie le",
+                                                   "valide",
+                                                   "jusqu'au"};
     return words;
 }
 
@@ -255,7 +275,8 @@ CardFieldRule numberRule() {
 // Pieces of the card's title lines, which a tilted or blurred frame breaks where no whole label
 // word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE", "DENTITE").
 const std::vector<std::string>& titleFragments() {
-    static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "DENTIT", "IMMATRIC"};
+    static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "DENTIT",
+                                                       "IMMATRIC"};
     return fragments;
 }
 
@@ -264,13 +285,15 @@ const std::vector<std::string>& titleFragments() {
 // "Nom", "Nee"), never a name, however short the name ("Prénoms AYA" is kept).
 bool isCapitalsWord(std::string_view word) {
     const bool small = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    return !small && std::count_if(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) >= 2;
+    return !small &&
+           std::count_if(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) >= 2;
 }
 
 bool readInCapitals(const CardCandidate& candidate) {
     const std::string& text = candidate.line.value;
     const auto small = std::count_if(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    const auto capitals = std::count_if(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const auto capitals =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     if (capitals >= small) return true;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find(' ', at), text.size());
@@ -331,8 +354,9 @@ CardFieldRule placeRule(const char* key, std::size_t minLength, std::vector<std:
 // The labels' words, each of the birth's label alone too: a label read with a letter wrong
 // ("LIEU DENAISSANC") keeps one whole.
 std::vector<std::string> placeBlackWords() {
-    return {"republique", "cote d'ivoire", "carte nationale", "identite", "immatriculation", "nom", "prenoms",
-            "sexe", "taille", "date", "naissance", "lieu", "etablie le", "valide", "jusqu'au"};
+    return {"republique", "cote d'ivoire", "carte nationale", "identite", "immatriculation", "nom",
+            "prenoms",    "sexe",          "taille",          "date",     "naissance",       "lieu",
+            "etablie le", "valide",        "jusqu'au"};
 }
 
 // "à ABIDJAN" is the place of delivery: the birth place is printed without a preposition.
@@ -342,7 +366,8 @@ bool holdsNoPreposition(const CardCandidate& candidate) {
     if (start == std::string::npos) return true;
     const std::size_t end = std::min(text.find(' ', start), text.size());
     const std::string first = text.substr(start, end - start);
-    return !(end < text.size() && (first == "a" || first == "A" || first == "\xC3\xA0" || first == "\xC3\x80"));
+    return !(end < text.size() &&
+             (first == "a" || first == "A" || first == "\xC3\xA0" || first == "\xC3\x80"));
 }
 
 CardFieldRule birthPlaceRule() {
@@ -386,9 +411,9 @@ const std::vector<std::string>& SOrvCIIdCardFrontOcrizer::anchorCodes() {
 }
 
 const std::vector<std::string>& SOrvCIIdCardFrontOcrizer::areaNames() {
-    static const std::vector<std::string> names = {"delivery_place", "issuing_date", "validity_date", "sex",
-                                                   "birth_date",     "cin_id",       "last_name",     "birth_place",
-                                                   "first_name",     "height",       "docImage"};
+    static const std::vector<std::string> names = {
+        "delivery_place", "issuing_date", "validity_date", "sex",    "birth_date", "cin_id",
+        "last_name",      "birth_place",  "first_name",    "height", "docImage"};
     return names;
 }
 
@@ -398,13 +423,20 @@ namespace {
 
 // The set-up both sides share, with this side's values.
 civ::IvorianCardSide front() {
-    return {"Ivorian card front", 1, 9, 10, false, kAreaTemplate, SOrvCIIdCardFrontOcrizer::anchorCodes(),
+    return {"Ivorian card front",
+            1,
+            9,
+            10,
+            false,
+            kAreaTemplate,
+            SOrvCIIdCardFrontOcrizer::anchorCodes(),
             SOrvCIIdCardFrontOcrizer::areaNames()};
 }
 
 }  // namespace
 
-SOrvCIIdCardFrontOcrizer::SOrvCIIdCardFrontOcrizer() : CardOcrizer(anchors(), {}, labels(), front().layout()) {
+SOrvCIIdCardFrontOcrizer::SOrvCIIdCardFrontOcrizer()
+    : CardOcrizer(anchors(), {}, labels(), front().layout()) {
     front().setUp(*this);
     getterOrder = {
         {"cin_id", [this] { return getCinId(); }, "", true},

@@ -45,10 +45,11 @@ void freeDocOcrizer::recognizeImage(const Image& inputImage, std::function<void(
     }
     ocrEngine->setAnchors(countryKeys);  // a frame holding them all is recognised without a second look
     std::weak_ptr<bool> alive = alive_;
-    ocrEngine->recognize(inputImage, [this, alive, width, height, completion = std::move(completion)](OrvTextLines lines) {
-        // A reader replaced while its frame was being recognised reads nothing from it.
-        completion(alive.lock() ? findKeywords(lines, width, height) : 0);
-    });
+    ocrEngine->recognize(
+        inputImage, [this, alive, width, height, completion = std::move(completion)](OrvTextLines lines) {
+            // A reader replaced while its frame was being recognised reads nothing from it.
+            completion(alive.lock() ? findKeywords(lines, width, height) : 0);
+        });
 }
 
 int freeDocOcrizer::findKeywords(const OrvTextLines& lines, double imageWidth, double imageHeight) {

@@ -37,7 +37,8 @@ struct Document {
 };
 
 // Whether a frame's own reading holds the expected fields (for a front: whether it was read).
-bool readsRight(IdentityOcrizer& reader, const Image& frame, const std::map<std::string, std::string>& expected) {
+bool readsRight(IdentityOcrizer& reader, const Image& frame,
+                const std::map<std::string, std::string>& expected) {
     reader.flush();
     bool completed = false;
     int signs = 0;
@@ -45,7 +46,8 @@ bool readsRight(IdentityOcrizer& reader, const Image& frame, const std::map<std:
         signs = found;
         completed = true;
     });
-    if (!dispatch::MainQueue::shared().runUntil([&] { return completed; }, std::chrono::seconds(60))) return false;
+    if (!dispatch::MainQueue::shared().runUntil([&] { return completed; }, std::chrono::seconds(60)))
+        return false;
     if (signs < 1 || reader.inferfieldsInfo() <= reader.estimationThreshold) return false;
     for (const auto& [key, value] : expected)
         if (reader.fieldsResult->getFieldInfoByKey(key) != value) return false;
@@ -99,8 +101,8 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
         into.total += frames.total;
     }
     std::cout << document.folder << " (" << document.documentType << "): " << settled << "/" << samples.size()
-              << " samples settled right; frames read right alone: steady " << filmed.right << "/" << filmed.total
-              << ", degraded " << degraded.right << "/" << degraded.total << "\n";
+              << " samples settled right; frames read right alone: steady " << filmed.right << "/"
+              << filmed.total << ", degraded " << degraded.right << "/" << degraded.total << "\n";
     EXPECT_GE(settled, document.settledSamples) << document.folder;
     EXPECT_GE(filmed.rate(), document.filmedFrameRate) << document.folder;
     EXPECT_GE(degraded.rate(), document.degradedFrameRate) << document.folder;

@@ -45,8 +45,8 @@ TEST_P(CardBlackbox, ReadsTheSide) {
     const double cleanRate = clean ? static_cast<double>(cleanPassed) / clean : 1.0;
     const double degradedRate = degraded ? static_cast<double>(degradedPassed) / degraded : 1.0;
     std::cout << side.folder << " (" << side.documentType << "): " << (cleanPassed + degradedPassed) << "/"
-              << samples.size() << " passed; clean " << cleanPassed << "/" << clean << ", degraded " << degradedPassed
-              << "/" << degraded << "\n";
+              << samples.size() << " passed; clean " << cleanPassed << "/" << clean << ", degraded "
+              << degradedPassed << "/" << degraded << "\n";
     EXPECT_GE(cleanRate, side.cleanPassRate) << side.folder;
     EXPECT_GE(degradedRate, side.degradedPassRate) << side.folder;
 }

@@ -3,6 +3,7 @@
 // user's files. Each driver keeps its own table of folders and floors.
 #pragma once
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "catalog/ReaderCatalog.h"
@@ -88,7 +88,8 @@ inline std::vector<Sample> samplesOf(const fs::path& folder) {
             samples.push_back(std::move(clip));
         }
     }
-    std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.name < b.name; });
+    std::sort(samples.begin(), samples.end(),
+              [](const Sample& a, const Sample& b) { return a.name < b.name; });
     return samples;
 }
 
@@ -98,8 +99,10 @@ inline std::string quoted(const std::map<std::string, std::string>& fields, cons
 }
 
 // With ORVID_BLACKBOX_VERBOSE set: what the reader found in one frame.
-inline void reportFrame(const Sample& sample, const fs::path& path, const IdentityOcrizer& reader, bool withAnchors) {
-    std::cout << "--- " << sample.name << " / " << path.filename().string() << ": estimation " << reader.processCheck;
+inline void reportFrame(const Sample& sample, const fs::path& path, const IdentityOcrizer& reader,
+                        bool withAnchors) {
+    std::cout << "--- " << sample.name << " / " << path.filename().string() << ": estimation "
+              << reader.processCheck;
     if (withAnchors) std::cout << ", anchors " << reader.iKeysRect.size();
     std::cout << "\n";
     for (const auto& [key, value] : reader.fieldsResult->fieldsInformation)
@@ -128,7 +131,8 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
         const auto result = session.offerFrame(frame);
         ++outcome.framesOffered;
         if (verbose() && reader) reportFrame(sample, path, *reader, reportAnchors);
-        if (result == DocumentReadSession::FrameOutcome::stalled) return {false, outcome.framesOffered, "stalled"};
+        if (result == DocumentReadSession::FrameOutcome::stalled)
+            return {false, outcome.framesOffered, "stalled"};
         if (session.finished()) break;
     }
     if (!session.finished()) {
@@ -148,8 +152,8 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
 
 // One line per sample in the driver's report.
 inline void printOutcome(const std::string& folder, const Sample& sample, const Outcome& outcome) {
-    std::cout << "  " << folder << "/" << sample.name << ": " << (outcome.passed ? "pass" : "FAIL") << " after "
-              << outcome.framesOffered << (outcome.framesOffered == 1 ? " frame" : " frames")
+    std::cout << "  " << folder << "/" << sample.name << ": " << (outcome.passed ? "pass" : "FAIL")
+              << " after " << outcome.framesOffered << (outcome.framesOffered == 1 ? " frame" : " frames")
               << (outcome.problem.empty() ? "" : " —" + outcome.problem) << "\n";
 }
 

@@ -77,7 +77,8 @@ std::vector<std::string> BlackboxReport::below(double minClean, double minDegrad
         const std::string name = kind.empty() ? "all" : kind;
         const Rate clean = rateOf(kind, false), degraded = rateOf(kind, true);
         if (clean.total && clean.share() < minClean) failing.push_back(name + " clean " + percent(clean));
-        if (degraded.total && degraded.share() < minDegraded) failing.push_back(name + " degraded " + percent(degraded));
+        if (degraded.total && degraded.share() < minDegraded)
+            failing.push_back(name + " degraded " + percent(degraded));
     }
     return failing;
 }
@@ -87,7 +88,8 @@ ZoneConfusions BlackboxReport::confusions() const {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (!results_[i].contains("frames")) continue;
         for (const auto& frame : results_[i]["frames"])
-            confusions.addFrame(items_[i].expected.zoneLines, frame.value("lines", std::vector<std::string>{}));
+            confusions.addFrame(items_[i].expected.zoneLines,
+                                frame.value("lines", std::vector<std::string>{}));
     }
     return confusions;
 }
@@ -163,7 +165,8 @@ void BlackboxReport::printTilts(std::ostream& out) const {
         double below;
         Rate rate;
     };
-    std::vector<Band> bands = {{"under 1°", 1, {}}, {"1° to 2°", 2, {}}, {"2° to 3°", 3, {}}, {"3° and more", 1e9, {}}};
+    std::vector<Band> bands = {
+        {"under 1°", 1, {}}, {"1° to 2°", 2, {}}, {"2° to 3°", 3, {}}, {"3° and more", 1e9, {}}};
     bool any = false;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (!results_[i].contains("tiltDegrees") || !items_[i].expected.note.empty()) continue;
@@ -205,8 +208,8 @@ void BlackboxReport::printTimes(std::ostream& out) const {
         out << "  " << padded(variant, 30) << padded(line.str(), 16);
         if (settled) {
             std::ostringstream mean;
-            mean << std::fixed << std::setprecision(1) << static_cast<double>(settledFrames) / settled << " frames, "
-                 << std::setprecision(2) << settledMs / settled / 1000.0 << " s on average";
+            mean << std::fixed << std::setprecision(1) << static_cast<double>(settledFrames) / settled
+                 << " frames, " << std::setprecision(2) << settledMs / settled / 1000.0 << " s on average";
             out << mean.str();
         } else {
             out << "-";

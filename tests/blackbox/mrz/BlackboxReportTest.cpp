@@ -24,8 +24,11 @@ Item itemOf(const std::string& page, const std::string& kind, bool filmed) {
 }
 
 json resultOf(bool passed) {
-    return json{{"passed", passed}, {"verdict", passed ? "read" : "not read"}, {"framesOffered", 3},
-                {"settledMs", 900.0}, {"frames", json::array()}};
+    return json{{"passed", passed},
+                {"verdict", passed ? "read" : "not read"},
+                {"framesOffered", 3},
+                {"settledMs", 900.0},
+                {"frames", json::array()}};
 }
 
 TEST(BlackboxReport, RatesAreHeldToTheLeastSharesPerKindAndOverAll) {

@@ -43,8 +43,9 @@ std::optional<ClipRecipe> recipeFrom(const json& value) {
 }  // namespace
 
 std::vector<std::string> ClipRecipe::arguments(const std::string& pageId) const {
-    std::vector<std::string> args{"--size", size, "--frames", std::to_string(frames), "--seed",
-                                  std::to_string((seed + stableHash(pageId)) % 1000000u)};
+    std::vector<std::string> args{"--size",   size,
+                                  "--frames", std::to_string(frames),
+                                  "--seed",   std::to_string((seed + stableHash(pageId)) % 1000000u)};
     args.insert(args.end(), options.begin(), options.end());
     return args;
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace orvid::mrzbb {
 namespace {
@@ -51,7 +51,8 @@ TEST_F(BlackboxSetFolder, EveryPageIsReadCleanAndFilmedByEachRecipe) {
     EXPECT_NE(first, items[1].clip->arguments("td3-b"));
     EXPECT_EQ(std::vector<std::string>(first.begin(), first.begin() + 4),
               (std::vector<std::string>{"--size", "1280x720", "--frames", "5"}));
-    EXPECT_EQ(std::vector<std::string>(first.end() - 2, first.end()), (std::vector<std::string>{"--blur", "1.5"}));
+    EXPECT_EQ(std::vector<std::string>(first.end() - 2, first.end()),
+              (std::vector<std::string>{"--blur", "1.5"}));
 }
 
 TEST_F(BlackboxSetFolder, APageWithoutItsTypeCodeOrPictureStopsTheRun) {

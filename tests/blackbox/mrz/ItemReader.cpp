@@ -53,10 +53,8 @@ std::string differences(const std::map<std::string, std::string>& expected,
     std::string text;
     for (const auto& [key, value] : expected) {
         auto it = read.find(key);
-        if (it == read.end())
-            text += " " + key + " missing;";
-        else if (it->second != value)
-            text += " " + key + " \"" + it->second + "\" for \"" + value + "\";";
+        if (it == read.end()) text += " " + key + " missing;";
+        else if (it->second != value) text += " " + key + " \"" + it->second + "\" for \"" + value + "\";";
     }
     for (const auto& [key, value] : read)
         if (!expected.count(key)) text += " " + key + " \"" + value + "\" not expected;";
@@ -80,13 +78,14 @@ double tiltOf(const fs::path& clipFile) {
 std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, std::string& error) {
     const fs::path folder = settings.workFolder / "frames";
     fs::remove_all(folder);
-    std::vector<std::string> argv{settings.docgen.string(), "clip", "--image", item.page.string(),
-                                  "-o", folder.string() + "/"};
+    std::vector<std::string> argv{settings.docgen.string(), "clip", "--image",
+                                  item.page.string(),       "-o",   folder.string() + "/"};
     const auto options = item.clip->arguments(item.pageId);
     argv.insert(argv.end(), options.begin(), options.end());
-    const auto made = orvid::testing::runChild(argv, orvid::testing::ChildOptions()
-                                                          .set("QT_QPA_PLATFORM", "offscreen")
-                                                          .errorInto((settings.workFolder / "docgen.log").string()));
+    const auto made =
+        orvid::testing::runChild(argv, orvid::testing::ChildOptions()
+                                           .set("QT_QPA_PLATFORM", "offscreen")
+                                           .errorInto((settings.workFolder / "docgen.log").string()));
     if (made.exitStatus != 0) {
         error = "orvid-docgen clip failed (see " + (settings.workFolder / "docgen.log").string() + ")";
         return {};
@@ -102,8 +101,9 @@ std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& setting
 }  // namespace
 
 json readItem(const Item& item, const ReadSettings& settings) {
-    json answer{{"item", item.name()}, {"passed", false}, {"framesOffered", 0}, {"processingMs", 0.0},
-                {"settledMs", nullptr}, {"fields", json::object()}, {"frames", json::array()}};
+    json answer{{"item", item.name()},    {"passed", false},      {"framesOffered", 0},
+                {"processingMs", 0.0},    {"settledMs", nullptr}, {"fields", json::object()},
+                {"frames", json::array()}};
     auto fail = [&answer](const std::string& verdict, const std::string& problem) {
         answer["verdict"] = verdict;
         answer["problem"] = problem;
@@ -133,7 +133,8 @@ json readItem(const Item& item, const ReadSettings& settings) {
     };
     DocumentReadSession session(options);
     // A still page stands for a camera held still: offered as often as readings are needed.
-    if (!item.clip) frames.assign(static_cast<std::size_t>(std::max<std::int64_t>(session.quota(), 1)), item.page);
+    if (!item.clip)
+        frames.assign(static_cast<std::size_t>(std::max<std::int64_t>(session.quota(), 1)), item.page);
     answer["framesAvailable"] = frames.size();
 
     bool zoneReadOnce = false;
@@ -143,13 +144,15 @@ json readItem(const Item& item, const ReadSettings& settings) {
         if (frame.empty()) return fail("error", "cannot read " + path.string());
         const auto start = std::chrono::steady_clock::now();
         const auto outcome = session.offerFrame(frame);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         processingMs += ms;
         answer["framesOffered"] = answer["framesOffered"].get<int>() + 1;
-        const auto readerFields = reader ? reader->fieldsResult->fieldsInformation : std::map<std::string, std::string>{};
+        const auto readerFields =
+            reader ? reader->fieldsResult->fieldsInformation : std::map<std::string, std::string>{};
         zoneReadOnce = zoneReadOnce || readerFields == item.expected.fields;
-        answer["frames"].push_back({{"ms", ms}, {"outcome", outcomeName(outcome)},
-                                    {"lines", zoneLikeLines(recorder->lastLines())}});
+        answer["frames"].push_back(
+            {{"ms", ms}, {"outcome", outcomeName(outcome)}, {"lines", zoneLikeLines(recorder->lastLines())}});
         if (outcome == DocumentReadSession::FrameOutcome::stalled) break;
         if (session.finished()) {
             answer["settledMs"] = processingMs;
@@ -165,7 +168,8 @@ json readItem(const Item& item, const ReadSettings& settings) {
             for (const auto& [key, value] : session.result()->documentFields()) answer["fields"][key] = value;
             return fail("taken", "a zone no side accepts settled the side");
         }
-        if (!zoneReadOnce) return fail("not read", "the zone was never read exactly, so its refusal shows nothing");
+        if (!zoneReadOnce)
+            return fail("not read", "the zone was never read exactly, so its refusal shows nothing");
         answer["passed"] = true;
         answer["verdict"] = "refused";
         answer["problem"] = "";

@@ -11,8 +11,8 @@ namespace orvid::mrzbb {
 
 struct ReadSettings {
     RecognizerConfig::Settings recognizer;
-    std::filesystem::path docgen;     // orvid-docgen, for the clips
-    std::filesystem::path workFolder; // this item's scratch folder (frames, parameter store)
+    std::filesystem::path docgen;      // orvid-docgen, for the clips
+    std::filesystem::path workFolder;  // this item's scratch folder (frames, parameter store)
     bool keepFrames = false;
 };
 

@@ -24,7 +24,8 @@ Table editTable(const std::string& a, const std::string& b) {
     for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j)
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
     return d;
 }
 
@@ -40,7 +41,8 @@ std::vector<std::string> ZoneConfusions::edits(const std::string& printed, const
     std::size_t i = printed.size(), j = read.size();
     while (i > 0 || j > 0) {
         if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (printed[i - 1] == read[j - 1] ? 0 : 1)) {
-            if (printed[i - 1] != read[j - 1]) found.push_back(std::string(1, printed[i - 1]) + "→" + read[j - 1]);
+            if (printed[i - 1] != read[j - 1])
+                found.push_back(std::string(1, printed[i - 1]) + "→" + read[j - 1]);
             --i;
             --j;
         } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
@@ -81,7 +83,8 @@ void ZoneConfusions::addFrame(const std::vector<std::string>& printed, const std
 
 std::vector<std::pair<std::string, int>> ZoneConfusions::mostFrequent(std::size_t count) const {
     std::vector<std::pair<std::string, int>> sorted(counts_.begin(), counts_.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     if (sorted.size() > count) sorted.resize(count);
     return sorted;
 }

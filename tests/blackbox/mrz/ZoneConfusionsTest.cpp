@@ -19,7 +19,8 @@ TEST(ZoneConfusions, NamesEveryEditAlongTheLine) {
         {"MARTIN<<<<", "MARTINK<<<<", {"'K' added"}},
         {"", "AB", {"'A' added", "'B' added"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZoneConfusions::edits(c.printed, c.read), c.edits) << c.printed << " / " << c.read;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoneConfusions::edits(c.printed, c.read), c.edits) << c.printed << " / " << c.read;
 }
 
 TEST(ZoneConfusions, ComparesEachPrintedLineWithItsClosestReading) {

@@ -46,7 +46,8 @@ std::string describeZoneModel(const RecognizerConfig::Settings& settings) {
         return "zone model " + zoneModelFile(settings).lexically_normal().string();
     const std::string general = settings.languages.empty() ? "none" : settings.languages.front();
     return std::string("general model \"") + general + "\" held to the zone's characters" +
-           (settings.mrzModel.empty() ? "" : " (no " + zoneModelFile(settings).lexically_normal().string() + ")");
+           (settings.mrzModel.empty() ? ""
+                                      : " (no " + zoneModelFile(settings).lexically_normal().string() + ")");
 }
 
 std::string zoneModelFromEnvironment(const char* variable) {

@@ -74,7 +74,8 @@ double shareFromEnvironment(const char* name) {
 }
 
 int defaultJobs() {
-    if (const char* value = std::getenv("ORVID_BLACKBOX_JOBS"); value && std::atoi(value) > 0) return std::atoi(value);
+    if (const char* value = std::getenv("ORVID_BLACKBOX_JOBS"); value && std::atoi(value) > 0)
+        return std::atoi(value);
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -137,7 +138,8 @@ int convertToJpeg(int argc, char** argv) {
         const Image picture = Image::fromFile(argv[i]);
         const auto bytes = picture.toJpeg(quality);
         std::ofstream out(fs::path(argv[i]).replace_extension(".jpg"), std::ios::binary);
-        if (bytes.empty() || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        if (bytes.empty() ||
+            !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()))) {
             std::cerr << "mrz_blackbox: cannot convert " << argv[i] << "\n";
             return 1;
         }
@@ -170,7 +172,9 @@ json answerOf(const ChildOutcome& run, const Item& item, const fs::path& log) {
         if (!line.empty() && line.front() == '{') last = line;
     json answer = json::parse(last, nullptr, false);
     if (run.exitStatus == 0 && answer.is_object()) return answer;
-    return json{{"item", item.name()}, {"passed", false}, {"verdict", "error"},
+    return json{{"item", item.name()},
+                {"passed", false},
+                {"verdict", "error"},
                 {"problem", "the reading process failed (exit " + std::to_string(run.exitStatus) + "; see " +
                                 log.string() + ")"}};
 }
@@ -203,7 +207,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->only.empty())
-        std::erase_if(items, [&](const Item& item) { return item.name().find(options->only) == std::string::npos; });
+        std::erase_if(items,
+                      [&](const Item& item) { return item.name().find(options->only) == std::string::npos; });
     if (items.empty()) {
         std::cerr << "mrz_blackbox: no item matches " << options->only << "\n";
         return 2;
@@ -228,11 +233,22 @@ int main(int argc, char** argv) {
         const fs::path folder = workFolderOf(*options, item);
         fs::create_directories(folder);
         const fs::path log = folder / "read.log";
-        std::vector<std::string> worker{self, "--set", options->set.string(), "--clips", options->clips.string(),
-                                        "--docgen", options->docgen.string(), "--work", options->work.string(),
-                                        "--model", options->model, "--read", item.name()};
+        std::vector<std::string> worker{self,
+                                        "--set",
+                                        options->set.string(),
+                                        "--clips",
+                                        options->clips.string(),
+                                        "--docgen",
+                                        options->docgen.string(),
+                                        "--work",
+                                        options->work.string(),
+                                        "--model",
+                                        options->model,
+                                        "--read",
+                                        item.name()};
         if (options->keepFrames) worker.push_back("--keep-frames");
-        const auto run = orvid::testing::runChild(worker, orvid::testing::ChildOptions().errorInto(log.string()));
+        const auto run =
+            orvid::testing::runChild(worker, orvid::testing::ChildOptions().errorInto(log.string()));
         results[index] = answerOf(run, item, log);
         std::lock_guard lock(printing);
         const json& result = results[index];
@@ -243,7 +259,8 @@ int main(int argc, char** argv) {
 
     BlackboxReport report(items, results);
     report.print(std::cout, "Machine-readable zone blackbox: " + std::to_string(items.size()) + " items, " +
-                                describeZoneModel(*settings) + ", " + std::to_string(options->jobs) + " jobs");
+                                describeZoneModel(*settings) + ", " + std::to_string(options->jobs) +
+                                " jobs");
     if (!options->json.empty()) {
         std::ofstream out(options->json);
         out << json(results).dump(1, ' ', false, json::error_handler_t::replace) << "\n";
@@ -253,7 +270,8 @@ int main(int argc, char** argv) {
     for (const auto& result : results)
         if (result.value("verdict", std::string()) == "error") status = 1;
     const auto failing = report.below(options->minClean, options->minDegraded);
-    std::cout << "\nleast shares: clean " << options->minClean << ", degraded " << options->minDegraded << "\n";
+    std::cout << "\nleast shares: clean " << options->minClean << ", degraded " << options->minDegraded
+              << "\n";
     for (const auto& rate : failing) std::cout << "BELOW THE LEAST SHARE: " << rate << "\n";
     if (!failing.empty()) status = 1;
     return status;

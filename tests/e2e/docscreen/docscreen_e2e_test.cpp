@@ -39,7 +39,9 @@ void saveGrab(QWidget* view, const std::string& name) {
     view->grab().toImage().save(folder + "/" + QString::fromStdString(name) + ".png");
 }
 
-std::string sample(const std::string& name) { return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name; }
+std::string sample(const std::string& name) {
+    return std::string(ORVID_SOURCE_DIR) + "/data/samples/" + name;
+}
 
 #if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
 constexpr bool kInstrumented = true;
@@ -157,9 +159,9 @@ TEST_F(DocumentScreenEndToEnd, TwoSidedCardIsDeliveredOnceWithBothSidesAndUpload
 
     const auto& result = *receiver->results.front();
     const auto fields = result.documentFields();
-    EXPECT_EQ(fields.at("cin_id"), "JA765432");           // front
+    EXPECT_EQ(fields.at("cin_id"), "JA765432");  // front
     EXPECT_EQ(fields.at("last_name"), "BENNANI");
-    EXPECT_EQ(fields.at("cin_id_back"), "JA765432");      // back
+    EXPECT_EQ(fields.at("cin_id_back"), "JA765432");  // back
     EXPECT_EQ(fields.at("father_name"), "MOHAMED");
     const auto images = result.documentImages();
     EXPECT_GE(images.at("01").size(), 1u);

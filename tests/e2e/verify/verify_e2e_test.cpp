@@ -196,8 +196,9 @@ protected:
 
 TEST_F(VerifyCommandEndToEnd, CardThenSelfieUploadsOnceAndMatchesEveryDocumentPhotoOnce) {
 #if defined(ORVID_SANITIZE_THREAD)
-    GTEST_SKIP() << "both screens in one run are expected to exceed 20 minutes under ThreadSanitizer (6.6 under "
-                    "AddressSanitizer); each screen's own end-to-end test runs there";
+    GTEST_SKIP()
+        << "both screens in one run are expected to exceed 20 minutes under ThreadSanitizer (6.6 under "
+           "AddressSanitizer); each screen's own end-to-end test runs there";
 #endif
     const auto frames = videoFrames(kLastSelfieFrame + 3);
     ASSERT_GT(frames.size(), static_cast<std::size_t>(kHolderFrame)) << "cannot read the selfie video";

@@ -22,7 +22,8 @@ ChildOutcome configure(const std::vector<std::string>& args, const std::string& 
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure"};
     argv.insert(argv.end(), args.begin(), args.end());
     return orvid::testing::runChild(
-        argv, orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
+        argv,
+        orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
 }
 
 class ConfigureCommand : public ::testing::Test {
@@ -62,8 +63,8 @@ TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
     // The readable form names the same things.
     const ChildOutcome readable = configure({"--sandbox"}, documents);
     ASSERT_EQ(readable.exitStatus, 0) << readable.err;
-    for (const char* expected : {"configured: yes", "0102mar: 11 document detection", "03est:",
-                                 "liveness moves: 01 blink", "session: "})
+    for (const char* expected : {"configured: yes", "0102mar: 11 document detection",
+                                 "03est:", "liveness moves: 01 blink", "session: "})
         EXPECT_NE(readable.out.find(expected), std::string::npos) << expected << "\n" << readable.out;
 }
 
@@ -89,7 +90,8 @@ TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndL
         const ChildOutcome run = configure({"--url", url}, documents);
         EXPECT_EQ(run.exitStatus, 1) << c.behaviour;
         EXPECT_TRUE(run.out.empty()) << run.out;
-        for (const auto& text : c.expected) EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
+        for (const auto& text : c.expected)
+            EXPECT_NE(run.err.find(text), std::string::npos) << text << "\n" << run.err;
     }
 }
 

@@ -38,7 +38,8 @@ ChildOutcome orvid(const std::vector<std::string>& args, const fs::path& documen
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
     argv.insert(argv.end(), args.begin(), args.end());
     return orvid::testing::runChild(
-        argv, orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
+        argv,
+        orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
 }
 
 long lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -48,7 +49,8 @@ class HeldLock {
 public:
     explicit HeldLock(const fs::path& path) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
     }
     ~HeldLock() {
         sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
@@ -88,7 +90,9 @@ TEST_F(DatabaseFaultsCommand, ConfigureMovesADamagedDatabaseAsideSaysWhereAndCon
     };
     const Case cases[] = {
         {"random bytes",
-         [](const fs::path& path) { std::ofstream(path, std::ios::binary | std::ios::trunc) << randomBytes(30000, 7); }},
+         [](const fs::path& path) {
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << randomBytes(30000, 7);
+         }},
         {"a page in the middle overwritten",
          [](const fs::path& path) {
              std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -137,7 +141,8 @@ TEST_F(DatabaseFaultsCommand, ReadOnALockedDatabaseSaysSoInOneLineWithinTheWait)
     const ChildOutcome run = orvid({"read", "--type", "0102mar", picture}, documents);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(lineCount(run.err), 1) << run.err;
-    EXPECT_NE(run.err.find("orvid read: the stored configuration cannot be read"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("orvid read: the stored configuration cannot be read"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("locked"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_LT(run.took, kLockWait + kStartMargin);

@@ -19,14 +19,17 @@ ChildOutcome orvid(const std::vector<std::string>& args) {
     return orvid::testing::runChild(argv);
 }
 
-std::size_t lineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct CommandOptions {
     std::string command;
     std::vector<std::string> options;
 };
 
-const std::vector<std::string> kServiceOptions = {"--sandbox", "--url", "--token", "--bundle-id", "--timeout"};
+const std::vector<std::string> kServiceOptions = {"--sandbox", "--url", "--token", "--bundle-id",
+                                                  "--timeout"};
 
 std::vector<std::string> withService(std::vector<std::string> options) {
     options.insert(options.end(), kServiceOptions.begin(), kServiceOptions.end());
@@ -57,7 +60,8 @@ TEST(HelpCommand, EveryCommandsHelpNamesEachOfItsOptionsOnStandardOutput) {
             EXPECT_EQ(run.out.rfind("usage: orvid " + command.command, 0), 0u) << run.out;
             EXPECT_NE(run.out.find("Exit status"), std::string::npos) << run.out;
             for (const auto& option : command.options)
-                EXPECT_NE(run.out.find("  " + option + " "), std::string::npos) << command.command << ": " << option;
+                EXPECT_NE(run.out.find("  " + option + " "), std::string::npos)
+                    << command.command << ": " << option;
         }
     }
 }
@@ -72,7 +76,8 @@ TEST(HelpCommand, TopLevelHelpListsEveryCommandEveryOptionAndTheExitStatus) {
                 EXPECT_NE(run.out.find("  " + option + " "), std::string::npos) << option;
         }
         EXPECT_NE(run.out.find("--version"), std::string::npos);
-        for (const std::string status : {"  0  ", "  1  ", "  2  "}) EXPECT_NE(run.out.find(status), std::string::npos);
+        for (const std::string status : {"  0  ", "  1  ", "  2  "})
+            EXPECT_NE(run.out.find(status), std::string::npos);
     }
 }
 
@@ -85,8 +90,10 @@ TEST(HelpCommand, VersionIsTheProjectsOwn) {
 TEST(HelpCommand, TypesListsTheCodesWithTheirSidesAndReaders) {
     const ChildOutcome run = orvid({"types"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.out.find("  0102mar   side 01: Moroccan identity card front; side 02: Moroccan identity card back\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find(
+            "  0102mar   side 01: Moroccan identity card front; side 02: Moroccan identity card back\n"),
+        std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  03mar     side 03: machine-readable zone (P)\n"), std::string::npos) << run.out;
     // A side no reader serves makes no code: the French card is read from its front alone.
@@ -112,10 +119,14 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
         {{"configure", "--frobnicate"}, "orvid configure: unknown option '--frobnicate'", 2},
         {{"scan", "--frobnicate"}, "orvid scan: unknown option '--frobnicate'", 3},
         {{"read", "--type"}, "orvid read: --type needs a value", 1},
-        {{"read", "--type", "0102mar", "--step", "0", "x.png"}, "orvid read: --step takes a whole number of at least 1", 1},
+        {{"read", "--type", "0102mar", "--step", "0", "x.png"},
+         "orvid read: --step takes a whole number of at least 1",
+         1},
         // An option's value that looks like help is a value, not a request for help.
-        {{"read", "--type", "--help"}, "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] "
-                                       "[--images DIR] [--step N] FILE...", 1},
+        {{"read", "--type", "--help"},
+         "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] "
+         "[--images DIR] [--step N] FILE...",
+         1},
     };
     for (const Case& c : cases) {
         const ChildOutcome run = orvid(c.args);
@@ -128,8 +139,9 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
 }
 
 TEST(HelpCommand, ScanAndVerifyRefuseATypeCodeOfTheWrongShapeAsReadDoes) {
-    const std::string shape = "side codes of two digits each, then a country code of lower-case letters "
-                              "(for example 0102mar, 03fra)";
+    const std::string shape =
+        "side codes of two digits each, then a country code of lower-case letters "
+        "(for example 0102mar, 03fra)";
     const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/pipeline/fra-id-card.jpg";
     struct Case {
         std::string type;
@@ -152,7 +164,8 @@ TEST(HelpCommand, ScanAndVerifyRefuseATypeCodeOfTheWrongShapeAsReadDoes) {
             const ChildOutcome run = orvid(args);
             EXPECT_EQ(run.exitStatus, 2) << command << " " << c.type;
             EXPECT_TRUE(run.out.empty()) << run.out;
-            EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "orvid " + command + ": " + c.problem) << run.err;
+            EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "orvid " + command + ": " + c.problem)
+                << run.err;
         }
     }
 }

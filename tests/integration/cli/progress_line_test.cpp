@@ -17,7 +17,7 @@ const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/s
 
 struct LongCommand {
     std::vector<std::string> args;
-    std::string progress;    // how each of its progress lines starts
+    std::string progress;  // how each of its progress lines starts
     // Whether it surely reads the page, the same each time: a screen films a picture for a time,
     // and reads fewer frames of it on a busy machine.
     bool deterministic = true;

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "core/OrvIdConf.h"
+#include "core/OrvIdSession.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
-#include "core/OrvIdSession.h"
 #include "orvid/OrvIdConfigure.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Documents.h"
@@ -66,9 +66,10 @@ LoadOutcome CoreFixture::load(std::chrono::seconds timeout) {
     auto promise = std::make_shared<std::promise<LoadOutcome>>();
     auto future = promise->get_future();
     const auto caller = std::this_thread::get_id();
-    OrvIdConfigure::shared().loadAndConfigure([promise, caller](bool success, std::optional<OrvIdError> error) {
-        promise->set_value({true, success, std::move(error), std::this_thread::get_id() == caller});
-    });
+    OrvIdConfigure::shared().loadAndConfigure(
+        [promise, caller](bool success, std::optional<OrvIdError> error) {
+            promise->set_value({true, success, std::move(error), std::this_thread::get_id() == caller});
+        });
     if (future.wait_for(timeout) != std::future_status::ready) return {};
     return future.get();
 }
@@ -118,14 +119,15 @@ std::map<std::string, std::size_t> CoreFixture::rowCounts() const {
 
 std::map<std::string, std::size_t> CoreFixture::expectedCounts(const nlohmann::json& answer) {
     const auto& data = answer["response_data"];
-    std::map<std::string, std::size_t> counts = {{"SdkSetting", 1}, {"products", 0}, {"services", 0},
+    std::map<std::string, std::size_t> counts = {{"SdkSetting", 1}, {"products", 0},    {"services", 0},
                                                  {"Checks", 0},     {"textService", 0}, {"textChecks", 0}};
     for (const auto& productId : data["channel_params"]["active_products"]) {
         const auto& product = data["products_params"][productId.get<std::string>()];
         ++counts["products"];
         for (const auto& serviceId : product["active_services"]) {
             ++counts["services"];
-            counts["Checks"] += product["services_params"][serviceId.get<std::string>()]["active_checks"].size();
+            counts["Checks"] +=
+                product["services_params"][serviceId.get<std::string>()]["active_checks"].size();
         }
         counts["textChecks"] += leafCount(product["checks_hmi"], 3);
         counts["textService"] += leafCount(product["services_hmi"], 3);

@@ -63,8 +63,9 @@ TEST_F(ConfigurationLoad, FirstAnswerFillsTheSixTablesAndANewTimestampRefillsThe
     EXPECT_EQ(settingsColours(), answerColours(answer));
     orvIdParams& params = orvIdParams::shared();
     EXPECT_EQ(params.getCurrentTimeStamp(), answer["response_data"]["timestamp"].dump());
-    EXPECT_EQ(params.getActiveServices("01"),
-              answer["response_data"]["products_params"]["01"]["active_services"].get<std::vector<std::string>>());
+    EXPECT_EQ(
+        params.getActiveServices("01"),
+        answer["response_data"]["products_params"]["01"]["active_services"].get<std::vector<std::string>>());
     EXPECT_EQ(params.getActiveLamguages("02"), (std::vector<std::string>{"fra", "ara", "eng"}));
     EXPECT_EQ(params.getServiceHmis("01", "0102", "eng")->size(), 2u);
     EXPECT_EQ(params.getCheckHmis("02", "fra", "03"), std::vector<std::string>{"Souriez"});
@@ -140,7 +141,9 @@ TEST_F(ConfigurationLoad, EachFailureReportsItsCodeAndKeepsWhatWasStored) {
          {{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired token"}},
          400,
          {{"status_code", "105"}, {"status_label", "Expired token"}}},
-        {"status 001 with data", {{"patch", {{"status_code", "001"}}}}, 400,
+        {"status 001 with data",
+         {{"patch", {{"status_code", "001"}}}},
+         400,
          {{"status_code", "001"}, {"status_label", "Success"}}},
     };
     ASSERT_TRUE(load().success);
@@ -194,7 +197,8 @@ TEST_F(ConfigurationLoad, AMalformedNewAnswerLeavesTheStoredConfigurationAsItWas
         {{"response_data", {{"products_params", nullptr}}}},
         {{"response_data", {{"channel_params", {{"active_products", "01"}}}}}},
         {{"response_data", {{"products_params", {{"01", {{"services_params", {{"0102mar", nullptr}}}}}}}}}},
-        {{"response_data", {{"products_params", {{"02", {{"services_hmi", {{"01", {{"fra", {{"1", 5}}}}}}}}}}}}}},
+        {{"response_data",
+          {{"products_params", {{"02", {{"services_hmi", {{"01", {{"fra", {{"1", 5}}}}}}}}}}}}}},
         {{"response_data", {{"global_params", nullptr}}}},
         {{"response_data", {{"timestamp", {{"not", "a number"}}}}}},
         {{"response_data", "nothing"}},

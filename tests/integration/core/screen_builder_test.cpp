@@ -80,9 +80,10 @@ TEST_F(ScreenBuilder, WithNothingStoredEveryRequestIsRefusedAsAnUnknownService) 
     EXPECT_EQ(faceRequest(kOnePhotoList, "fra"), 903);
     const OrvIdError& error = refusals->errors.front();
     EXPECT_EQ(error.domain, "OrvId-Conf");
-    EXPECT_EQ(error.userInfo, (std::map<std::string, std::string>{
-                                  {"status_code", "903"},
-                                  {"status_label", "service id not valid or document type not supported in this service"}}));
+    EXPECT_EQ(error.userInfo,
+              (std::map<std::string, std::string>{
+                  {"status_code", "903"},
+                  {"status_label", "service id not valid or document type not supported in this service"}}));
 }
 
 TEST_F(ScreenBuilder, RefusesInTheOrderServiceLanguagePhotosLoaded) {
@@ -94,8 +95,9 @@ TEST_F(ScreenBuilder, RefusesInTheOrderServiceLanguagePhotosLoaded) {
         const char* lang;
         int code;
     };
-    for (const Case& c : {Case{"0102xyz", "deu", 903}, Case{"0102MAR", "fra", 903}, Case{"0102mar", "deu", 402},
-                          Case{"03fra", "FRA", 402}, Case{"03fra", "ara", 403}}) {
+    for (const Case& c :
+         {Case{"0102xyz", "deu", 903}, Case{"0102MAR", "fra", 903}, Case{"0102mar", "deu", 402},
+          Case{"03fra", "FRA", 402}, Case{"03fra", "ara", 403}}) {
         EXPECT_EQ(docRequest(c.type, c.lang), c.code) << c.type << " " << c.lang;
     }
     EXPECT_EQ(faceRequest({}, "deu"), 402);

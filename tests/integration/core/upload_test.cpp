@@ -22,7 +22,8 @@ using Uploads = CoreFixture;
 
 // A flat image whose size tells it apart from the others.
 Image solidImage(int width, int height, std::uint8_t shade) {
-    return Image(width, height, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, shade));
+    return Image(width, height, 3,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, shade));
 }
 
 Image decoded(const std::string& body) {
@@ -34,13 +35,15 @@ json waitForAnswer(const orvMultipartRequest& client) {
     return client.getResponse();
 }
 
-const std::regex kBoundaryHeader("multipart/form-data; boundary=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
+const std::regex kBoundaryHeader(
+    "multipart/form-data; boundary=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})");
 
 TEST_F(Uploads, AMultipartRequestCarriesItsTextFieldsThenItsImages) {
     orvMultipartRequest client;
     const std::map<std::string, std::string> fields = {
         {"token", "a&timestamp=1=b"}, {"note", "line one\r\nsaid \"hi\""}, {"empty", ""}};
-    const std::map<std::string, Image> images = {{"slf", solidImage(64, 48, 200)}, {"doc_1_1", solidImage(32, 40, 90)}};
+    const std::map<std::string, Image> images = {{"slf", solidImage(64, 48, 200)},
+                                                 {"doc_1_1", solidImage(32, 40, 90)}};
     client.sendMultipartRequest(sandbox_.url("/compare_multi_doc_vs_selfie"), images, fields);
     EXPECT_EQ(client.getResponse(), json::object());  // nothing stored before the reply
 
@@ -86,7 +89,9 @@ TEST_F(Uploads, TheClientStoresWhatEachKindOfReplyMeans) {
         std::string code;  // empty: the service's own object
     };
     const std::vector<Case> cases = {
-        {"json object with an error status", {{"mode", "status"}, {"status_code", "305"}, {"http_status", 500}}, "305"},
+        {"json object with an error status",
+         {{"mode", "status"}, {"status_code", "305"}, {"http_status", 500}},
+         "305"},
         {"text", {{"mode", "text"}}, "998"},
         {"json array", {{"answer", json::array({1})}}, "998"},
         {"empty body", {{"mode", "empty"}}, "999"},

@@ -21,10 +21,8 @@ ChildOutcome faces(const std::vector<std::string>& args, const std::string& mode
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "faces"};
     argv.insert(argv.end(), args.begin(), args.end());
     orvid::testing::ChildOptions options;
-    if (model.empty())
-        options.remove("ORVID_FACE_LANDMARKS");
-    else
-        options.set("ORVID_FACE_LANDMARKS", model);
+    if (model.empty()) options.remove("ORVID_FACE_LANDMARKS");
+    else options.set("ORVID_FACE_LANDMARKS", model);
     return orvid::testing::runChild(argv, options);
 }
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>

@@ -7,6 +7,7 @@
 // that skipped then would let a lost or broken model pass unseen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "ZoneConfusions.h"
 #include "ZoneModelChoice.h"
@@ -67,8 +67,9 @@ std::vector<Specimen> specimens() {
         Specimen specimen{image.value("file", ""), {}};
         for (const auto& line : image["lines"]) {
             const auto& b = line["box"];
-            specimen.lines.push_back({Rect{b[0].get<double>(), b[1].get<double>(), b[2].get<double>(), b[3].get<double>()},
-                                      line.value("text", "")});
+            specimen.lines.push_back(
+                {Rect{b[0].get<double>(), b[1].get<double>(), b[2].get<double>(), b[3].get<double>()},
+                 line.value("text", "")});
         }
         found.push_back(std::move(specimen));
     }
@@ -87,7 +88,8 @@ std::string withoutBlanks(const std::string& text) {
 std::string readingOf(const PrintedLine& printed, const std::vector<RecognizedLine>& lines) {
     std::vector<const RecognizedLine*> row;
     for (const auto& line : lines) {
-        const double shared = std::min(line.box.maxY(), printed.box.maxY()) - std::max(line.box.minY(), printed.box.minY());
+        const double shared =
+            std::min(line.box.maxY(), printed.box.maxY()) - std::max(line.box.minY(), printed.box.minY());
         if (shared > 0.5 * std::min(line.box.height, printed.box.height)) row.push_back(&line);
     }
     std::sort(row.begin(), row.end(), [](auto* a, auto* b) { return a->box.minX() < b->box.minX(); });
@@ -134,8 +136,8 @@ TEST(RecognizerOnRealSpecimens, ZoneLinesAsTheRecognizerReadsThem) {
             } else if (read.empty()) {
                 std::cout << "NOT FOUND\n";
             } else {
-                std::cout << "read \"" << read << "\"\n      " << joined(mrzbb::ZoneConfusions::edits(printed.text, read))
-                          << "\n";
+                std::cout << "read \"" << read << "\"\n      "
+                          << joined(mrzbb::ZoneConfusions::edits(printed.text, read)) << "\n";
             }
         }
     }
@@ -161,8 +163,8 @@ TEST(RecognizerOnRealSpecimens, ZoneLinesCutTightAreFoundAndRead) {
         for (std::size_t i = 0; i < specimen.lines.size(); ++i) {
             for (const double paper : {0.0, 2.0, 4.0}) {
                 const Rect box = specimen.lines[i].box;
-                const auto blocks =
-                    recognizer->process(picture.crop({box.x - paper, box.y - paper, box.width + 2 * paper, box.height + 2 * paper}));
+                const auto blocks = recognizer->process(picture.crop(
+                    {box.x - paper, box.y - paper, box.width + 2 * paper, box.height + 2 * paper}));
                 ASSERT_TRUE(blocks.has_value()) << "the recognizer failed on " << specimen.file;
                 std::string read;
                 for (const auto& block : *blocks)
@@ -177,13 +179,15 @@ TEST(RecognizerOnRealSpecimens, ZoneLinesCutTightAreFoundAndRead) {
         }
     }
     EXPECT_TRUE(readsWithOwnZoneModel(settings)) << "no zone model: " << mrzbb::describeZoneModel(settings);
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << total << " tight crops not read: " << joined(wrong);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << total
+                               << " tight crops not read: " << joined(wrong);
 }
 
 class RecognizerReadRoadOnRealSpecimens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static const fs::path documents = fs::temp_directory_path() / ("orvid-mrz-real-" + std::to_string(::getpid()));
+        static const fs::path documents =
+            fs::temp_directory_path() / ("orvid-mrz-real-" + std::to_string(::getpid()));
         fs::create_directories(documents);
         ::setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
     }
@@ -196,8 +200,8 @@ protected:
 
     struct Reading {
         bool settled = false;
-        Fields fields;                      // the settled fields
-        std::vector<Fields> readerFields;   // what the reader wrote on each frame
+        Fields fields;                     // the settled fields
+        std::vector<Fields> readerFields;  // what the reader wrote on each frame
         std::string failure;
     };
 
@@ -226,7 +230,8 @@ protected:
         }
         reading.settled = session.finished();
         if (reading.settled) reading.fields = session.result()->documentFields();
-        else if (!session.reports().empty()) reading.failure = session.reports().back().failure(session.quota());
+        else if (!session.reports().empty())
+            reading.failure = session.reports().back().failure(session.quota());
         return reading;
     }
 
@@ -246,29 +251,53 @@ TEST_F(RecognizerReadRoadOnRealSpecimens, AcceptedZonesGiveTheirFields) {
         Fields expected;
     };
     const std::vector<Case> cases = {
-        {"fra-id-card.jpg", "01fra",
-         {{"mrz_type", "ID"}, {"document_number", "940992310285"}, {"cin_id", ""}, {"first_name", "CORINNE"},
-          {"last_name", "BERTHIER"}, {"country_code", "FRA"}, {"nationality", "FRA"}, {"birth_date", "06.12.1965"},
+        {"fra-id-card.jpg",
+         "01fra",
+         {{"mrz_type", "ID"},
+          {"document_number", "940992310285"},
+          {"cin_id", ""},
+          {"first_name", "CORINNE"},
+          {"last_name", "BERTHIER"},
+          {"country_code", "FRA"},
+          {"nationality", "FRA"},
+          {"birth_date", "06.12.1965"},
           {"sex", "F"}}},
-        {"est-passport.jpg", "03est",
-         {{"mrz_type", "P"}, {"document_number", "KB0000000"}, {"cin_id", "47501220010"}, {"first_name", "MARI LIIS"},
-          {"last_name", "MAENNIK"}, {"country_code", "EST"}, {"nationality", "EST"}, {"birth_date", "22.01.1975"},
-          {"sex", "FEMALE"}, {"validity_date", "22.05.2012"}}},
-        {"uto-passport-td3.jpg", "03uto",
-         {{"mrz_type", "P"}, {"document_number", "L898902C3"}, {"cin_id", "ZE184226B"}, {"first_name", "ANNA MARIA"},
-          {"last_name", "ERIKSSON"}, {"country_code", "UTO"}, {"nationality", "UTO"}, {"birth_date", "12.08.1974"},
-          {"sex", "FEMALE"}, {"validity_date", "15.04.2012"}}},
+        {"est-passport.jpg",
+         "03est",
+         {{"mrz_type", "P"},
+          {"document_number", "KB0000000"},
+          {"cin_id", "47501220010"},
+          {"first_name", "MARI LIIS"},
+          {"last_name", "MAENNIK"},
+          {"country_code", "EST"},
+          {"nationality", "EST"},
+          {"birth_date", "22.01.1975"},
+          {"sex", "FEMALE"},
+          {"validity_date", "22.05.2012"}}},
+        {"uto-passport-td3.jpg",
+         "03uto",
+         {{"mrz_type", "P"},
+          {"document_number", "L898902C3"},
+          {"cin_id", "ZE184226B"},
+          {"first_name", "ANNA MARIA"},
+          {"last_name", "ERIKSSON"},
+          {"country_code", "UTO"},
+          {"nationality", "UTO"},
+          {"birth_date", "12.08.1974"},
+          {"sex", "FEMALE"},
+          {"validity_date", "15.04.2012"}}},
     };
     std::vector<std::string> wrong;
     for (const auto& c : cases) {
         const Reading reading = read(c.file, c.type);
         std::string problem;
         if (!reading.settled)
-            problem = "not read: " + reading.failure +
-                      (reading.readerFields.empty() ? "" : "; last frame:" + describe(reading.readerFields.back()));
-        else if (reading.fields != c.expected)
-            problem = "read" + describe(reading.fields);
-        std::cout << "  " << c.file << " as " << c.type << ": " << (problem.empty() ? "expected fields" : problem) << "\n";
+            problem =
+                "not read: " + reading.failure +
+                (reading.readerFields.empty() ? "" : "; last frame:" + describe(reading.readerFields.back()));
+        else if (reading.fields != c.expected) problem = "read" + describe(reading.fields);
+        std::cout << "  " << c.file << " as " << c.type << ": "
+                  << (problem.empty() ? "expected fields" : problem) << "\n";
         if (!problem.empty()) wrong.push_back(std::string(c.file) + " " + problem);
     }
     EXPECT_TRUE(readsWithOwnZoneModel(settings_)) << "no zone model: " << mrzbb::describeZoneModel(settings_);
@@ -283,13 +312,19 @@ TEST_F(RecognizerReadRoadOnRealSpecimens, AZoneTypedIRefusedByCardSides) {
     for (const char* type : {"02uto", "05uto"}) {
         const Reading reading = read("uto-passport-td2.jpg", type, 6);
         EXPECT_FALSE(reading.settled) << type << " settled with" << describe(reading.fields);
-        const bool zoneParsed = std::any_of(reading.readerFields.begin(), reading.readerFields.end(), [](const Fields& f) {
-            return f.count("mrz_type") && f.at("mrz_type") == "I" && f.count("document_number") &&
-                   f.at("document_number") == "D23145890" && f.count("birth_date") && f.at("birth_date") == "12.08.1974";
-        });
+        const bool zoneParsed =
+            std::any_of(reading.readerFields.begin(), reading.readerFields.end(), [](const Fields& f) {
+                return f.count("mrz_type") && f.at("mrz_type") == "I" && f.count("document_number") &&
+                       f.at("document_number") == "D23145890" && f.count("birth_date") &&
+                       f.at("birth_date") == "12.08.1974";
+            });
         std::cout << "  uto-passport-td2.jpg as " << type << ": "
-                  << (reading.settled ? "SETTLED" : zoneParsed ? "zone parsed and refused" : "zone not parsed")
-                  << (reading.readerFields.empty() ? "" : "; last frame:" + describe(reading.readerFields.back())) << "\n";
+                  << (reading.settled ? "SETTLED"
+                      : zoneParsed    ? "zone parsed and refused"
+                                      : "zone not parsed")
+                  << (reading.readerFields.empty() ? ""
+                                                   : "; last frame:" + describe(reading.readerFields.back()))
+                  << "\n";
         if (!zoneParsed) unshown.push_back(type);
     }
     EXPECT_TRUE(readsWithOwnZoneModel(settings_)) << "no zone model: " << mrzbb::describeZoneModel(settings_);

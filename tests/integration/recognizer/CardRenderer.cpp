@@ -1,5 +1,6 @@
 #include "CardRenderer.h"
 
+#include <unistd.h>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <random>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace orvid::testing {
 
@@ -104,14 +104,16 @@ Image inShadow(const Image& picture) {
             const double x = double(column) / width, y = double(row) / height;
             const double light = 0.3 + 0.7 * std::clamp(1.2 - 1.1 * x - 0.3 * y, 0.0, 1.0);
             std::uint8_t* pixel = pixels.data() + (static_cast<std::size_t>(row) * width + column) * channels;
-            for (int c = 0; c < channels; ++c) pixel[c] = static_cast<std::uint8_t>(std::clamp(pixel[c] * light + noise(random), 0.0, 255.0));
+            for (int c = 0; c < channels; ++c)
+                pixel[c] =
+                    static_cast<std::uint8_t>(std::clamp(pixel[c] * light + noise(random), 0.0, 255.0));
         }
     return Image(width, height, channels, std::move(pixels));
 }
 
 const std::vector<std::string>& cardZoneLines() {
-    static const std::vector<std::string> lines{"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",
-                                                "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
+    static const std::vector<std::string> lines{
+        "I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6", "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
     return lines;
 }
 

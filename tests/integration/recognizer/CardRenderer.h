@@ -16,7 +16,7 @@ struct PrintedText {
     double pixelSize = 22;
     double x = 0;
     double baseline = 0;
-    Rect box;  // filled by the renderer: the glyphs' tight box in the picture
+    Rect box;                    // filled by the renderer: the glyphs' tight box in the picture
     unsigned colour = 0x191923;  // 0xRRGGBB: dark print unless told
 };
 

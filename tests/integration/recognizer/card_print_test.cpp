@@ -24,7 +24,9 @@ std::string describe(const OrvTextLines& lines) {
     return all;
 }
 
-OrvTextLines recognised(const Image& picture) { return orvOcrEngine(makeTesseractRecognizer()).recognizeNow(picture); }
+OrvTextLines recognised(const Image& picture) {
+    return orvOcrEngine(makeTesseractRecognizer()).recognizeNow(picture);
+}
 
 // The back of a Moroccan identity card, its texts 30 pixels high, the address's second line and
 // the civil status below it each `pitch` font sizes under the line before.
@@ -55,7 +57,8 @@ TEST(CardPrint, TheAddressesSecondLineIsJoinedAtOrdinaryLineSpacing) {
         EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("address").value_or("<none>"),
                   "12 RUE DES FLEURS HAY SALAM CASABLANCA")
             << "lines " << pitch << " font sizes apart:" << describe(lines);
-        EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("register_civil").value_or("<none>"), "123/1985") << pitch;
+        EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("register_civil").value_or("<none>"), "123/1985")
+            << pitch;
     }
 }
 
@@ -94,7 +97,8 @@ TEST(CardPrint, AZoneLineTouchingThePictureAboveIsRead) {
 TEST(CardPrint, ANumberPrintedInRedIsRead) {
     PrintedText red{"AB123456", Font::Sans, 30, 90, 120, {}};
     red.colour = 0xD8283A;
-    const Picture page = testing::renderPage(700, 200, {red, {"Valable jusqu'au", Font::Sans, 24, 380, 120, {}}});
+    const Picture page =
+        testing::renderPage(700, 200, {red, {"Valable jusqu'au", Font::Sans, 24, 380, 120, {}}});
     // A pink card ground, as the number's light background.
     cv::Mat pixels = toMat(page.image);
     cv::Mat ground(pixels.size(), pixels.type(), cv::Scalar(214, 222, 246));

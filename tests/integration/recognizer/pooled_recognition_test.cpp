@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <opencv2/imgproc.hpp>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
-#include <opencv2/imgproc.hpp>
 
 #include "CardRenderer.h"
 #include "platform/ImageCv.h"
@@ -41,14 +41,15 @@ std::vector<NamedFrame> frames() {
 }
 
 std::string describe(const RecognizedLine& line) {
-    return "\"" + line.text + "\" at (" + std::to_string(line.box.x) + ", " + std::to_string(line.box.y) + ", " +
-           std::to_string(line.box.width) + ", " + std::to_string(line.box.height) + ")";
+    return "\"" + line.text + "\" at (" + std::to_string(line.box.x) + ", " + std::to_string(line.box.y) +
+           ", " + std::to_string(line.box.width) + ", " + std::to_string(line.box.height) + ")";
 }
 
 std::vector<std::string> linesOf(const std::vector<RecognizedBlock>& blocks) {
     std::vector<std::string> lines;
     for (std::size_t block = 0; block < blocks.size(); ++block)
-        for (const auto& line : blocks[block].lines) lines.push_back(std::to_string(block) + ": " + describe(line));
+        for (const auto& line : blocks[block].lines)
+            lines.push_back(std::to_string(block) + ": " + describe(line));
     return lines;
 }
 

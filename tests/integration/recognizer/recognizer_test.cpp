@@ -2,14 +2,14 @@
 // readers use, and through `orvid ocr`.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "CardRenderer.h"
 #include "core/StringMetrics.h"
@@ -53,7 +53,8 @@ void expectBoxOnText(const Rect& box, const Rect& printed) {
 }
 
 bool isZoneText(const std::string& text) {
-    return !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<") == std::string::npos;
+    return !text.empty() &&
+           text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789<") == std::string::npos;
 }
 
 // Recognises through the wrapper's asynchronous path, as the readers do.
@@ -68,10 +69,8 @@ OrvTextLines recognizeOnMainQueue(orvOcrEngine& engine, const Image& image, bool
         ++delivered->calls;
         delivered->lines = std::move(lines);
     };
-    if (blocks)
-        engine.recognizeBlocks(image, completion);
-    else
-        engine.recognize(image, completion);
+    if (blocks) engine.recognizeBlocks(image, completion);
+    else engine.recognize(image, completion);
     EXPECT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return delivered->calls > 0; }, 60s));
     EXPECT_EQ(delivered->calls, 1);
     return delivered->lines;
@@ -135,7 +134,8 @@ TEST_P(RecognizerOnACardFrame, AccentedLinesComeBackFolded) {
 TEST_P(RecognizerOnACardFrame, EveryPrintedLineIsReadOnceWithItsBoxOnTheText) {
     const auto& [frame, lines] = reading();
     SCOPED_TRACE(describe(lines));
-    const std::map<std::string, std::string> folded{{"Né le 12.03.1990", "Ne le 12.03.1990"}, {"Né à Fès", "Ne a Fes"}};
+    const std::map<std::string, std::string> folded{{"Né le 12.03.1990", "Ne le 12.03.1990"},
+                                                    {"Né à Fès", "Ne a Fes"}};
     for (const auto& printed : frame.texts) {
         if (printed.font != PrintedText::Font::Sans) continue;
         const std::string expected = folded.count(printed.text) ? folded.at(printed.text) : printed.text;
@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RecognizerOnACardFrame,
                          ::testing::Values(std::make_pair(1280, 720), std::make_pair(1920, 1080),
                                            std::make_pair(3840, 2160)),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
                          });
 
 TEST(RecognizerOnAShadedCard, TextInTheShadowIsStillRead) {
@@ -195,10 +196,9 @@ TEST(RecognizerOnAShadedCard, TextInTheShadowIsStillRead) {
 }
 
 TEST(RecognizerOnAPage, TwoLineBlockIsTwoLinesOrOneJoinedValue) {
-    const Picture page = testing::renderPage(
-        800, 300,
-        {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 120, 110, {}},
-         {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 120, 145, {}}});
+    const Picture page = testing::renderPage(800, 300,
+                                             {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 120, 110, {}},
+                                              {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 120, 145, {}}});
     orvOcrEngine engine;
 
     const OrvTextLines lines = recognizeOnMainQueue(engine, page.image, false);
@@ -230,12 +230,14 @@ TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
     const std::vector<Case> cases{
         // The grey label above the bold address comes out faint under a bright spot, and the page
         // layout of the frame passes over it.
-        {"faint label under a bright light", "bills/onee/degraded-harsh/frame_0003.jpg",
+        {"faint label under a bright light",
+         "bills/onee/degraded-harsh/frame_0003.jpg",
          {"Destinataire", "M. KARIMI YOUSSEF"}},
         // The card is turned by six degrees and blurred: the page layout takes it for a picture and
         // the sparse layout runs each line's words into one, so only the ink of those long words
         // tells how the frame leans.
-        {"leaning blurred card", "cards/mar-id-back/degraded-harsh/frame_0001.jpg",
+        {"leaning blurred card",
+         "cards/mar-id-back/degraded-harsh/frame_0001.jpg",
          {"Fille de MOHAMED", "et de KHADIJA ALAOUI"}},
     };
     orvOcrEngine engine;
@@ -252,9 +254,10 @@ TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
 // Dark lines, and far from them a small pale label that the page layout passes over: only the
 // second look finds it.
 Picture pageWithAPaleLabel() {
-    return testing::renderPage(800, 400, {{"NOM DUPONT", PrintedText::Font::Sans, 26, 40, 80, {}},
-                                          {"Adresse 12 rue des Lilas", PrintedText::Font::Sans, 26, 40, 140, {}},
-                                          {"Destinataire", PrintedText::Font::Sans, 15, 560, 330, {}, 0xb4b4b4}});
+    return testing::renderPage(800, 400,
+                               {{"NOM DUPONT", PrintedText::Font::Sans, 26, 40, 80, {}},
+                                {"Adresse 12 rue des Lilas", PrintedText::Font::Sans, 26, 40, 140, {}},
+                                {"Destinataire", PrintedText::Font::Sans, 15, 560, 330, {}, 0xb4b4b4}});
 }
 
 TEST(RecognizerWithAnchors, LooksForMissedTextsOnlyWhenTheFirstReadingLacksAnAnchor) {
@@ -298,7 +301,8 @@ TEST(RecognizerWithoutModels, SaysSoOnceAndEveryRecognitionFails) {
     ::testing::internal::CaptureStderr();
     const auto recognizer = makeTesseractRecognizerWith(settings);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("cannot load the models \"eng+fra\" from " + settings.dataPath), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot load the models \"eng+fra\" from " + settings.dataPath), std::string::npos)
+        << said;
 
     const Picture page =
         testing::renderPage(400, 120, {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 20, 70, {}}});
@@ -323,7 +327,8 @@ TEST(RecognizerWithABrokenZoneModel, SaysSoAndReadsZoneLinesWithTheGeneralModel)
     fs::remove_all(folder);
 
     SCOPED_TRACE(describe(lines));
-    EXPECT_NE(said.find("cannot load the zone model \"mrz\" from " + folder.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot load the zone model \"mrz\" from " + folder.string()), std::string::npos)
+        << said;
     for (const auto& zone : testing::cardZoneLines()) {
         SCOPED_TRACE(zone);
         std::vector<OrvTextLinePtr> onZone;
@@ -344,8 +349,7 @@ CommandRun orvid(const std::string& arguments) {
     const fs::path dir = fs::temp_directory_path() / ("orvid-ocr-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // The suppressions only matter to a program built with ThreadSanitizer.
-    const std::string suppressions =
-        std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
+    const std::string suppressions = std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
     const std::string command = "TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" + suppressions + "\" " +
                                 std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
                                 (dir / "out").string() + " 2>" + (dir / "err").string();
@@ -372,11 +376,10 @@ protected:
 };
 
 TEST_F(OrvidOcrCommand, PrintsTheLinesOrBlocksWithTheirBoxesAsJson) {
-    const Picture page = testing::renderPage(
-        900, 300,
-        {{"Né à Fès", PrintedText::Font::Sans, 26, 60, 80, {}},
-         {"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 60, 200, {}},
-         {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 60, 235, {}}});
+    const Picture page = testing::renderPage(900, 300,
+                                             {{"Né à Fès", PrintedText::Font::Sans, 26, 60, 80, {}},
+                                              {"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 60, 200, {}},
+                                              {"RUE DES FLEURS", PrintedText::Font::Sans, 26, 60, 235, {}}});
     const fs::path file = dir_ / "page.png";
     ASSERT_TRUE(page.image.writeFile(file.string()));
 

@@ -66,10 +66,11 @@ TEST(SandboxProgram, AnnouncesAFreePortServesAndStopsOnSigterm) {
 }
 
 TEST(SandboxProgram, RefusesBadArguments) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{kProgram, "--port", "70000"},
-                                                                  {kProgram, "--bogus", "1"},
-                                                                  {kProgram, "--port"},
-                                                                  {kProgram, "--port", "0", "--parameters", "/nonexistent"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{kProgram, "--port", "70000"},
+                                               {kProgram, "--bogus", "1"},
+                                               {kProgram, "--port"},
+                                               {kProgram, "--port", "0", "--parameters", "/nonexistent"}}) {
         Child child = spawn(args);
         ASSERT_GT(child.pid, 0);
         EXPECT_NE(waitExit(child.pid), 0) << args[1];

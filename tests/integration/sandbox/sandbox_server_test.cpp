@@ -29,7 +29,8 @@ protected:
     }
 
     httplib::Result postParameters() {
-        return client->Post("/get_parameters", "token=t&timestamp=00000000000", "application/x-www-form-urlencoded");
+        return client->Post("/get_parameters", "token=t&timestamp=00000000000",
+                            "application/x-www-form-urlencoded");
     }
 
     SandboxServer server;
@@ -60,9 +61,9 @@ TEST_F(SandboxTest, DefaultAnswerIsACompleteConfigurationPointingBackAtTheSandbo
 
     const json& documents = data["products_params"]["01"];
     EXPECT_EQ(documents["log_text_url"], server.url("/log_text"));
-    const std::set<std::string> expected = {"0102mar", "0405mar", "03mar",   "14mar",   "0102civ",
-                                            "03civ",   "01fra",   "03fra",   "0102deu", "0405deu",
-                                            "0102bel", "0102esp", "03uto",   "03est"};
+    const std::set<std::string> expected = {"0102mar", "0405mar", "03mar", "14mar",   "0102civ",
+                                            "03civ",   "01fra",   "03fra", "0102deu", "0405deu",
+                                            "0102bel", "0102esp", "03uto", "03est"};
     EXPECT_EQ(documents["active_services"].get<std::set<std::string>>(), expected);
     const std::set<std::string> checkIds = {"11", "13", "01", "04", "06"};
     for (const std::string& type : expected) {
@@ -71,10 +72,12 @@ TEST_F(SandboxTest, DefaultAnswerIsACompleteConfigurationPointingBackAtTheSandbo
         EXPECT_EQ(service["serviceConfigs"]["maxProcessedDocs"], "3") << type;
         for (const auto& check : service["active_checks"]) {
             EXPECT_TRUE(checkIds.count(check.get<std::string>())) << type;
-            EXPECT_TRUE(service["checks_params"][check.get<std::string>()]["checkConfigs"].is_object()) << type;
+            EXPECT_TRUE(service["checks_params"][check.get<std::string>()]["checkConfigs"].is_object())
+                << type;
         }
         for (const char* lang : {"fra", "ara", "eng"})
-            EXPECT_TRUE(documents["services_hmi"][digitsOf(type)][lang]["1"].is_string()) << type << " " << lang;
+            EXPECT_TRUE(documents["services_hmi"][digitsOf(type)][lang]["1"].is_string())
+                << type << " " << lang;
     }
     for (const std::string& check : checkIds)
         for (const char* lang : {"fra", "ara", "eng"})
@@ -84,11 +87,13 @@ TEST_F(SandboxTest, DefaultAnswerIsACompleteConfigurationPointingBackAtTheSandbo
     EXPECT_EQ(face["active_services"], json::array({"01"}));
     const json& selfie = face["services_params"]["01"];
     EXPECT_EQ(selfie["active_checks"], json::array({"01", "02", "03", "04", "05"}));
-    EXPECT_EQ(selfie["serviceConfigs"]["matching_multiple_api_url"], server.url("/compare_multi_doc_vs_selfie"));
+    EXPECT_EQ(selfie["serviceConfigs"]["matching_multiple_api_url"],
+              server.url("/compare_multi_doc_vs_selfie"));
     EXPECT_EQ(selfie["serviceConfigs"]["security"]["NumberOfChecks"], "1");
     for (const char* move : {"01", "02", "03", "04", "05"}) {
         EXPECT_EQ(selfie["checks_params"][move]["checkConfigs"]["numberOfallowedRepetitions"], "1");
-        for (const char* lang : {"fra", "ara", "eng"}) EXPECT_TRUE(face["checks_hmi"][move][lang]["1"].is_string());
+        for (const char* lang : {"fra", "ara", "eng"})
+            EXPECT_TRUE(face["checks_hmi"][move][lang]["1"].is_string());
     }
 }
 
@@ -101,8 +106,13 @@ TEST_F(SandboxTest, EachModeAnswersAsSteered) {
     };
     const std::vector<Case> cases = {
         {{{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired"}},
-         200, R"({"status_code":"105","status_label":"Expired"})", true},
-        {{{"mode", "text"}, {"text", "<html>down</html>"}, {"http_status", 503}}, 503, "<html>down</html>", false},
+         200,
+         R"({"status_code":"105","status_label":"Expired"})",
+         true},
+        {{{"mode", "text"}, {"text", "<html>down</html>"}, {"http_status", 503}},
+         503,
+         "<html>down</html>",
+         false},
         {{{"mode", "empty"}}, 200, "", false},
         {{{"answer", json::array({1, 2})}}, 200, "[1,2]", true},
         {{{"http_status", 500}}, 500, "", true},
@@ -167,9 +177,12 @@ TEST_F(SandboxTest, MalformedControlIsRefusedAndChangesNothing) {
 }
 
 TEST_F(SandboxTest, KeepsFormFieldsDecodedAndMultipartPartsInOrder) {
-    client->Post("/get_parameters", "token=a%26timestamp%3D1%3Db&timestamp=0000&empty=",
-                 "application/x-www-form-urlencoded");
-    const std::string jpeg("\xFF\xD8\xFF\x00\x10" "binary\r\n--", 15);
+    client->Post("/get_parameters",
+                 "token=a%26timestamp%3D1%3Db&timestamp=0000&empty=", "application/x-www-form-urlencoded");
+    const std::string jpeg(
+        "\xFF\xD8\xFF\x00\x10"
+        "binary\r\n--",
+        15);
     httplib::MultipartFormDataItems items = {
         {"token", "tok\"en\r\nline", "", ""},
         {"file_2", jpeg, "file_2", "image/jpeg"},
@@ -223,10 +236,11 @@ TEST(SandboxStart, RefusesAMissingOrBrokenAnswerFile) {
 }
 
 TEST(SandboxAddresses, OnlyServiceAddressesAreRewrittenAndPathsKept) {
-    json answer = {{"log_text_url", "https://example.org:8443/deep/path?q=1"},
-                   {"nested", {{"matching_multiple_api_url", "http://h/compare"}, {"other_url", "http://h/x"}}},
-                   {"api_url", ""},
-                   {"get_parameters_url", "ftp://h/x"}};
+    json answer = {
+        {"log_text_url", "https://example.org:8443/deep/path?q=1"},
+        {"nested", {{"matching_multiple_api_url", "http://h/compare"}, {"other_url", "http://h/x"}}},
+        {"api_url", ""},
+        {"get_parameters_url", "ftp://h/x"}};
     SandboxServer::pointAddressesAt(answer, "http://127.0.0.1:9");
     EXPECT_EQ(answer["log_text_url"], "http://127.0.0.1:9/deep/path?q=1");
     EXPECT_EQ(answer["nested"]["matching_multiple_api_url"], "http://127.0.0.1:9/compare");

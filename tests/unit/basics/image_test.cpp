@@ -45,7 +45,8 @@ TEST(Image, CropOutsideOrOfNothingIsEmpty) {
     EXPECT_TRUE(gradient(64, 48).crop(Rect{}).empty());
     EXPECT_TRUE(gradient(64, 48).crop(Rect{100, 100, 10, 10}).empty());
     EXPECT_TRUE(Image().crop(Rect{0, 0, 10, 10}).empty());
-    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN(),
+                 inf = std::numeric_limits<double>::infinity();
     EXPECT_TRUE(gradient(64, 48).crop(Rect{nan, 0, 10, 10}).empty());
     EXPECT_TRUE(gradient(64, 48).crop(Rect{0, 0, inf, 10}).empty());
 }

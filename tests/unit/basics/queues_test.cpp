@@ -53,7 +53,8 @@ TEST(SerialQueue, ManyThreadsPostingWhileTheWorkerWaitsOnADelayedTask) {
         for (int t = 0; t < threads; ++t) {
             posters.emplace_back([&, t] {
                 for (int i = 0; i < perThread; ++i) {
-                    if ((i + t) % 3 == 0) queue.asyncAfter(std::chrono::milliseconds(1 + i % 7), [&] { ++ran; });
+                    if ((i + t) % 3 == 0)
+                        queue.asyncAfter(std::chrono::milliseconds(1 + i % 7), [&] { ++ran; });
                     else queue.async([&] { ++ran; });
                     if (i % 50 == 0) std::this_thread::yield();
                 }

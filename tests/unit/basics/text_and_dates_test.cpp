@@ -19,7 +19,7 @@ TEST(Unicode, FoldsDiacriticsOnly) {
 TEST(Unicode, CountsUserPerceivedCharactersAndComparesCanonically) {
     EXPECT_EQ(unicode::graphemeCount(""), 0u);
     EXPECT_EQ(unicode::graphemeCount("abc"), 3u);
-    EXPECT_EQ(unicode::graphemeCount("e\xCC\x81t\xC3\xA9"), 3u);  // e+accent, t, é
+    EXPECT_EQ(unicode::graphemeCount("e\xCC\x81t\xC3\xA9"), 3u);                // e+accent, t, é
     EXPECT_EQ(unicode::graphemeCount("\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"), 1u);  // a flag
     EXPECT_TRUE(unicode::canonicallyEqual("\xC3\xA9", "e\xCC\x81"));
     EXPECT_FALSE(unicode::canonicallyEqual("e", "E"));
@@ -32,11 +32,20 @@ TEST(CalendarDate, ParsesOnlyRealDaysOfEightDigits) {
         const char* dotted;  // nullptr: refused
     };
     const Case cases[] = {
-        {"01022020", "01.02.2020"}, {"29022020", "29.02.2020"}, {"29022021", nullptr},
-        {"31022020", nullptr},      {"", nullptr},             {"1022020", nullptr},
-        {"0102202a", nullptr},      {"00012020", nullptr},      {"01132020", nullptr},
-        {"01010000", nullptr},      {"29021900", nullptr},      {"29022000", "29.02.2000"},
-        {"31129999", "31.12.9999"}, {"０1022020", nullptr},
+        {"01022020", "01.02.2020"},
+        {"29022020", "29.02.2020"},
+        {"29022021", nullptr},
+        {"31022020", nullptr},
+        {"", nullptr},
+        {"1022020", nullptr},
+        {"0102202a", nullptr},
+        {"00012020", nullptr},
+        {"01132020", nullptr},
+        {"01010000", nullptr},
+        {"29021900", nullptr},
+        {"29022000", "29.02.2000"},
+        {"31129999", "31.12.9999"},
+        {"０1022020", nullptr},
     };
     for (const auto& c : cases) {
         auto date = CalendarDate::parseDayMonthYear(c.text);

@@ -1,12 +1,12 @@
 #include "Clips.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/ImageCv.h"

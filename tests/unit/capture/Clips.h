@@ -38,7 +38,8 @@ std::string writeCodedClip(const TempDir& dir, const std::string& name, int fram
 std::string writeTurnedMp4(const TempDir& dir, const std::string& name, int frames, int clockwise);
 
 // A picture of one colour (BGR), written as PNG.
-std::string writeSolidPicture(const TempDir& dir, const std::string& name, cv::Scalar colour, cv::Size size = kClipSize);
+std::string writeSolidPicture(const TempDir& dir, const std::string& name, cv::Scalar colour,
+                              cv::Size size = kClipSize);
 
 // Mean BGR colour of a BGRA or BGR image's pixels inside the rectangle.
 cv::Scalar meanColour(const orvid::Image& image, cv::Rect area);

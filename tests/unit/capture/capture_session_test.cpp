@@ -125,7 +125,8 @@ std::vector<int> countingTo(int count) {
 class CaptureSessionTest : public ::testing::Test {
 protected:
     std::string clip(int frames, double fps = 30) {
-        const std::string path = writeCodedClip(dir_, "clip" + std::to_string(clips_++) + ".avi", frames, fps);
+        const std::string path =
+            writeCodedClip(dir_, "clip" + std::to_string(clips_++) + ".avi", frames, fps);
         if (path.empty()) ADD_FAILURE() << "OpenCV cannot write an MJPG clip";
         return path;
     }
@@ -356,6 +357,7 @@ TEST_F(CaptureSessionTest, TheSelfieLayoutHandsTheFrontCamerasBuffer) {
     ASSERT_EQ(frame.width(), 960);
     ASSERT_EQ(frame.height(), 540);
     ASSERT_EQ(frame.channels(), 4);
-    EXPECT_LT(cv::norm(meanColour(frame, cv::Rect(0, 0, 80, 540)) - cv::Scalar(0, 0, 255, 255)), 10);  // top → left
+    EXPECT_LT(cv::norm(meanColour(frame, cv::Rect(0, 0, 80, 540)) - cv::Scalar(0, 0, 255, 255)),
+              10);  // top → left
     EXPECT_LT(cv::norm(meanColour(frame, cv::Rect(100, 0, 860, 540)) - cv::Scalar(255, 255, 255, 255)), 10);
 }

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <set>
 
 #include "Clips.h"
@@ -65,27 +65,35 @@ TakenFrames take(CaptureSource source, std::optional<std::size_t> only = std::nu
 
 TEST(DocumentCapturePreset, OnlyThePassportsDigitsAskForFullHd) {
     const std::vector<std::pair<std::string, CapturePreset>> cases{
-        {"03", CapturePreset::Hd1920x1080},   {"03fra", CapturePreset::Hd1920x1080},
-        {"fra03", CapturePreset::Hd1920x1080}, {"0102mar", CapturePreset::Photo},
-        {"0405mar", CapturePreset::Photo},     {"14", CapturePreset::Photo},
-        {"3", CapturePreset::Photo},           {"003", CapturePreset::Photo},
-        {"", CapturePreset::Photo},            {"0 3", CapturePreset::Hd1920x1080},
+        {"03", CapturePreset::Hd1920x1080},
+        {"03fra", CapturePreset::Hd1920x1080},
+        {"fra03", CapturePreset::Hd1920x1080},
+        {"0102mar", CapturePreset::Photo},
+        {"0405mar", CapturePreset::Photo},
+        {"14", CapturePreset::Photo},
+        {"3", CapturePreset::Photo},
+        {"003", CapturePreset::Photo},
+        {"", CapturePreset::Photo},
+        {"0 3", CapturePreset::Hd1920x1080},
     };
-    for (const auto& [type, preset] : cases) EXPECT_EQ(documentCapturePreset(type), preset) << "'" << type << "'";
+    for (const auto& [type, preset] : cases)
+        EXPECT_EQ(documentCapturePreset(type), preset) << "'" << type << "'";
     EXPECT_EQ(presetSize(CapturePreset::Hd1920x1080), (FrameSize{1920, 1080}));
     EXPECT_EQ(presetSize(CapturePreset::IFrame960x540), (FrameSize{960, 540}));
     EXPECT_TRUE(presetSize(CapturePreset::Photo).empty());
 }
 
 TEST(DocumentCapturePreset, ThePhotoModeIsTheLargestFourByThreeElseTheLargest) {
-    EXPECT_EQ(photoMode({{640, 480}, {1920, 1080}, {1280, 960}, {1280, 720}, {320, 240}}), (FrameSize{1280, 960}));
+    EXPECT_EQ(photoMode({{640, 480}, {1920, 1080}, {1280, 960}, {1280, 720}, {320, 240}}),
+              (FrameSize{1280, 960}));
     EXPECT_EQ(photoMode({{640, 360}, {1920, 1080}, {1280, 720}}), (FrameSize{1920, 1080}));
     EXPECT_EQ(photoMode({}), FrameSize{});
 }
 
 TEST(CaptureDeviceDiscovery, TriesTheConfiguredDeviceFirstThenTheVideoNodesInNumberOrder) {
     TempDir dir;
-    for (const char* name : {"video10", "video2", "video0", "videoX", "audio1", "video"}) touch(dir.file(name));
+    for (const char* name : {"video10", "video2", "video0", "videoX", "audio1", "video"})
+        touch(dir.file(name));
     std::vector<std::string> tried;
     std::set<std::string> working;
     CaptureDeviceDiscovery discovery(dir.path().string(), [&](const std::string& path) {
@@ -95,7 +103,8 @@ TEST(CaptureDeviceDiscovery, TriesTheConfiguredDeviceFirstThenTheVideoNodesInNum
     const std::string v0 = dir.file("video0"), v2 = dir.file("video2"), v10 = dir.file("video10");
     EXPECT_EQ(discovery.candidates(), (std::vector<std::string>{v0, v2, v10}));
     EXPECT_EQ(discovery.candidates("10"), (std::vector<std::string>{v10, v0, v2}));
-    EXPECT_EQ(discovery.candidates("/elsewhere/cam"), (std::vector<std::string>{"/elsewhere/cam", v0, v2, v10}));
+    EXPECT_EQ(discovery.candidates("/elsewhere/cam"),
+              (std::vector<std::string>{"/elsewhere/cam", v0, v2, v10}));
 
     working = {v2, v10};
     EXPECT_EQ(discovery.bestDevice(), v2);
@@ -160,8 +169,8 @@ TEST(CaptureSource, BadFilesGetAClearErrorAtSetUpWithoutOpenCvsOwnLog) {
     for (const auto& [files, error] : cases) {
         testing::internal::CaptureStderr();
         CaptureSession session(CaptureSource::fromFiles(files));
-        const CaptureSetup setup = session.configure({"ocr.serial.queue", CapturePreset::Photo, FrameLayout::Upright,
-                                                      [](const Image&) {}, [] {}});
+        const CaptureSetup setup = session.configure(
+            {"ocr.serial.queue", CapturePreset::Photo, FrameLayout::Upright, [](const Image&) {}, [] {}});
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(setup.error, error);
         EXPECT_EQ(log, "") << "for " << files.back();
@@ -171,17 +180,20 @@ TEST(CaptureSource, BadFilesGetAClearErrorAtSetUpWithoutOpenCvsOwnLog) {
 
     CaptureSource source = CaptureSource::fromFiles({picture});
     source.framesPerStill = 0;
-    EXPECT_FALSE(CaptureSession(source).configure({"q", CapturePreset::Photo, FrameLayout::Upright, {}, {}}).ok());
+    EXPECT_FALSE(
+        CaptureSession(source).configure({"q", CapturePreset::Photo, FrameLayout::Upright, {}, {}}).ok());
     source = CaptureSource::fromFiles({clip});
     source.speed = -1;
-    EXPECT_FALSE(CaptureSession(source).configure({"q", CapturePreset::Photo, FrameLayout::Upright, {}, {}}).ok());
+    EXPECT_FALSE(
+        CaptureSession(source).configure({"q", CapturePreset::Photo, FrameLayout::Upright, {}, {}}).ok());
 }
 
 // A phone stores a clip filmed sideways as turned frames plus the turn that shows them upright.
 TEST(CaptureSource, AClipsStoredTurnIsAppliedSoItsFramesComeUpright) {
     TempDir dir;
     for (int clockwise : {0, 90, 180, 270}) {
-        const std::string path = writeTurnedMp4(dir, "turned" + std::to_string(clockwise) + ".mp4", 5, clockwise);
+        const std::string path =
+            writeTurnedMp4(dir, "turned" + std::to_string(clockwise) + ".mp4", 5, clockwise);
         if (path.empty()) GTEST_SKIP() << "OpenCV cannot write MP4 here";
         EXPECT_EQ(VideoRotation::clockwiseDegrees(path), clockwise);
         const TakenFrames all = take(CaptureSource::fromFiles({path}));
@@ -202,7 +214,8 @@ TEST(CaptureSource, TheRealSelfieClipComesUpright) {
     const std::filesystem::path faces = "/work/shared/testdata/faces/video";
     const auto clip = faces / "new_face_video-90.mp4";
     const auto still = faces / "frames" / "new_face_video_f0033.jpg";
-    if (!std::filesystem::exists(clip) || !std::filesystem::exists(still)) GTEST_SKIP() << "no real selfie clip here";
+    if (!std::filesystem::exists(clip) || !std::filesystem::exists(still))
+        GTEST_SKIP() << "no real selfie clip here";
     const TakenFrames taken = take(CaptureSource::fromFiles({clip.string()}), 33);
     ASSERT_TRUE(taken.setup.ok()) << taken.setup.error;
     ASSERT_EQ(taken.frames.size(), 1u);

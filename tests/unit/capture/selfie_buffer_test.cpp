@@ -17,8 +17,8 @@ TEST(SelfieBuffer, ThePortraitRegionIsTheLargestCentredNineBySixteen) {
     const std::vector<Case> cases{
         {1280, 720, {437, 0, 405, 720}},  // a webcam: a band of the middle
         {640, 480, {185, 0, 270, 480}},
-        {720, 1280, {0, 0, 720, 1280}},   // already 9:16
-        {500, 1000, {0, 55, 500, 889}},   // taller than 9:16: a band across
+        {720, 1280, {0, 0, 720, 1280}},  // already 9:16
+        {500, 1000, {0, 55, 500, 889}},  // taller than 9:16: a band across
         {1, 1, {0, 0, 1, 1}},
         {0, 480, {}},
     };
@@ -43,9 +43,9 @@ TEST(SelfieBuffer, TheUprightFramesTopBecomesTheBuffersLeftEdge) {
     auto near = [&](cv::Rect area, cv::Scalar bgr) {
         return cv::norm(meanColour(buffer, area) - cv::Scalar(bgr[0], bgr[1], bgr[2], 255)) < 12;
     };
-    EXPECT_TRUE(near({0, 100, 80, 340}, {0, 0, 255}));          // top -> left edge
-    EXPECT_TRUE(near({200, 470, 700, 70}, {0, 255, 0}));        // left -> bottom edge
-    EXPECT_TRUE(near({200, 0, 760, 400}, {255, 255, 255}));     // right and bottom -> top and right
+    EXPECT_TRUE(near({0, 100, 80, 340}, {0, 0, 255}));       // top -> left edge
+    EXPECT_TRUE(near({200, 470, 700, 70}, {0, 255, 0}));     // left -> bottom edge
+    EXPECT_TRUE(near({200, 0, 760, 400}, {255, 255, 255}));  // right and bottom -> top and right
     cv::Mat pixels = toMat(buffer), blue;
     cv::inRange(pixels, cv::Scalar(200, 0, 0, 0), cv::Scalar(255, 80, 80, 255), blue);
     EXPECT_EQ(cv::countNonZero(blue), 0) << "nothing outside the portrait region is kept";

@@ -53,7 +53,9 @@ struct ScriptedAnswer {
 class LoopbackServer {
 public:
     LoopbackServer() {
-        auto handler = [this](const httplib::Request& request, httplib::Response& response) { answer(request, response); };
+        auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+            answer(request, response);
+        };
         server_.Post(R"(/.*)", handler);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -67,7 +69,9 @@ public:
         thread_.join();
     }
 
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     // Answers are used in order; when none is left, the default answer is given.
     void script(ScriptedAnswer answer) {
@@ -131,10 +135,8 @@ private:
             }
         }
         response.status = scripted.status;
-        if (scripted.streamed)
-            stream(response, *scripted.streamed, scripted.contentType);
-        else if (!scripted.body.empty())
-            response.set_content(scripted.body, scripted.contentType.c_str());
+        if (scripted.streamed) stream(response, *scripted.streamed, scripted.contentType);
+        else if (!scripted.body.empty()) response.set_content(scripted.body, scripted.contentType.c_str());
     }
 
     void stream(httplib::Response& response, const StreamedBody& streamed, const std::string& contentType) {

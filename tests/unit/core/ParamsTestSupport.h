@@ -49,7 +49,9 @@ protected:
     }
 
     // Points the Documents directory elsewhere (takes effect at the next restartProcess).
-    static void useDocuments(const fs::path& directory) { setenv("ORVID_DOCUMENTS_DIR", directory.c_str(), 1); }
+    static void useDocuments(const fs::path& directory) {
+        setenv("ORVID_DOCUMENTS_DIR", directory.c_str(), 1);
+    }
 
     // The singletons as a new process on the same Documents directory would create them.
     static void restartProcess() {

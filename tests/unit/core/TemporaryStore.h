@@ -36,8 +36,8 @@ protected:
     }
 
     // A product row: its active services and languages joined with "-", as the store keeps lists.
-    static void storeProduct(const std::string& product, const std::string& services, const std::string& languages,
-                             const std::string& logTextUrl = "") {
+    static void storeProduct(const std::string& product, const std::string& services,
+                             const std::string& languages, const std::string& logTextUrl = "") {
         orvIdDataFile::shared().InsertIntoProduct(product, "", "", logTextUrl, services, languages);
     }
 

@@ -147,8 +147,9 @@ TEST_F(BuilderTest, RefusalErrorCarriesDomainCodeAndExactlyTwoTexts) {
         {402, {{"status_code", "402"}, {"status_label", "Language is not supported"}}},
         {201, {{"status_code", "201"}, {"status_label", "no document photo founded"}}},
         {403, {{"status_code", "403"}, {"status_label", "OrvId is not configured"}}},
-        {903, {{"status_code", "903"},
-               {"status_label", "service id not valid or document type not supported in this service"}}},
+        {903,
+         {{"status_code", "903"},
+          {"status_label", "service id not valid or document type not supported in this service"}}},
     };
     EXPECT_EQ(delegate->errors, expected);
     for (const auto& error : delegate->errors) EXPECT_EQ(error.domain, "OrvId-Conf");
@@ -182,9 +183,8 @@ TEST_F(BuilderTest, SameScreensHandedOutPreparedWithTheLatestSession) {
     const auto first = builder().getDocAnalysisInstance("0102mar", "fra", "guid-1");
     const auto second = builder().getDocAnalysisInstance("03fra", "eng", "guid-2");
     EXPECT_EQ(first, second);
-    EXPECT_EQ(docScreen().setUps,
-              (std::vector<std::tuple<std::string, std::string, std::string>>{{"0102mar", "fra", "guid-1"},
-                                                                              {"03fra", "eng", "guid-2"}}));
+    EXPECT_EQ(docScreen().setUps, (std::vector<std::tuple<std::string, std::string, std::string>>{
+                                      {"0102mar", "fra", "guid-1"}, {"03fra", "eng", "guid-2"}}));
     const FacePhotoMap photos = {{"a", {orvIdFacePhoto(Image(), 52)}}, {"b", {}}};
     const auto face1 = builder().getFaceRecInstance(photos, "fra", "guid-3");
     const auto face2 = builder().getFaceRecInstance(kPhotos, "eng", "guid-4");

@@ -35,7 +35,8 @@ class HeldLock {
 public:
     explicit HeldLock(const fs::path& path) {
         EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
     }
     ~HeldLock() { release(); }
     void release() {
@@ -86,10 +87,12 @@ TEST_F(DamagedDatabase, aDamagedFileIsMovedAsideKeptWholeAndANewDatabaseServes) 
         std::function<void(const fs::path&)> damage;
     };
     const Case cases[] = {
-        {"random bytes", [](const fs::path& path) {
+        {"random bytes",
+         [](const fs::path& path) {
              std::ofstream(path, std::ios::binary | std::ios::trunc) << randomBytes(20000, 1);
          }},
-        {"a page in the middle overwritten", [](const fs::path& path) { overwrite(path, 3 * 4096, randomBytes(4096, 2)); }},
+        {"a page in the middle overwritten",
+         [](const fs::path& path) { overwrite(path, 3 * 4096, randomBytes(4096, 2)); }},
         {"truncated to half", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
         {"truncated inside its header", [](const fs::path& path) { fs::resize_file(path, 50); }},
         {"header overwritten", [](const fs::path& path) { overwrite(path, 0, randomBytes(100, 3)); }},
@@ -240,8 +243,9 @@ protected:
     std::pair<bool, std::optional<OrvIdError>> load() {
         std::promise<std::pair<bool, std::optional<OrvIdError>>> promise;
         auto future = promise.get_future();
-        OrvIdConfigure::shared().loadAndConfigure(
-            [&](bool success, std::optional<OrvIdError> error) { promise.set_value({success, std::move(error)}); });
+        OrvIdConfigure::shared().loadAndConfigure([&](bool success, std::optional<OrvIdError> error) {
+            promise.set_value({success, std::move(error)});
+        });
         EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
         http::waitForAll();
         return future.get();
@@ -253,12 +257,12 @@ protected:
 TEST_F(StoringTheConfiguration, aNewConfigurationHandedOverHasNotSetTheFlagYet) {
     service.answer(sampleAnswer(11));
     std::promise<bool> flagAtHandOver;
-    OrvIdConf::shared().getConf([&](bool success, std::optional<nlohmann::json> configuration,
-                                    std::optional<OrvIdError>) {
-        EXPECT_TRUE(success);
-        EXPECT_TRUE(configuration);
-        flagAtHandOver.set_value(OrvIdConf::shared().configDidLoaded());
-    });
+    OrvIdConf::shared().getConf(
+        [&](bool success, std::optional<nlohmann::json> configuration, std::optional<OrvIdError>) {
+            EXPECT_TRUE(success);
+            EXPECT_TRUE(configuration);
+            flagAtHandOver.set_value(OrvIdConf::shared().configDidLoaded());
+        });
     auto future = flagAtHandOver.get_future();
     ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
     http::waitForAll();

@@ -15,9 +15,9 @@
 namespace orvid {
 namespace {
 
+using loopback::eventually;
 using loopback::LoopbackServer;
 using loopback::ScriptedAnswer;
-using loopback::eventually;
 using nlohmann::json;
 
 const std::string kB = "0F3C1D2E-4A5B-4C6D-8E7F-9A0B1C2D3E4F";
@@ -50,11 +50,11 @@ TEST(MultipartBodyTest, TextPartsPrecedeJpegPartsByteForByte) {
     const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0x00, 0x0D, 0x0A, 0xFF, 0xD9};
     const std::string body = MultipartBody::build(kB, {{"token", "T0K"}, {"guid", "17"}}, {{"slf", jpeg}});
     const std::string expected =
-        "\r\n--" + kB + "\r\n" + "Content-Disposition: form-data; name=\"guid\"\r\n\r\n17" +
-        "\r\n--" + kB + "\r\n" + "Content-Disposition: form-data; name=\"token\"\r\n\r\nT0K" +
-        "\r\n--" + kB + "\r\n" + "Content-Disposition: form-data; name=\"slf\"; filename=\"slf\"\r\n" +
-        "Content-Type: image/jpeg\r\n\r\n" + std::string("\xFF\xD8\x00\x0D\x0A\xFF\xD9", 7) +
-        "\r\n--" + kB + "--\r\n";
+        "\r\n--" + kB + "\r\n" + "Content-Disposition: form-data; name=\"guid\"\r\n\r\n17" + "\r\n--" + kB +
+        "\r\n" + "Content-Disposition: form-data; name=\"token\"\r\n\r\nT0K" + "\r\n--" + kB + "\r\n" +
+        "Content-Disposition: form-data; name=\"slf\"; filename=\"slf\"\r\n" +
+        "Content-Type: image/jpeg\r\n\r\n" + std::string("\xFF\xD8\x00\x0D\x0A\xFF\xD9", 7) + "\r\n--" + kB +
+        "--\r\n";
     EXPECT_EQ(body, expected);
 }
 
@@ -86,9 +86,10 @@ TEST_F(MultipartRequestTest, ServerReceivesEveryPartAsSent) {
     const auto received = server.received();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].path, "/compare_multi_doc_vs_selfie");
-    EXPECT_TRUE(std::regex_match(received[0].contentType,
-                                 std::regex("multipart/form-data; boundary=[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
-                                            "[0-9A-F]{4}-[0-9A-F]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(received[0].contentType,
+                         std::regex("multipart/form-data; boundary=[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                                    "[0-9A-F]{4}-[0-9A-F]{12}")))
         << received[0].contentType;
     const auto& parts = received[0].parts;
     ASSERT_EQ(parts.size(), 5u);
@@ -125,14 +126,21 @@ TEST_F(MultipartRequestTest, StoredAnswerByKindOfReply) {
         ScriptedAnswer reply;
         json expected;
     } cases[] = {
-        {"object", {200, R"({"status_code":"000","score":0.87,"faces":[1,2]})"},
+        {"object",
+         {200, R"({"status_code":"000","score":0.87,"faces":[1,2]})"},
          {{"status_code", "000"}, {"score", 0.87}, {"faces", {1, 2}}}},
-        {"error status with an object", {500, R"({"status_code":"105","status_label":"no face"})"},
+        {"error status with an object",
+         {500, R"({"status_code":"105","status_label":"no face"})"},
          {{"status_code", "105"}, {"status_label", "no face"}}},
-        {"plain text", {200, "Internal error", "text/plain"},
+        {"plain text",
+         {200, "Internal error", "text/plain"},
          {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
-        {"array", {200, "[1,2]"}, {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
-        {"bare number", {200, "42"}, {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
+        {"array",
+         {200, "[1,2]"},
+         {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
+        {"bare number",
+         {200, "42"},
+         {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
         {"no data", {200, ""}, {{"status_code", "999"}, {"status_label", "Could not get any response"}}},
         {"empty object", {200, "{}"}, json::object()},
     };
@@ -152,7 +160,7 @@ TEST_F(MultipartRequestTest, TransferFailuresStoreA999AnswerWithTheirDescription
     const int closedPort = unusedLoopbackPort();
     const std::string addresses[] = {
         "http://127.0.0.1:" + std::to_string(closedPort) + "/x",  // nothing listens
-        "ftp://127.0.0.1/x",                                       // not http or https
+        "ftp://127.0.0.1/x",                                      // not http or https
         "not an address",
         "",
     };
@@ -170,9 +178,11 @@ TEST_F(MultipartRequestTest, TransferFailuresStoreA999AnswerWithTheirDescription
 
 TEST_F(MultipartRequestTest, ImageThatCannotBeEncodedRefusesTheRequest) {
     orvMultipartRequest request;
-    request.sendMultipartRequest(server.url("/x"), {{"slf", Image()}, {"doc_1_1", gradient(8, 8)}}, {{"k", "v"}});
+    request.sendMultipartRequest(server.url("/x"), {{"slf", Image()}, {"doc_1_1", gradient(8, 8)}},
+                                 {{"k", "v"}});
     EXPECT_TRUE(request.hasResponse());
-    EXPECT_EQ(request.getResponse(), json({{"status_code", "999"}, {"status_label", "Could not encode an image as JPEG"}}));
+    EXPECT_EQ(request.getResponse(),
+              json({{"status_code", "999"}, {"status_label", "Could not encode an image as JPEG"}}));
     http::waitForAll();
     EXPECT_TRUE(server.received().empty());
 }

@@ -56,7 +56,8 @@ TEST_F(ParameterDatabase, insertsAppendAndStoreValuesExactly) {
     const auto empty = sql("SELECT typeof(api_url), api_url FROM products WHERE api_url = '';");
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_EQ(empty[0][0], "text");  // stored as text, not NULL
-    const auto special = sql("SELECT api_url, log_img_url, log_text_url FROM products WHERE active_services = 'x';");
+    const auto special =
+        sql("SELECT api_url, log_img_url, log_text_url FROM products WHERE active_services = 'x';");
     ASSERT_EQ(special.size(), 1u);
     EXPECT_EQ(special[0], (std::vector<std::string>{"it's", "\"quoted\"", "a;b; DROP TABLE products;--"}));
     EXPECT_EQ(sql("SELECT api_url, length(api_url) FROM products WHERE idProduct = '02';")[0],
@@ -65,15 +66,21 @@ TEST_F(ParameterDatabase, insertsAppendAndStoreValuesExactly) {
 
 TEST_F(ParameterDatabase, eachInsertPutsItsArgumentsInTheirNamedColumns) {
     insertOneRowEach();
-    EXPECT_EQ(sql("SELECT idChecks, idService_check, idProduct_check, checkConfigs, neededFiles FROM Checks;")[0],
-              (std::vector<std::string>{"11", "0102mar", "01", "{}", ""}));
-    EXPECT_EQ(sql("SELECT idservices, idProduct, active_checks, active_neededFiles, serviceConfigs FROM services;")[0],
-              (std::vector<std::string>{"0102mar", "01", "11", "", "{}"}));
-    EXPECT_EQ(sql("SELECT idTxtService, idProduct_txtService, idService_txtSerivce, langTxtService, txtService "
-                  "FROM textService;")[0],
-              (std::vector<std::string>{"1", "01", "0102", "fra", "Recto"}));
-    EXPECT_EQ(sql("SELECT idTxtCheck, idProduct_txtChecks, idCheckNumber, langTxtCheck, txtCheck FROM textChecks;")[0],
-              (std::vector<std::string>{"11", "01", "1", "fra", "Aucun document"}));
+    EXPECT_EQ(
+        sql("SELECT idChecks, idService_check, idProduct_check, checkConfigs, neededFiles FROM Checks;")[0],
+        (std::vector<std::string>{"11", "0102mar", "01", "{}", ""}));
+    EXPECT_EQ(
+        sql("SELECT idservices, idProduct, active_checks, active_neededFiles, serviceConfigs FROM services;")
+            [0],
+        (std::vector<std::string>{"0102mar", "01", "11", "", "{}"}));
+    EXPECT_EQ(
+        sql("SELECT idTxtService, idProduct_txtService, idService_txtSerivce, langTxtService, txtService "
+            "FROM textService;")[0],
+        (std::vector<std::string>{"1", "01", "0102", "fra", "Recto"}));
+    EXPECT_EQ(
+        sql("SELECT idTxtCheck, idProduct_txtChecks, idCheckNumber, langTxtCheck, txtCheck FROM textChecks;")
+            [0],
+        (std::vector<std::string>{"11", "01", "1", "fra", "Aucun document"}));
     EXPECT_EQ(sql("SELECT * FROM SdkSetting;")[0],
               (std::vector<std::string>{"1", "0", "no", "fra", "", "2", "#1", "#2", "#3", "#4"}));
 }

@@ -22,9 +22,9 @@ TEST_F(ParameterQueries, emptyTablesGiveEmptyAnswers) {
     EXPECT_EQ(params().getServiceConfig("01", "0102mar"), "");
     EXPECT_EQ(params().getCheckConfig("02", "01", "01"), "");
     EXPECT_EQ(params().getGlobalSdkParams(), (std::map<std::string, std::string>{{"corners_color", ""},
-                                                                                {"detected_face_color", ""},
-                                                                                {"detected_text_color", ""},
-                                                                                {"text_color", ""}}));
+                                                                                 {"detected_face_color", ""},
+                                                                                 {"detected_text_color", ""},
+                                                                                 {"text_color", ""}}));
     EXPECT_TRUE(params().getActiveServices("01").empty());
     EXPECT_TRUE(params().getActiveLamguages("01").empty());
     EXPECT_TRUE(params().getActiveChecks("01", "0102mar").empty());
@@ -65,8 +65,9 @@ TEST_F(ParameterQueries, singleValuesComeFromTheFirstRowColoursAndAddressesFromT
     EXPECT_EQ(params().getGlobalSdkParams().at("text_color"), "#B4");
     EXPECT_EQ(params().getActiveServices("01"), Texts{"X"});
     EXPECT_EQ(params().getServiceConfig("01", "S"), "{\"first\":1}");
-    EXPECT_EQ(params().getProductApiUrls("01"), (std::map<std::string, std::string>{
-                                                    {"api_url", "api2"}, {"log_img_url", "img2"}, {"log_text_url", "text2"}}));
+    EXPECT_EQ(params().getProductApiUrls("01"),
+              (std::map<std::string, std::string>{
+                  {"api_url", "api2"}, {"log_img_url", "img2"}, {"log_text_url", "text2"}}));
     EXPECT_FALSE(params().getProductApiUrls("02").count("log_text_url"));
 }
 
@@ -109,7 +110,8 @@ TEST_F(ParameterQueries, argumentsHoldingQuotesAreMatchedLiterallyNeverAsSql) {
 
 TEST_F(ParameterQueries, aNullColumnReadsAsEmptyText) {
     sql("INSERT INTO products(idProduct, active_services) VALUES ('01', NULL);");
-    sql("INSERT INTO textService(idTxtService, idProduct_txtService, idService_txtSerivce, langTxtService, txtService)"
+    sql("INSERT INTO textService(idTxtService, idProduct_txtService, idService_txtSerivce, langTxtService, "
+        "txtService)"
         " VALUES ('1', '01', '0102', 'fra', NULL);");
     EXPECT_EQ(params().getActiveServices("01"), Texts{""});
     EXPECT_EQ(params().getProductApiUrls("01").at("log_text_url"), "");

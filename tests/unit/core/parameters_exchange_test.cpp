@@ -52,9 +52,10 @@ protected:
     ExchangeOutcome exchange() {
         std::promise<ExchangeOutcome> promise;
         auto future = promise.get_future();
-        OrvIdConf::shared().getConf([&](bool success, std::optional<json> configuration, std::optional<OrvIdError> error) {
-            promise.set_value({success, std::move(configuration), std::move(error)});
-        });
+        OrvIdConf::shared().getConf(
+            [&](bool success, std::optional<json> configuration, std::optional<OrvIdError> error) {
+                promise.set_value({success, std::move(configuration), std::move(error)});
+            });
         EXPECT_EQ(future.wait_for(20s), std::future_status::ready);
         http::waitForAll();
         return future.get();
@@ -98,12 +99,15 @@ TEST_F(ParametersExchange, aFreshInstallationPostsSevenFieldsAndStoresTheNewConf
     const auto& params = orvIdParams::shared();
     EXPECT_EQ(params.getCurrentTimeStamp(), "1717000000123");
     EXPECT_EQ(sql("SELECT * FROM SdkSetting;").at(0),
-              (std::vector<std::string>{"1717000000123", "0", "no", "fra", "",
-                                        "1717000000", "#CD5C5C", "#00FF00", "#0000FF", "#FFFFFF"}));
+              (std::vector<std::string>{"1717000000123", "0", "no", "fra", "", "1717000000", "#CD5C5C",
+                                        "#00FF00", "#0000FF", "#FFFFFF"}));
     EXPECT_EQ(params.getActiveServices("01"), (std::vector<std::string>{"0102mar", "03fra"}));
     EXPECT_EQ(params.getActiveLamguages("02"), (std::vector<std::string>{"fra", "eng"}));
-    EXPECT_EQ(params.getActiveChecks("01", "0102mar"), (std::vector<std::string>{"11", "13", "01", "04", "06"}));
-    EXPECT_EQ(dataUtils::shared().string2json(params.getServiceConfig("02", "01"))["security"]["NumberOfChecks"], "1");
+    EXPECT_EQ(params.getActiveChecks("01", "0102mar"),
+              (std::vector<std::string>{"11", "13", "01", "04", "06"}));
+    EXPECT_EQ(
+        dataUtils::shared().string2json(params.getServiceConfig("02", "01"))["security"]["NumberOfChecks"],
+        "1");
     EXPECT_EQ(dataUtils::shared().string2json(params.getCheckConfig("01", "03fra", "11"))["delay"], 8);
     EXPECT_EQ(params.getServiceHmis("01", "0102", "fra"),
               (std::vector<std::string>{"Présentez le recto", "Merci", "Présentez le verso"}));
@@ -191,7 +195,9 @@ TEST_F(ParametersExchange, failuresReportTheirCodeClearTheFlagAndKeepTheStoredCo
         {"empty body", "", 402, {}},
         {"bare number", "42", 402, {}},
         {"top-level array", "[]", 402, {}},
-        {"refusal", withStatus("104", "token not valid").dump(), 400,
+        {"refusal",
+         withStatus("104", "token not valid").dump(),
+         400,
          {{"status_code", "104"}, {"status_label", "token not valid"}}},
         {"no status", json{{"response_data", sampleAnswer()["response_data"]}}.dump(), 402, {}},
         {"status not text", json{{"status_code", 0}, {"status_label", "OK"}}.dump(), 402, {}},
@@ -278,12 +284,19 @@ TEST_F(ParametersExchange, aMalformedNewConfigurationIsRefusedWholeAndNothingIsS
         {"active service missing",
          [](json& r) { r["products_params"]["01"]["services_params"].erase("03fra"); }},
         {"active check missing",
-         [](json& r) { r["products_params"]["01"]["services_params"]["0102mar"]["checks_params"].erase("13"); }},
+         [](json& r) {
+             r["products_params"]["01"]["services_params"]["0102mar"]["checks_params"].erase("13");
+         }},
         {"checkConfigs not an object",
-         [](json& r) { r["products_params"]["02"]["services_params"]["01"]["checks_params"]["03"]["checkConfigs"] = "x"; }},
+         [](json& r) {
+             r["products_params"]["02"]["services_params"]["01"]["checks_params"]["03"]["checkConfigs"] = "x";
+         }},
         {"neededFiles with a number",
-         [](json& r) { r["products_params"]["01"]["services_params"]["03fra"]["active_neededFiles"] = json::array({1}); }},
-        {"text leaf a number", [](json& r) { r["products_params"]["01"]["checks_hmi"]["11"]["fra"]["1"] = 3; }},
+         [](json& r) {
+             r["products_params"]["01"]["services_params"]["03fra"]["active_neededFiles"] = json::array({1});
+         }},
+        {"text leaf a number",
+         [](json& r) { r["products_params"]["01"]["checks_hmi"]["11"]["fra"]["1"] = 3; }},
         {"services_hmi language not an object",
          [](json& r) { r["products_params"]["02"]["services_hmi"]["01"]["fra"] = "x"; }},
     };

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
-#include <nlohmann/json.hpp>
 
 #include "orvid/OrvIdDocAnalysisResult.h"
 #include "orvid/OrvIdFaceRecResult.h"
@@ -11,7 +11,8 @@ namespace orvid {
 namespace {
 
 Image solid(int width, int height, std::uint8_t value) {
-    return Image(width, height, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, value));
+    return Image(width, height, 3,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, value));
 }
 
 std::set<std::string> sideKeys(const OrvIdDocAnalysisResult& result) {
@@ -75,8 +76,8 @@ TEST(DocAnalysisResultTest, PushedFieldsReplaceAndKeepExistingKeys) {
     back.addFieldInfo("cin_id", "AB123456");
     back.addFieldInfo("address", "12 RUE [A]");
     result.pushDocumentFields(back);
-    EXPECT_EQ(result.documentFields(),
-              (std::map<std::string, std::string>{{"cin_id", "AB123456"}, {"sex", "M"}, {"address", "12 RUE [A]"}}));
+    EXPECT_EQ(result.documentFields(), (std::map<std::string, std::string>{
+                                           {"cin_id", "AB123456"}, {"sex", "M"}, {"address", "12 RUE [A]"}}));
 }
 
 TEST(DocAnalysisResultTest, FacePhotosKeepImageRateAndOrder) {

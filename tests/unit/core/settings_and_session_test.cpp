@@ -19,9 +19,9 @@ void storeParametersAddress(const std::string& url) {
 TEST_F(Settings, aStoredParametersAddressReplacesTheBuiltInOneOnlyWhenLongAndSafe) {
     const std::pair<std::string, bool> cases[] = {
         {"", false},
-        {"http:", false},                          // 5 characters
+        {"http:", false},  // 5 characters
         {"https://params.example/get_parameters", true},
-        {"http://10.0.0.1/get_parameters", false},  // plain http to another machine
+        {"http://10.0.0.1/get_parameters", false},    // plain http to another machine
         {"http://127.0.0.1:9/get_parameters", true},  // the sandbox on this machine
         {"file:///etc/passwd", false},
         {"ftp://params.example/get_parameters", false},
@@ -51,8 +51,10 @@ TEST_F(Settings, accessDataBeforeAnySetUp) {
     EXPECT_EQ(access.size(), 10u);
     EXPECT_EQ(access.at("institution_id"), "033");
     EXPECT_EQ(access.at("OrvIDLibVersion"), "1001");
-    EXPECT_TRUE(std::regex_match(access.at("device_id"), std::regex("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")));
-    for (const char* key : {"channel_id", "application_id", "product_id", "service_id", "sub_service_id", "token", "guid"})
+    EXPECT_TRUE(
+        std::regex_match(access.at("device_id"), std::regex("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")));
+    for (const char* key :
+         {"channel_id", "application_id", "product_id", "service_id", "sub_service_id", "token", "guid"})
         EXPECT_EQ(access.at(key), "") << key;
     EXPECT_EQ(SdkSetting::shared().OrvIDSDKVersion.get(), "1748");
     EXPECT_EQ(SdkSetting::shared().toast_text_color.get(), (SdkColor{255, 255, 255, 255}));
@@ -106,7 +108,9 @@ TEST_F(Settings, sessionStartsEmptyInEnglishAndVoicesFallBackToFrench) {
     EXPECT_EQ(OrvIdSession::shared().appLanguage.get(), "fra");
 
     EXPECT_EQ(OrvIdConstants::voiceLang.size(), 3u);
-    const std::pair<const char*, const char*> voices[] = {
-        {"fra", "fr-FR"}, {"ara", "ar-AR"}, {"eng", "en-EN"}, {"deu", "fr-FR"}, {"", "fr-FR"}, {"FRA", "fr-FR"}};
-    for (const auto& [language, voice] : voices) EXPECT_EQ(OrvIdConstants::voiceFor(language), voice) << language;
+    const std::pair<const char*, const char*> voices[] = {{"fra", "fr-FR"}, {"ara", "ar-AR"},
+                                                          {"eng", "en-EN"}, {"deu", "fr-FR"},
+                                                          {"", "fr-FR"},    {"FRA", "fr-FR"}};
+    for (const auto& [language, voice] : voices)
+        EXPECT_EQ(OrvIdConstants::voiceFor(language), voice) << language;
 }

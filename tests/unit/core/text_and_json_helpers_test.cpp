@@ -30,11 +30,20 @@ TEST(TextHelpers, offsetsCountCharactersFromEitherEnd) {
         std::optional<std::string> character;
     };
     const Case cases[] = {
-        {"abc", 0, "a"},  {"abc", -1, "c"},  {"abc", 2, "c"},   {"abc", -3, "a"},
-        {"abc", 3, {}},   {"abc", -4, {}},   {"", 0, {}},       {"", -1, {}},
-        {accented, 0, "e\xCC\x81"}, {accented, -1, "\xC3\xA9"}, {accented, 3, {}},
+        {"abc", 0, "a"},
+        {"abc", -1, "c"},
+        {"abc", 2, "c"},
+        {"abc", -3, "a"},
+        {"abc", 3, {}},
+        {"abc", -4, {}},
+        {"", 0, {}},
+        {"", -1, {}},
+        {accented, 0, "e\xCC\x81"},
+        {accented, -1, "\xC3\xA9"},
+        {accented, 3, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(characterAt(c.text, c.offset), c.character) << c.text << " " << c.offset;
+    for (const Case& c : cases)
+        EXPECT_EQ(characterAt(c.text, c.offset), c.character) << c.text << " " << c.offset;
 
     EXPECT_EQ(orvid::index("abc", 0), 0u);
     EXPECT_EQ(orvid::index("abc", -1), 2u);
@@ -45,8 +54,9 @@ TEST(TextHelpers, offsetsCountCharactersFromEitherEnd) {
 
 TEST(TextHelpers, rangesAreHalfOpen) {
     const std::tuple<std::string, long, long, std::string> cases[] = {
-        {"abcdef", 1, 3, "bc"}, {"abcdef", 0, 6, "abcdef"}, {"abcdef", -3, -1, "de"},
-        {"abcdef", 2, 2, ""},   {"", 0, 0, ""},             {"a\xC3\xA9z", 1, 2, "\xC3\xA9"},
+        {"abcdef", 1, 3, "bc"},   {"abcdef", 0, 6, "abcdef"},
+        {"abcdef", -3, -1, "de"}, {"abcdef", 2, 2, ""},
+        {"", 0, 0, ""},           {"a\xC3\xA9z", 1, 2, "\xC3\xA9"},
         {"abc", 2, 1, ""},  // reversed: nothing rather than a crash
     };
     for (const auto& [text, lower, upper, expected] : cases)

@@ -23,8 +23,8 @@
 #include "platform/SerialQueue.h"
 #include "support/OffscreenApp.h"
 #include "ui/QtMainQueue.h"
-#include "ui/SpeechEngine.h"
 #include "ui/SilentAudioSink.h"
+#include "ui/SpeechEngine.h"
 #include "ui/SpeechSynthesizer.h"
 #include "ui/VoiceUtils.h"
 #include "unit/recognition/PipelineTestSupport.h"
@@ -95,7 +95,9 @@ public:
         int estimate = 0;
         std::vector<std::pair<std::string, std::string>> fields;
     };
-    static Reading read(std::vector<std::pair<std::string, std::string>> fields) { return {3, std::move(fields)}; }
+    static Reading read(std::vector<std::pair<std::string, std::string>> fields) {
+        return {3, std::move(fields)};
+    }
     static Reading seenNotRead() { return {1, {}}; }
     static Reading nothing() { return {0, {}}; }
 
@@ -374,7 +376,8 @@ protected:
         screen = std::make_shared<OrvIdDocAnalysisScreen>();
         screen->setProcessingDelay(0ms);
         screen->setFaceDetector(detector);
-        screen->ocrContext().setReaderFactory([shelf = readers](const ReaderChoice&) { return shelf->next(); });
+        screen->ocrContext().setReaderFactory(
+            [shelf = readers](const ReaderChoice&) { return shelf->next(); });
         screen->setDelegate(receiver);
         ScanObserver observer;
         observer.progress = [this](const ScanProgress& progress) {
@@ -409,13 +412,14 @@ protected:
     // side and its screen texts in English.
     static void storeService(const std::string& type, const std::string& checks, int quota,
                              const std::vector<std::string>& texts = {}) {
-        orvIdDataFile::shared().InsertIntoService(type, "01", checks, "",
-                                                  R"({"maxProcessedDocs":")" + std::to_string(quota) + R"("})");
+        orvIdDataFile::shared().InsertIntoService(
+            type, "01", checks, "", R"({"maxProcessedDocs":")" + std::to_string(quota) + R"("})");
         std::string digits;
         for (char c : type)
             if (c >= '0' && c <= '9') digits += c;
         for (std::size_t i = 0; i < texts.size(); ++i)
-            orvIdDataFile::shared().InsertIntoTxtService(std::to_string(i + 1), "01", digits, "eng", texts[i]);
+            orvIdDataFile::shared().InsertIntoTxtService(std::to_string(i + 1), "01", digits, "eng",
+                                                         texts[i]);
     }
     static void storeCheckText(const std::string& checkId, const std::string& text) {
         orvIdDataFile::shared().InsertIntoTxtCheck(checkId, "01", "1", "eng", text);
@@ -434,7 +438,8 @@ protected:
         // still in flight when the gate is looked at.
         camera.deliver(frame, [&] { inFlight = !screen->isOut(); });
         if (inFlight && receiver->count() == delivered_) {
-            EXPECT_TRUE(processEventsUntil([&] { return screen->isOut() || receiver->count() > delivered_; }));
+            EXPECT_TRUE(
+                processEventsUntil([&] { return screen->isOut() || receiver->count() > delivered_; }));
         }
         drainMainQueue();
     }

@@ -64,7 +64,8 @@ TEST(DocScreenGeometry, FlippedLandmarksLandWhereAFlippedViewWouldShowThem) {
             expectFlipped(flipped.rightEyePosition, face.rightEyePosition);
             expectFlipped(flipped.mouthPosition, face.mouthPosition);
             EXPECT_EQ(flipped.bounds, face.bounds);
-            EXPECT_TRUE(flipped.hasLeftEyePosition && flipped.hasRightEyePosition && flipped.hasMouthPosition);
+            EXPECT_TRUE(flipped.hasLeftEyePosition && flipped.hasRightEyePosition &&
+                        flipped.hasMouthPosition);
         }
     }
 }

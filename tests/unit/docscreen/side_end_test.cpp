@@ -239,13 +239,15 @@ TEST_F(DocScreenSideEnd, AFrameArrivingDuringTheNextSetUpIsNotReadByTheOldReader
             // and the set-up goes on without waiting for it.
             arriving = std::thread([&] { camera.deliver(frame); });
             const auto until = std::chrono::steady_clock::now() + 200ms;
-            while (old->reads() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+            while (old->reads() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(1ms);
             return fresh;
         });
         const std::size_t before = receiver->count();
         setUpScan(kPassport);
         arriving.join();
-        screen->ocrContext().setReaderFactory([shelf = readers](const ReaderChoice&) { return shelf->next(); });
+        screen->ocrContext().setReaderFactory(
+            [shelf = readers](const ReaderChoice&) { return shelf->next(); });
         drainMainQueue();
         if (oldReaderHolds) std::thread([&] { old->release(); }).join();
         feed(2);

@@ -42,12 +42,15 @@ protected:
 
 TEST_F(ConfigureOnATerminal, theServicesStatusLabelIsOneLineWithoutControlCharacters) {
     service.script({200, json{{"status_code", "105"},
-                              {"status_label", "Expired\x1b[2J\x1b]0;owned\x07 token\r\nnext\tline\x7f\xc2\x9b" "1m"}}
+                              {"status_label",
+                               "Expired\x1b[2J\x1b]0;owned\x07 token\r\nnext\tline\x7f\xc2\x9b"
+                               "1m"}}
                              .dump()});
     const ChildOutcome run = configure(service.url("/get_parameters"), documents);
     EXPECT_NE(run.exitStatus, 0);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find("status_label \"Expired[2J]0;owned token  next line1m\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("status_label \"Expired[2J]0;owned token  next line1m\""), std::string::npos)
+        << run.err;
     expectPlainLines(run.err);
 }
 

@@ -4,13 +4,13 @@
 
 #include <future>
 
-#include "unit/core/LoopbackServer.h"
-#include "unit/core/ParamsTestSupport.h"
 #include "core/OrvIdConfigure.h"
 #include "core/dataUtils.h"
 #include "core/orvIdParams.h"
 #include "core/orvMultipartRequest.h"
 #include "platform/Console.h"
+#include "unit/core/LoopbackServer.h"
+#include "unit/core/ParamsTestSupport.h"
 
 using namespace orvid;
 using namespace std::chrono_literals;
@@ -48,9 +48,10 @@ StreamedBody paddedAnswer(const json& answer, std::uint64_t bytes) {
                         text.substr(at + 5)};
 }
 
-StreamedBody endlessAnswer(std::chrono::milliseconds pause = 0ms, std::string chunk = std::string(64 * 1024, 'x')) {
-    return StreamedBody{R"({"status_code":"000","status_label":"OK","response_data":{"padding":")", std::move(chunk),
-                        0, pause, ""};
+StreamedBody endlessAnswer(std::chrono::milliseconds pause = 0ms,
+                           std::string chunk = std::string(64 * 1024, 'x')) {
+    return StreamedBody{R"({"status_code":"000","status_label":"OK","response_data":{"padding":")",
+                        std::move(chunk), 0, pause, ""};
 }
 
 class HostileService : public FreshStore {
@@ -64,8 +65,9 @@ protected:
     LoadOutcome load() {
         std::promise<LoadOutcome> promise;
         auto future = promise.get_future();
-        OrvIdConfigure::shared().loadAndConfigure(
-            [&](bool success, std::optional<OrvIdError> error) { promise.set_value({success, std::move(error)}); });
+        OrvIdConfigure::shared().loadAndConfigure([&](bool success, std::optional<OrvIdError> error) {
+            promise.set_value({success, std::move(error)});
+        });
         EXPECT_EQ(future.wait_for(60s), std::future_status::ready);
         http::waitForAll();
         return future.get();
@@ -79,8 +81,10 @@ protected:
     // Every stored row of the configuration, for comparing before and after.
     std::vector<std::vector<std::string>> storedRows() const {
         std::vector<std::vector<std::string>> rows;
-        for (const char* table : {"SdkSetting", "products", "services", "Checks", "textService", "textChecks"})
-            for (auto& row : sql(std::string("SELECT * FROM ") + table + " ORDER BY 1,2;")) rows.push_back(row);
+        for (const char* table :
+             {"SdkSetting", "products", "services", "Checks", "textService", "textChecks"})
+            for (auto& row : sql(std::string("SELECT * FROM ") + table + " ORDER BY 1,2;"))
+                rows.push_back(row);
         return rows;
     }
 
@@ -140,8 +144,8 @@ TEST_F(HostileService, aMatchingAnswerAboveTheLimitIsStoredAsNotUnderstood) {
     orvMultipartRequest client;
     client.sendMultipartRequest(service.url("/compare"), {}, {{"token", "t"}});
     ASSERT_TRUE(loopback::eventually([&] { return client.hasResponse(); }, 30s));
-    EXPECT_EQ(client.getResponse(), (json{{"status_code", "998"},
-                                          {"status_label", orvMultipartRequest::kNotUnderstoodLabel}}));
+    EXPECT_EQ(client.getResponse(),
+              (json{{"status_code", "998"}, {"status_label", orvMultipartRequest::kNotUnderstoodLabel}}));
 }
 
 // The addresses an answer carries, set in one place.
@@ -151,21 +155,23 @@ json withAddresses(json answer, const std::string& parameters, const std::string
     data["channel_params"]["get_parameters_url"] = parameters;
     data["products_params"]["01"]["log_text_url"] = logText;
     data["products_params"]["01"]["api_url"] = logText;
-    data["products_params"]["02"]["services_params"]["01"]["serviceConfigs"]["matching_multiple_api_url"] = matching;
+    data["products_params"]["02"]["services_params"]["01"]["serviceConfigs"]["matching_multiple_api_url"] =
+        matching;
     return answer;
 }
 
 std::string matchingAddressIn(const std::string& serviceConfig) {
     const json config = dataUtils::shared().string2json(serviceConfig);
-    return config.contains("matching_multiple_api_url") ? config["matching_multiple_api_url"].get<std::string>()
-                                                        : "(none)";
+    return config.contains("matching_multiple_api_url")
+               ? config["matching_multiple_api_url"].get<std::string>()
+               : "(none)";
 }
 
 TEST_F(HostileService, receivedPlainHttpAddressesToAnotherMachineAreNotStored) {
     ::testing::internal::CaptureStderr();
-    storeConfiguration(withAddresses(sampleAnswer(kStoredTimestamp), "http://params.example.com/get_parameters",
-                                     "http://upload.example.com/log_text?token=abc",
-                                     "http://match.example.com/compare"));
+    storeConfiguration(
+        withAddresses(sampleAnswer(kStoredTimestamp), "http://params.example.com/get_parameters",
+                      "http://upload.example.com/log_text?token=abc", "http://match.example.com/compare"));
     const std::string console = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), "");
@@ -183,12 +189,14 @@ TEST_F(HostileService, aDowngradeKeepsThePreviousSafeAddressesAndLoopbackOrHttps
     const std::string httpsParams = "https://params.example.com/get_parameters";
     const std::string httpsUpload = "https://upload.example.com/log_text";
     const std::string loopbackMatching = "http://localhost:9/compare";
-    storeConfiguration(withAddresses(sampleAnswer(kStoredTimestamp), httpsParams, httpsUpload, loopbackMatching));
+    storeConfiguration(
+        withAddresses(sampleAnswer(kStoredTimestamp), httpsParams, httpsUpload, loopbackMatching));
     EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), httpsParams);
     EXPECT_EQ(matchingAddressIn(storedServiceConfig("02", "01")), loopbackMatching);
 
     storeConfiguration(withAddresses(sampleAnswer(kNewTimestamp), "http://params.example.com/get_parameters",
-                                     "http://upload.example.com/log_text", "http://match.example.com/compare"));
+                                     "http://upload.example.com/log_text",
+                                     "http://match.example.com/compare"));
     EXPECT_EQ(sql("SELECT timestamp FROM SdkSetting;").at(0).at(0), std::to_string(kNewTimestamp));
     EXPECT_EQ(orvIdParams::shared().geParamsApiUrl(), httpsParams);
     EXPECT_EQ(orvIdParams::shared().getProductApiUrls("01").at("log_text_url"), httpsUpload);
@@ -223,7 +231,9 @@ TEST(TerminalSafe, controlCharactersGoAndLinesStayWhole) {
         {"\x1b[31mred\x1b[0m\a", "[31mred[0m"},
         {std::string("nul\0byte", 8), "nulbyte"},
         {"del\x7f", "del"},
-        {"c1 \xc2\x9b" "2J and \xc2\x85 next line", "c1 2J and  next line"},
+        {"c1 \xc2\x9b"
+         "2J and \xc2\x85 next line",
+         "c1 2J and  next line"},
         {"é 日本 \xf0\x9f\x98\x80 \xc2\xa0", "é 日本 \xf0\x9f\x98\x80 \xc2\xa0"},
         {"lone \x9b byte", "lone ? byte"},
         {"overlong \xc0\xaf slash", "overlong ?? slash"},

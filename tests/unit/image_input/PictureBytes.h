@@ -16,7 +16,8 @@ namespace orvid::picture_bytes {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes encoded(const cv::Mat& picture, const std::string& extension, const std::vector<int>& params = {}) {
+inline Bytes encoded(const cv::Mat& picture, const std::string& extension,
+                     const std::vector<int>& params = {}) {
     Bytes bytes;
     cv::imencode(extension, picture, bytes, params);
     return bytes;
@@ -123,8 +124,8 @@ inline Bytes fileBytes(const std::filesystem::path& path) {
 }
 
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace orvid::picture_bytes

@@ -82,7 +82,8 @@ TEST(ImageHeader, SeesDamageAndUnknownBytes) {
     EXPECT_EQ(headerOf(flipped).damage, "it is damaged");
     EXPECT_EQ(headerOf(noFrame).damage, "it is damaged");
 
-    for (const Bytes& unknown : {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, Bytes(64, 0), Bytes{0x89, 'P', 'N'}}) {
+    for (const Bytes& unknown :
+         {Bytes{}, Bytes{'h', 'e', 'l', 'l', 'o'}, Bytes(64, 0), Bytes{0x89, 'P', 'N'}}) {
         const ImageHeader header = headerOf(unknown);
         EXPECT_EQ(header.format, Format::unknown);
         EXPECT_FALSE(header.isStillPicture());
@@ -120,11 +121,11 @@ TEST(FrameLimit, RefusesFramesOverEitherBound) {
     };
     const std::vector<Case> cases = {
         {1, 1, true},
-        {16384, 3051, true},             // the longest side, at 49.99 megapixels
-        {16385, 1, false},               // one pixel over a side
+        {16384, 3051, true},  // the longest side, at 49.99 megapixels
+        {16385, 1, false},    // one pixel over a side
         {1, 16385, false},
-        {7071, 7071, true},              // 49,999,041 pixels
-        {7072, 7071, false},             // 50,006,112 pixels
+        {7071, 7071, true},   // 49,999,041 pixels
+        {7072, 7071, false},  // 50,006,112 pixels
         {100000, 100000, false},
         {0x7FFFFFFF, 0x7FFFFFFF, false},
         {0, 480, false},
@@ -134,7 +135,8 @@ TEST(FrameLimit, RefusesFramesOverEitherBound) {
         const std::string problem = frameSizeProblem(c.width, c.height);
         EXPECT_EQ(problem.empty(), c.taken) << c.width << " x " << c.height << ": " << problem;
     }
-    EXPECT_EQ(frameSizeProblem(30000, 30000), "30000 x 30000 pixels is larger than the 16384 pixels a side taken");
+    EXPECT_EQ(frameSizeProblem(30000, 30000),
+              "30000 x 30000 pixels is larger than the 16384 pixels a side taken");
     EXPECT_EQ(frameSizeProblem(8000, 7000), "8000 x 7000 pixels is more than the 50 megapixels taken");
 }
 

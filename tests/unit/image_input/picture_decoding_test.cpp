@@ -32,10 +32,10 @@ protected:
 // A JPEG whose EXIF block says its stored pixels are to be turned a quarter clockwise.
 Bytes jpegTurnedAQuarter(const cv::Mat& stored) {
     Bytes jpeg = encoded(stored, ".jpg");
-    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,              // APP1, length 34
-                        'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,                // big-endian TIFF
-                        0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,    // orientation
-                        0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};               // 6: turn right
+    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,     // APP1, length 34
+                        'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,              // big-endian TIFF
+                        0x00, 0x01, 0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,  // orientation
+                        0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};             // 6: turn right
     jpeg.insert(jpeg.begin() + 2, exif.begin(), exif.end());
     return jpeg;
 }
@@ -57,9 +57,11 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
     const std::vector<Case> cases = {
         {"PNG bomb", pngClaiming(100000, 100000),
          "100000 x 100000 pixels is larger than the 16384 pixels a side taken"},
-        {"JPEG bomb", jpegClaiming(65000, 65000), "65000 x 65000 pixels is larger than the 16384 pixels a side taken"},
+        {"JPEG bomb", jpegClaiming(65000, 65000),
+         "65000 x 65000 pixels is larger than the 16384 pixels a side taken"},
         {"JPEG of height 0", jpegClaiming(640, 0), "a frame of 640 x 0 pixels has no pixels"},
-        {"valid PNG over the megapixels", onePngColour(8000, 7000), "8000 x 7000 pixels is more than the 50 megapixels taken"},
+        {"valid PNG over the megapixels", onePngColour(8000, 7000),
+         "8000 x 7000 pixels is more than the 50 megapixels taken"},
         {"cut JPEG", firstHalf(jpeg), "it is cut short"},
         {"cut PNG", firstHalf(encoded(noise(320, 240), ".png")), "it is cut short"},
         {"WebP whose first chunk runs past its end", webpWithFirstChunkSize(0x090000FC), "it is cut short"},
@@ -121,7 +123,8 @@ TEST_F(PictureDecoding, VideosAreHeldToTheLimitAndEndQuietlyWhenCut) {
     // A clip whose index comes first plays up to its cut, then ends.
     const Bytes clip = fileBytes(fs::path(ORVID_SOURCE_DIR) / "tests/data/faces/video/new_face_video-90.mp4");
     ASSERT_FALSE(clip.empty());
-    auto video = VideoInput::open(file("cut.mp4", Bytes(clip.begin(), clip.begin() + clip.size() * 2 / 5)), problem);
+    auto video =
+        VideoInput::open(file("cut.mp4", Bytes(clip.begin(), clip.begin() + clip.size() * 2 / 5)), problem);
     ASSERT_NE(video, nullptr);
     int frames = 0;
     while (!video->read().empty()) ++frames;
@@ -150,11 +153,14 @@ TEST_F(PictureDecoding, CaptureFromFilesRefusesAPictureOverTheLimitAtSetUp) {
     CaptureSetup setup;
     EXPECT_EQ(FrameSource::open(CaptureSource::fromFiles({bomb}), CapturePreset::Photo, setup), nullptr);
     EXPECT_EQ(setup.error,
-              "cannot read '" + bomb + "' as a picture: 100000 x 100000 pixels is larger than the 16384 pixels a side taken");
+              "cannot read '" + bomb +
+                  "' as a picture: 100000 x 100000 pixels is larger than the 16384 pixels a side taken");
     const std::string gif = file("bomb.gif", gifClaiming(40000, 400));
     EXPECT_EQ(FrameSource::open(CaptureSource::fromFiles({gif}), CapturePreset::Photo, setup), nullptr);
-    EXPECT_EQ(setup.error, "cannot read '" + gif +
-                               "' as a picture or a video: 40000 x 400 pixels is larger than the 16384 pixels a side taken");
+    EXPECT_EQ(
+        setup.error,
+        "cannot read '" + gif +
+            "' as a picture or a video: 40000 x 400 pixels is larger than the 16384 pixels a side taken");
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ inline FrameOutcome readFrame(orvid::IdentityOcrizer& reader, std::shared_ptr<Fa
         outcome.signsFound = signs;
         completed = true;
     });
-    EXPECT_TRUE(orvid::dispatch::MainQueue::shared().runUntil([&] { return completed; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(
+        orvid::dispatch::MainQueue::shared().runUntil([&] { return completed; }, std::chrono::seconds(10)));
     if (outcome.signsFound >= 1) outcome.estimation = reader.inferfieldsInfo();
     return outcome;
 }

@@ -26,8 +26,10 @@ inline const Lines passportVisa = {"V<FRADOE<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<
                                    "VX12345674USA9001011M3001019<<<<<<<<<<<<<<<<"};
 
 // TD2.
-inline const Lines icaoTravelDocument = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"};
-inline const Lines travelDocumentVisa = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "L8988901C4XXX4009078F9612109<<<<<<<<"};
+inline const Lines icaoTravelDocument = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<",
+                                         "D231458907UTO7408122F1204159<<<<<<<6"};
+inline const Lines travelDocumentVisa = {"V<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<",
+                                         "L8988901C4XXX4009078F9612109<<<<<<<<"};
 inline const Lines travelDocumentLongNumber = {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<",
                                                "D23145890<UTO7408122F12041597349<<<2"};
 
@@ -42,7 +44,8 @@ inline const Lines cardLongNumber = {"I<UTOD23145890<7349<<<<<<<<<<<", "3407127M
                                      "STEVENSON<<PETER<JOHN<<<<<<<<<"};
 
 // French identity cards (1995 model): two lines of 36 in a layout of their own.
-inline const Lines frenchCard = {"IDFRADUPONT<<<<<<<<<<<<<<<<<<<750123", "8806750123451JEAN<<PIERRE<<8503150M0"};
+inline const Lines frenchCard = {"IDFRADUPONT<<<<<<<<<<<<<<<<<<<750123",
+                                 "8806750123451JEAN<<PIERRE<<8503150M0"};
 inline const Lines frenchCardBerthier = {"IDFRABERTHIER<<<<<<<<<<<<<<<<<<<<<<<",
                                          "9409923102854CORINNE<<<<<<<6512068F4"};
 

@@ -14,7 +14,9 @@ using zones::Lines;
 
 class customMrzParserTest : public ZoneTest {
 protected:
-    std::optional<ParserRes> parse(const Lines& lines) { return customMrzParser::shared().parseFrIdMrz(lines); }
+    std::optional<ParserRes> parse(const Lines& lines) {
+        return customMrzParser::shared().parseFrIdMrz(lines);
+    }
 };
 
 ParserRes frenchCard(std::string surnames, std::string givenNames, std::string number, year_month_day birth,
@@ -113,7 +115,8 @@ TEST_F(customMrzParserTest, CheckDigitsAreComputedFromTheCharactersAsRead) {
 TEST_F(customMrzParserTest, NonDigitCheckCharacterStandsForZero) {
     // The birth date 850315 sums to a multiple of ten: its true check digit is 0.
     for (const char* check : {"<", "O", "A"}) {
-        const auto card = parse({zones::frenchCard[0], std::string("8806750123451JEAN<<PIERRE<<850315") + check + "M0"});
+        const auto card =
+            parse({zones::frenchCard[0], std::string("8806750123451JEAN<<PIERRE<<850315") + check + "M0"});
         ASSERT_TRUE(card);
         EXPECT_TRUE(card->isBirthdateValid) << check;
         EXPECT_EQ(card->birthdate, year_month_day(1985y / March / 15d));

@@ -38,7 +38,10 @@ TEST(MRZCheckDigit, WeightsSevenThreeOneOverZoneCharactersOnly) {
         {"L898902c3", "6", false},
         {"L898 02C3", "6", false},
         {"74081\xC3\x89", "2", false},
-        {std::string("7408\0" "2", 6), "2", false},
+        {std::string("7408\0"
+                     "2",
+                     6),
+         "2", false},
         {"", "", false},
     };
     for (const auto& c : cases)
@@ -114,20 +117,19 @@ TEST(MRZFieldFormatterTest, FormatsTextsNamesAndSex) {
         {"<<<<<<", "", ""},
     };
     for (const auto& c : names)
-        EXPECT_EQ(std::get<MRZNames>(formatter.format(c.raw, Type::names)), (MRZNames{c.primary, c.secondary}))
+        EXPECT_EQ(std::get<MRZNames>(formatter.format(c.raw, Type::names)),
+                  (MRZNames{c.primary, c.secondary}))
             << c.raw;
 
     struct SexCase {
         std::string raw;
         std::optional<std::string> word;
-    } sexes[] = {{"M", "MALE"}, {"F", "FEMALE"}, {"<", "UNSPECIFIED"}, {"X", std::nullopt}, {"", std::nullopt},
-                 {"MM", std::nullopt}};
+    } sexes[] = {{"M", "MALE"},       {"F", "FEMALE"},    {"<", "UNSPECIFIED"},
+                 {"X", std::nullopt}, {"", std::nullopt}, {"MM", std::nullopt}};
     for (const auto& c : sexes) {
         const MRZFieldValue value = formatter.format(c.raw, Type::sex);
-        if (c.word)
-            EXPECT_EQ(std::get<std::string>(value), *c.word) << c.raw;
-        else
-            EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << c.raw;
+        if (c.word) EXPECT_EQ(std::get<std::string>(value), *c.word) << c.raw;
+        else EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << c.raw;
     }
     EXPECT_EQ(formatter.field(Type::sex, u32("P"), 0, 1).text(), "FEMALE");
     EXPECT_FALSE(MRZFieldFormatter(false).field(Type::sex, u32("P"), 0, 1).text());
@@ -165,10 +167,8 @@ TEST(MRZFieldFormatterTest, DatesAreStrictCalendarDaysWithTwoPivots) {
     for (const auto& c : cases) {
         FixedYear year(c.currentYear);
         const MRZFieldValue value = formatter.format(c.raw, c.type);
-        if (c.date)
-            EXPECT_EQ(std::get<year_month_day>(value), *c.date) << c.raw << " in " << c.currentYear;
-        else
-            EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << c.raw << " in " << c.currentYear;
+        if (c.date) EXPECT_EQ(std::get<year_month_day>(value), *c.date) << c.raw << " in " << c.currentYear;
+        else EXPECT_TRUE(std::holds_alternative<std::monostate>(value)) << c.raw << " in " << c.currentYear;
     }
 }
 

@@ -51,8 +51,8 @@ TEST_F(OrvMRZParserTest, ReadsEveryFieldOfEachLayout) {
           2027y / February / 28d, "", std::nullopt, true, true, true, true, true}},
         {"TD3 visa: optional data without check digits, no composite",
          zones::passportVisa,
-         {"V", "FRA", "DOE", "JOHN", "VX1234567", "USA", 1990y / January / 1d, "MALE", 2030y / January / 1d, "",
-          std::nullopt, true, true, true, std::nullopt, true}},
+         {"V", "FRA", "DOE", "JOHN", "VX1234567", "USA", 1990y / January / 1d, "MALE", 2030y / January / 1d,
+          "", std::nullopt, true, true, true, std::nullopt, true}},
         {"TD2",
          zones::icaoTravelDocument,
          {"I", "UTO", "ERIKSSON", "ANNA MARIA", "D23145890", "UTO", 1974y / August / 12d, "FEMALE",
@@ -71,12 +71,12 @@ TEST_F(OrvMRZParserTest, ReadsEveryFieldOfEachLayout) {
           2012y / April / 15d, "", "", true, true, true, std::nullopt, true}},
         {"TD1 with a one-letter state",
          zones::germanCard,
-         {"ID", "D", "MUSTERMANN", "ERIKA", "T22000129", "D", 1964y / August / 12d, "FEMALE", 2031y / July / 31d,
-          "", "", true, true, true, std::nullopt, true}},
+         {"ID", "D", "MUSTERMANN", "ERIKA", "T22000129", "D", 1964y / August / 12d, "FEMALE",
+          2031y / July / 31d, "", "", true, true, true, std::nullopt, true}},
         {"TD1 residence permit",
          zones::residencePermit,
-         {"IR", "FRA", "MARTIN", "CLAIRE", "AB1234567", "MAR", 1990y / January / 15d, "FEMALE", 2033y / June / 30d,
-          "", "", true, true, true, std::nullopt, true}},
+         {"IR", "FRA", "MARTIN", "CLAIRE", "AB1234567", "MAR", 1990y / January / 15d, "FEMALE",
+          2033y / June / 30d, "", "", true, true, true, std::nullopt, true}},
         {"TD1 with a document number continued in the optional data",
          zones::cardLongNumber,
          {"I", "UTO", "STEVENSON", "PETER JOHN", "D23145890734", "UTO", 1934y / July / 12d, "MALE",
@@ -90,7 +90,8 @@ TEST_F(OrvMRZParserTest, ReadsEveryFieldOfEachLayout) {
          {"I", "UTO", "ERIKSSONLONGNAME", "ANNAMARIAXYZ", "D23145890", "UTO", 1974y / August / 12d, "FEMALE",
           2012y / April / 15d, "", "", true, true, true, std::nullopt, true}},
         {"TD1 optional data on both lines",
-         {"I<NLDXI85935F86999999990<<<<<<", "7203110M1711305NLDAB<12<<<<<<8", "DE<BRUIJN<<WILLEKE<LISELOTTE<<"},
+         {"I<NLDXI85935F86999999990<<<<<<", "7203110M1711305NLDAB<12<<<<<<8",
+          "DE<BRUIJN<<WILLEKE<LISELOTTE<<"},
          {"I", "NLD", "DE BRUIJN", "WILLEKE LISELOTTE", "XI85935F8", "NLD", 1972y / March / 11d, "MALE",
           2017y / November / 30d, "999999990", "AB 12", true, true, true, std::nullopt, true}},
     };
@@ -113,25 +114,26 @@ TEST_F(OrvMRZParserTest, FlagsTellWhichCheckDigitsFail) {
         std::optional<bool> personalNumber;
         bool all;
     } cases[] = {
-        {"document number", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 9, '7')), false, true,
+        {"document number", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 9, '7')), false,
+         true, true, true, false},
+        {"birth date", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 19, '3')), true, false,
          true, true, false},
-        {"birth date", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 19, '3')), true, false, true,
-         true, false},
-        {"expiry date", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 27, '8')), true, true, false,
-         true, false},
-        {"composite only", withLine(zones::moroccanPassport, 1, "UZ12345673MAR8705116M3509124BE123456<<<<<<01"),
-         true, true, true, true, false},
+        {"expiry date", withLine(zones::icaoPassport, 1, withCharacter(passportLine2, 27, '8')), true, true,
+         false, true, false},
+        {"composite only",
+         withLine(zones::moroccanPassport, 1, "UZ12345673MAR8705116M3509124BE123456<<<<<<01"), true, true,
+         true, true, false},
         // The personal number's own digit counts towards the whole only through the composite.
         {"personal number, composite recomputed",
-         withLine(zones::icaoPassport, 1, "L898902C36UTO7408122F1204159ZE184226B<<<<<21"), true, true, true, false,
-         true},
+         withLine(zones::icaoPassport, 1, "L898902C36UTO7408122F1204159ZE184226B<<<<<21"), true, true, true,
+         false, true},
         {"TD1 composite", withLine(zones::icaoCard, 1, "7408122F1204159UTO<<<<<<<<<<<7"), true, true, true,
          std::nullopt, false},
-        {"TD2 composite", withLine(zones::icaoTravelDocument, 1, "D231458907UTO7408122F1204159<<<<<<<5"), true,
-         true, true, std::nullopt, false},
+        {"TD2 composite", withLine(zones::icaoTravelDocument, 1, "D231458907UTO7408122F1204159<<<<<<<5"),
+         true, true, true, std::nullopt, false},
         {"TD1 long number with a wrong closing digit",
-         withLine(zones::cardLongNumber, 0, "I<UTOD23145890<7348<<<<<<<<<<<"), false, true, true, std::nullopt,
-         false},
+         withLine(zones::cardLongNumber, 0, "I<UTOD23145890<7348<<<<<<<<<<<"), false, true, true,
+         std::nullopt, false},
     };
     const OrvMRZParser parser(true);
     for (const auto& c : cases) {
@@ -151,7 +153,8 @@ TEST_F(OrvMRZParserTest, FlagsTellWhichCheckDigitsFail) {
 }
 
 TEST_F(OrvMRZParserTest, RepairsRecognitionConfusionsOnlyWhenAsked) {
-    const Lines misread = {"P<UT0ERIKSS0N<<ANNA<MAR1A<<<<<<<<<<<<<<<<<<<", "L898902C36UTO74O8122F12O4159ZE184226B<<<<<1O"};
+    const Lines misread = {"P<UT0ERIKSS0N<<ANNA<MAR1A<<<<<<<<<<<<<<<<<<<",
+                           "L898902C36UTO74O8122F12O4159ZE184226B<<<<<1O"};
     const auto corrected = OrvMRZParser(true).parse(misread);
     ASSERT_TRUE(corrected);
     EXPECT_EQ(corrected, OrvMRZParser(true).parse(zones::icaoPassport));
@@ -167,8 +170,8 @@ TEST_F(OrvMRZParserTest, RepairsRecognitionConfusionsOnlyWhenAsked) {
 }
 
 TEST_F(OrvMRZParserTest, ExpiryOfFillersOnlyPassesItsFillerCheckDigit) {
-    const auto result =
-        OrvMRZParser(true).parse(withLine(zones::icaoPassport, 1, "L898902C36UTO7408122F<<<<<<<ZE184226B<<<<<10"));
+    const auto result = OrvMRZParser(true).parse(
+        withLine(zones::icaoPassport, 1, "L898902C36UTO7408122F<<<<<<<ZE184226B<<<<<10"));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->isExpiryDateValid);
     EXPECT_FALSE(result->expiryDate);
@@ -222,14 +225,15 @@ TEST_F(OrvMRZParserTest, AnyTextIsSafe) {
     const OrvMRZParser parser(true);
 
     // Lengths count characters: a name with accents still makes a 44-character line.
-    const auto accented = parser.parse(Lines{"P<UTO" + e + "RIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", zones::icaoPassport[1]});
+    const auto accented =
+        parser.parse(Lines{"P<UTO" + e + "RIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", zones::icaoPassport[1]});
     ASSERT_TRUE(accented);
     EXPECT_EQ(accented->surnames, e + "RIKSSON");
     EXPECT_TRUE(accented->allCheckDigitsValid);  // names carry no check digit
 
     // A character outside the zone alphabet in a checked field fails its check and its date.
-    const auto accentedDate = parser.parse(
-        Lines{zones::icaoPassport[0], "L898902C36UTO74081" + e + "2F1204159ZE184226B<<<<<10"});
+    const auto accentedDate =
+        parser.parse(Lines{zones::icaoPassport[0], "L898902C36UTO74081" + e + "2F1204159ZE184226B<<<<<10"});
     ASSERT_TRUE(accentedDate);
     EXPECT_FALSE(accentedDate->isBirthdateValid);
     EXPECT_FALSE(accentedDate->birthdate);
@@ -242,7 +246,9 @@ TEST_F(OrvMRZParserTest, AnyTextIsSafe) {
     const auto controlled = parser.parse(Lines{zones::icaoPassport[0], withNul});
     ASSERT_TRUE(controlled);
     EXPECT_FALSE(controlled->isDocumentNumberValid);
-    EXPECT_EQ(controlled->documentNumber, std::string("L8\0" "8902C3", 9));
+    EXPECT_EQ(controlled->documentNumber, std::string("L8\0"
+                                                      "8902C3",
+                                                      9));
     EXPECT_FALSE(controlled->sex);
 
     // Four-byte characters everywhere: a result with nothing valid in it.

@@ -39,9 +39,9 @@ protected:
 Fields zoneFields(std::string type, std::string number, std::string personalNumber, std::string given,
                   std::string surname, std::string country, std::string nationality, std::string birth,
                   std::string sex, std::string validity) {
-    return {{"mrz_type", type},         {"document_number", number}, {"cin_id", personalNumber},
-            {"first_name", given},      {"last_name", surname},      {"country_code", country},
-            {"nationality", nationality}, {"birth_date", birth},     {"sex", sex},
+    return {{"mrz_type", type},           {"document_number", number}, {"cin_id", personalNumber},
+            {"first_name", given},        {"last_name", surname},      {"country_code", country},
+            {"nationality", nationality}, {"birth_date", birth},       {"sex", sex},
             {"validity_date", validity}};
 }
 
@@ -53,36 +53,58 @@ TEST_F(SOrvMRZReaderTest, ReadsTheFieldsOfEachZoneReadSide) {
         Fields expected;
     } cases[] = {
         {"ICAO specimen passport", "P", zones::icaoPassport,
-         zoneFields("P", "L898902C3", "ZE184226B", "ANNA MARIA", "ERIKSSON", "UTO", "UTO", "12.08.1974", "FEMALE",
-                    "15.04.2012")},
+         zoneFields("P", "L898902C3", "ZE184226B", "ANNA MARIA", "ERIKSSON", "UTO", "UTO", "12.08.1974",
+                    "FEMALE", "15.04.2012")},
         {"Estonian passport", "P", zones::estonianPassport,
-         zoneFields("P", "KB0000000", "47501220010", "MARI LIIS", "MAENNIK", "EST", "EST", "22.01.1975", "FEMALE",
-                    "22.05.2012")},
+         zoneFields("P", "KB0000000", "47501220010", "MARI LIIS", "MAENNIK", "EST", "EST", "22.01.1975",
+                    "FEMALE", "22.05.2012")},
         {"German passport", "P", zones::germanPassport,
-         zoneFields("P", "C01X00T47", "", "ERIKA", "MUSTERMANN", "D", "D", "12.08.1964", "FEMALE", "28.02.2027")},
-        {"passport with a wrong composite check digit", "P",
+         zoneFields("P", "C01X00T47", "", "ERIKA", "MUSTERMANN", "D", "D", "12.08.1964", "FEMALE",
+                    "28.02.2027")},
+        {"passport with a wrong composite check digit",
+         "P",
          {zones::moroccanPassport[0], "UZ12345673MAR8705116M3509124BE123456<<<<<<01"},
-         zoneFields("P", "UZ1234567", "BE123456", "MOHAMED AMINE", "ALAMI", "MAR", "MAR", "11.05.1987", "MALE",
-                    "12.09.2035")},
-        {"passport without expiry date", "P",
+         zoneFields("P", "UZ1234567", "BE123456", "MOHAMED AMINE", "ALAMI", "MAR", "MAR", "11.05.1987",
+                    "MALE", "12.09.2035")},
+        {"passport without expiry date",
+         "P",
          {zones::icaoPassport[0], "L898902C36UTO7408122F<<<<<<<ZE184226B<<<<<10"},
-         zoneFields("P", "L898902C3", "ZE184226B", "ANNA MARIA", "ERIKSSON", "UTO", "UTO", "12.08.1974", "FEMALE",
-                    "")},
+         zoneFields("P", "L898902C3", "ZE184226B", "ANNA MARIA", "ERIKSSON", "UTO", "UTO", "12.08.1974",
+                    "FEMALE", "")},
         {"German identity card, three lines", "ID", zones::germanCard,
-         zoneFields("ID", "T22000129", "", "ERIKA", "MUSTERMANN", "D", "D", "12.08.1964", "FEMALE", "31.07.2031")},
-        {"identity card with a long document number", "ID",
+         zoneFields("ID", "T22000129", "", "ERIKA", "MUSTERMANN", "D", "D", "12.08.1964", "FEMALE",
+                    "31.07.2031")},
+        {"identity card with a long document number",
+         "ID",
          {"IDUTOD23145890<7349<<<<<<<<<<<", zones::cardLongNumber[1], zones::cardLongNumber[2]},
          zoneFields("ID", "D23145890734", "", "PETER JOHN", "STEVENSON", "UTO", "UTO", "12.07.1934", "MALE",
                     "12.07.1995")},
         {"residence permit", "IR", zones::residencePermit,
-         zoneFields("IR", "AB1234567", "", "CLAIRE", "MARTIN", "FRA", "MAR", "15.01.1990", "FEMALE", "30.06.2033")},
-        {"French identity card", "ID", zones::frenchCard,
-         {{"mrz_type", "ID"}, {"document_number", "880675012345"}, {"cin_id", ""}, {"first_name", "JEAN  PIERRE"},
-          {"last_name", "DUPONT"}, {"country_code", "FRA"}, {"nationality", "FRA"}, {"birth_date", "15.03.1985"},
+         zoneFields("IR", "AB1234567", "", "CLAIRE", "MARTIN", "FRA", "MAR", "15.01.1990", "FEMALE",
+                    "30.06.2033")},
+        {"French identity card",
+         "ID",
+         zones::frenchCard,
+         {{"mrz_type", "ID"},
+          {"document_number", "880675012345"},
+          {"cin_id", ""},
+          {"first_name", "JEAN  PIERRE"},
+          {"last_name", "DUPONT"},
+          {"country_code", "FRA"},
+          {"nationality", "FRA"},
+          {"birth_date", "15.03.1985"},
           {"sex", "M"}}},
-        {"French identity card, photographed specimen", "ID", zones::frenchCardBerthier,
-         {{"mrz_type", "ID"}, {"document_number", "940992310285"}, {"cin_id", ""}, {"first_name", "CORINNE"},
-          {"last_name", "BERTHIER"}, {"country_code", "FRA"}, {"nationality", "FRA"}, {"birth_date", "06.12.1965"},
+        {"French identity card, photographed specimen",
+         "ID",
+         zones::frenchCardBerthier,
+         {{"mrz_type", "ID"},
+          {"document_number", "940992310285"},
+          {"cin_id", ""},
+          {"first_name", "CORINNE"},
+          {"last_name", "BERTHIER"},
+          {"country_code", "FRA"},
+          {"nationality", "FRA"},
+          {"birth_date", "06.12.1965"},
           {"sex", "F"}}},
     };
     for (const auto& c : cases) {
@@ -107,10 +129,13 @@ TEST_F(SOrvMRZReaderTest, ZoneOfAnotherTypeIsReadButNotCounted) {
         {"TD2 document typed I<", "ID", zones::icaoTravelDocument, "I"},
         {"TD1 card typed I<", "ID", zones::icaoCard, "I"},
         {"identity card on a residence permit side", "IR", zones::germanCard, "ID"},
-        {"French card on a passport side: its lines are padded out of shape", "P", zones::frenchCard, std::nullopt},
+        {"French card on a passport side: its lines are padded out of shape", "P", zones::frenchCard,
+         std::nullopt},
         {"card on a passport side", "P", zones::germanCard, std::nullopt},
-        {"passport with a wrong document number check digit", "P",
-         {zones::icaoPassport[0], "L898902C37UTO7408122F1204159ZE184226B<<<<<10"}, std::nullopt},
+        {"passport with a wrong document number check digit",
+         "P",
+         {zones::icaoPassport[0], "L898902C37UTO7408122F1204159ZE184226B<<<<<10"},
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,12 +163,20 @@ TEST_F(SOrvMRZReaderTest, KeepsLinesLongEnoughWithEnoughFillers) {
         {"counted after dropping blanks and punctuation", "ABCDEFGHIJ KLMNOPQRST, UVWXY.<<<", false},
         {"lower case counts once upper-cased", "abcdefghijklmnopqrstuvwxyz<<<", true},
         {"accents are dropped by the recognizer: base letters count",
-         "\xC3\x89\xC3\x89\xC3\x89" "DEFGHIJKLMNOPQRSTUVWXYZ<<<", true},
-        {"letters of other scripts do not count", "\xCE\xA9\xCE\xA9\xCE\xA9" "DEFGHIJKLMNOPQRSTUVWXYZ<<<", false},
+         "\xC3\x89\xC3\x89\xC3\x89"
+         "DEFGHIJKLMNOPQRSTUVWXYZ<<<",
+         true},
+        {"letters of other scripts do not count",
+         "\xCE\xA9\xCE\xA9\xCE\xA9"
+         "DEFGHIJKLMNOPQRSTUVWXYZ<<<",
+         false},
         // Lines whose optional data took every filler.
         {"full TD1 second line", "8501013M3001018BEL85010112345", false},
         {"full TD1 second line, 30 characters", "8501013M3001018BEL850101123457", true},
-        {"full TD2 second line", "AB12345675ROU8501013M30010181234567" "4", true},
+        {"full TD2 second line",
+         "AB12345675ROU8501013M30010181234567"
+         "4",
+         true},
         {"full TD3 second line, read with blanks", "L898902C36 UTO7408122F1204159 ZE184226B1234510", true},
         {"full line with too few digits", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", false},
         {"exact length but punctuation read", "8501013M3001018BEL8501011234.57", false},
@@ -177,8 +210,9 @@ TEST_F(SOrvMRZReaderTest, PadsPassportLinesOnly) {
 
 TEST_F(SOrvMRZReaderTest, CleansRecognisedTextBeforeParsing) {
     SOrvMRZReader reader(false, "P");
-    const FrameOutcome outcome = read(reader, {{"p<uto eriksson<<anna<maria<<<<<<<<<<<<<<<<<<<.", lineBox(0)},
-                                               {"L898902C3 6UTO 7408122 F 1204159 ZE184226B<<<<<10", lineBox(1)}});
+    const FrameOutcome outcome =
+        read(reader, {{"p<uto eriksson<<anna<maria<<<<<<<<<<<<<<<<<<<.", lineBox(0)},
+                      {"L898902C3 6UTO 7408122 F 1204159 ZE184226B<<<<<10", lineBox(1)}});
     EXPECT_EQ(outcome.estimation, 2);
     EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("document_number"), "L898902C3");
     EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("last_name"), "ERIKSSON");
@@ -242,10 +276,8 @@ TEST_F(SOrvMRZReaderTest, DatesDoNotShiftWithTheTimeZone) {
         read(reader, stacked(zones::residencePermit));
         EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("birth_date"), "15.01.1990") << zone;
     }
-    if (previous)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
+    if (previous) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
     tzset();
 }
 

@@ -22,15 +22,17 @@ protected:
 };
 
 TEST_F(SOrvPassportOcrizerTest, ReadsTheTwoWidestZoneLinesWithoutDocumentType) {
-    const FrameOutcome outcome = read({{"DOCUMENT PAGE", {100, 20, 1000, 40}},
-                                       {zones::icaoPassport[0], {200, 150, 880, 30}},
-                                       {zones::icaoPassport[1], {200, 195, 880, 30}},
-                                       {"P<UTOSOMETHING<ELSE<<<<<<<<<<<<<<<<<<<<<<<<<", {200, 240, 500, 30}}});
+    const FrameOutcome outcome =
+        read({{"DOCUMENT PAGE", {100, 20, 1000, 40}},
+              {zones::icaoPassport[0], {200, 150, 880, 30}},
+              {zones::icaoPassport[1], {200, 195, 880, 30}},
+              {"P<UTOSOMETHING<ELSE<<<<<<<<<<<<<<<<<<<<<<<<<", {200, 240, 500, 30}}});
     EXPECT_EQ(outcome.signsFound, 1);
     EXPECT_EQ(outcome.estimation, 2);
-    const Fields expected = {{"document_number", "L898902C3"}, {"cin_id", "ZE184226B"}, {"first_name", "ANNA MARIA"},
-                             {"last_name", "ERIKSSON"},        {"country_code", "UTO"},   {"nationality", "UTO"},
-                             {"birth_date", "12.08.1974"},     {"sex", "FEMALE"},         {"validity_date", "15.04.2012"}};
+    const Fields expected = {
+        {"document_number", "L898902C3"}, {"cin_id", "ZE184226B"}, {"first_name", "ANNA MARIA"},
+        {"last_name", "ERIKSSON"},        {"country_code", "UTO"}, {"nationality", "UTO"},
+        {"birth_date", "12.08.1974"},     {"sex", "FEMALE"},       {"validity_date", "15.04.2012"}};
     EXPECT_EQ(reader.fieldsResult->fieldsInformation, expected);
     // Boxes in the whole frame: the lower half starts at y = 360.
     EXPECT_EQ(reader.drawingRect, (std::vector<Rect>{{200, 510, 880, 30}, {200, 555, 880, 30}}));
@@ -72,11 +74,13 @@ TEST_F(SOrvPassportOcrizerTest, AcceptsOnlyZonesWithAValidPersonalNumber) {
         {"visa: no personal number check", zones::passportVisa},
         {"wrong personal number check digit",
          {zones::icaoPassport[0], "L898902C36UTO7408122F1204159ZE184226B<<<<<21"}},
-        {"wrong birth date check digit", {zones::icaoPassport[0], "L898902C36UTO7408123F1204159ZE184226B<<<<<10"}},
+        {"wrong birth date check digit",
+         {zones::icaoPassport[0], "L898902C36UTO7408123F1204159ZE184226B<<<<<10"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const FrameOutcome outcome = read({{c.lines[0], {200, 150, 880, 30}}, {c.lines[1], {200, 195, 880, 30}}});
+        const FrameOutcome outcome =
+            read({{c.lines[0], {200, 150, 880, 30}}, {c.lines[1], {200, 195, 880, 30}}});
         EXPECT_EQ(outcome.estimation, 0);
         EXPECT_EQ(reader.fieldsResult->getFieldsSize(), 0);
         EXPECT_EQ(reader.drawingRect.size(), 2u);

@@ -26,10 +26,12 @@ TEST(ZoneLineCut, AZoneLineJoinedWithThePictureAboveIsCutToItsLowestLine) {
 TEST(ZoneLineCut, APassportsJoinedLineIsCutThoughLongForItsHeight) {
     // Lines of 44 characters, 20 high and 800 long: joined with the picture, still 16 heights long.
     const std::vector<WordLine> lines = {line(40, 452, 800, 50), line(40, 532, 800, 20)};
-    const std::vector<WordLine> td3 = {line(40, 330, 800, 50), line(40, 500, 800, 20), line(40, 532, 800, 20)};
+    const std::vector<WordLine> td3 = {line(40, 330, 800, 50), line(40, 500, 800, 20),
+                                       line(40, 532, 800, 20)};
     EXPECT_EQ(withJoinedZoneLinesCut(lines)[0].box, lines[0].box);  // one zone line measures nothing
     EXPECT_EQ(withJoinedZoneLinesCut(td3)[0].box, td3[0].box);      // far above the zone
-    const std::vector<WordLine> joined = {line(40, 440, 800, 50), line(40, 522, 800, 20), line(40, 554, 800, 20)};
+    const std::vector<WordLine> joined = {line(40, 440, 800, 50), line(40, 522, 800, 20),
+                                          line(40, 554, 800, 20)};
     EXPECT_EQ(withJoinedZoneLinesCut(joined)[0].box, (Rect{40, 467, 800, 23}));
 }
 
@@ -53,8 +55,9 @@ TEST(ZoneLineCut, OnlyATallLongLineRightAboveTheZoneIsCut) {
 TEST(ZoneLineCut, AWidelySpacedZonesLineJoinedWithAPicturesLowerEdgeIsCut) {
     // Zone lines 27 high at a pitch of 56, under a card's small print (lines 12 to 14 high, long for
     // their height but less than half a zone line long); the picture's edge adds 14 to the first.
-    const std::vector<WordLine> card = {line(82, 73, 326, 12),  line(246, 116, 305, 14), line(246, 149, 155, 14),
-                                        line(57, 338, 769, 41), line(54, 404, 771, 28),  line(56, 460, 770, 26)};
+    const std::vector<WordLine> card = {line(82, 73, 326, 12),   line(246, 116, 305, 14),
+                                        line(246, 149, 155, 14), line(57, 338, 769, 41),
+                                        line(54, 404, 771, 28),  line(56, 460, 770, 26)};
     const auto lines = withJoinedZoneLinesCut(card);
     EXPECT_DOUBLE_EQ(lines[3].box.maxY(), 379);
     EXPECT_NEAR(lines[3].box.height, 1.15 * 27, 1.2);  // the middle of 26 and 28
@@ -64,9 +67,8 @@ TEST(ZoneLineCut, AWidelySpacedZonesLineJoinedWithAPicturesLowerEdgeIsCut) {
 TEST(ZoneLineCut, ALeaningJoinedLineKeepsItsSlantedInk) {
     // Leaning by 0.05 rad, a line 800 long spans 40 more pixels upright than it is tall: the cut keeps them.
     const double angle = 0.05;
-    const std::vector<WordLine> lines = {{{40, 400, 800, 90}, {}, angle},
-                                         {{40, 522, 800, 60}, {}, angle},
-                                         {{40, 554, 800, 60}, {}, angle}};
+    const std::vector<WordLine> lines = {
+        {{40, 400, 800, 90}, {}, angle}, {{40, 522, 800, 60}, {}, angle}, {{40, 554, 800, 60}, {}, angle}};
     const auto cut = withJoinedZoneLinesCut(lines);
     const double zoneHeight = leaningLineBox(lines[1].box, angle).height;
     EXPECT_NEAR(leaningLineBox(cut[0].box, angle).height, 1.15 * zoneHeight, 1.0);
@@ -96,13 +98,17 @@ TEST(ZoneLineOwnRows, PrintBeyondAGapIsLeftOutAndTheLinesOwnFaintRowsKept) {
     const Case cases[] = {
         {"plain paper around the line", profile({{20, 0}, {20, 200}, {20, 0}}), {10, 50}},
         {"a picture's edge above a one-row gap",
-         profile({{14, 80}, {1, 15}, {5, 30}, {20, 200}, {20, 0}}), {15, 50}},
+         profile({{14, 80}, {1, 15}, {5, 30}, {20, 200}, {20, 0}}),
+         {15, 50}},
         {"a signature below, after the line's blurred tail",
-         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 90}}), {10, 43}},
+         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 90}}),
+         {10, 43}},
         {"the line's blurred tail with nothing beyond",
-         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 10}}), {10, 50}},
+         profile({{20, 0}, {20, 200}, {3, 30}, {2, 5}, {15, 10}}),
+         {10, 50}},
         {"print above without a gap (joined in blur): kept",
-         profile({{20, 80}, {20, 200}, {20, 0}}), {10, 50}},
+         profile({{20, 80}, {20, 200}, {20, 0}}),
+         {10, 50}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zoneLineOwnRows(c.rowInk, {20, 40}, {10, 50}), c.expected) << c.name;

@@ -24,13 +24,14 @@ const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "740812
 // about two line heights apart, the picture's lower edge `gap` pixels above the first one.
 Image zoneUnderSmallPrintAndAPicture(double gap) {
     constexpr double size = 34, first = 420, pitch = 1.65 * size;
-    Picture page = testing::renderPage(1100, 620,
-                                       {{"CARTE D'IDENTITE / IDENTITEITSKAART / IDENTITY CARD", Font::Sans, 14, 90, 60, {}},
-                                        {"LIEU DE NAISSANCE UPPSALA / DATE 12.08.1974 / SEXE F", Font::Sans, 14, 400, 150, {}},
-                                        {"EMIS LE 15.04.2012 PAR LA COMMUNE DE UPPSALA", Font::Sans, 14, 400, 190, {}},
-                                        {kTd1[0], Font::Zone, size, 90, first, {}},
-                                        {kTd1[1], Font::Zone, size, 90, first + pitch, {}},
-                                        {kTd1[2], Font::Zone, size, 90, first + 2 * pitch, {}}});
+    Picture page = testing::renderPage(
+        1100, 620,
+        {{"CARTE D'IDENTITE / IDENTITEITSKAART / IDENTITY CARD", Font::Sans, 14, 90, 60, {}},
+         {"LIEU DE NAISSANCE UPPSALA / DATE 12.08.1974 / SEXE F", Font::Sans, 14, 400, 150, {}},
+         {"EMIS LE 15.04.2012 PAR LA COMMUNE DE UPPSALA", Font::Sans, 14, 400, 190, {}},
+         {kTd1[0], Font::Zone, size, 90, first, {}},
+         {kTd1[1], Font::Zone, size, 90, first + pitch, {}},
+         {kTd1[2], Font::Zone, size, 90, first + 2 * pitch, {}}});
     cv::Mat pixels = toMat(page.image);
     const double capitalsTop = page.printed(kTd1[0]).box.minY();
     // The holder's photo in a grey frame, over the zone's first characters.

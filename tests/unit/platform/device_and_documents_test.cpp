@@ -20,16 +20,12 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
     }
     ~ScopedEnvironment() {
-        if (previous_)
-            setenv(name_, previous_->c_str(), 1);
-        else
-            unsetenv(name_);
+        if (previous_) setenv(name_, previous_->c_str(), 1);
+        else unsetenv(name_);
     }
 
 private:
@@ -116,7 +112,8 @@ TEST(ServiceSettings, theParametersAddressComesFromTheHostThenTheEnvironmentThen
     platform::ServiceSettings::resetForTesting();
     {
         ScopedEnvironment unset("ORVID_PARAMS_URL", nullptr);
-        EXPECT_EQ(platform::ServiceSettings::parametersUrl(), platform::ServiceSettings::kDefaultParametersUrl);
+        EXPECT_EQ(platform::ServiceSettings::parametersUrl(),
+                  platform::ServiceSettings::kDefaultParametersUrl);
     }
     ScopedEnvironment fromEnvironment("ORVID_PARAMS_URL", "http://127.0.0.1:9/get_parameters");
     EXPECT_EQ(platform::ServiceSettings::parametersUrl(), "http://127.0.0.1:9/get_parameters");
@@ -127,7 +124,8 @@ TEST(ServiceSettings, theParametersAddressComesFromTheHostThenTheEnvironmentThen
     platform::ServiceSettings::resetForTesting();
     {
         ScopedEnvironment badEnvironment("ORVID_PARAMS_URL", "file:///tmp/x");
-        EXPECT_EQ(platform::ServiceSettings::parametersUrl(), platform::ServiceSettings::kDefaultParametersUrl);
+        EXPECT_EQ(platform::ServiceSettings::parametersUrl(),
+                  platform::ServiceSettings::kDefaultParametersUrl);
     }
     EXPECT_EQ(platform::ServiceSettings::parametersDeviceId(), "7c3e");
 }

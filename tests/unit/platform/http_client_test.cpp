@@ -33,7 +33,9 @@ public:
         server_.stop();
         if (thread_.joinable()) thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
 private:
     httplib::Server server_;
@@ -64,11 +66,12 @@ Outcome postAndWait(const std::string& url, std::string body, std::vector<std::s
     std::promise<Outcome> promise;
     auto future = promise.get_future();
     std::atomic<int> calls{0};
-    http::post(url, std::move(body), std::move(headers),
-               [&](http::Response response) {
-                   if (++calls == 1) promise.set_value({std::move(response), std::this_thread::get_id()});
-               },
-               timeout, maxBody);
+    http::post(
+        url, std::move(body), std::move(headers),
+        [&](http::Response response) {
+            if (++calls == 1) promise.set_value({std::move(response), std::this_thread::get_id()});
+        },
+        timeout, maxBody);
     EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
     http::waitForAll();
     EXPECT_EQ(calls.load(), 1);
@@ -151,7 +154,7 @@ TEST(HttpClient, anErrorStatusStillDeliversItsBody) {
 TEST(HttpClient, refusedAddressesAndUnreachableServicesCompleteWithATransportError) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(closedPort()) + "/nothing";
     for (const std::string& url : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x"),
-                                  std::string("not a url"), dead}) {
+                                   std::string("not a url"), dead}) {
         const Outcome outcome = postAndWait(url, "token=secret");
         EXPECT_FALSE(outcome.response.ok()) << url;
         EXPECT_TRUE(outcome.response.body.empty()) << url;
@@ -206,7 +209,7 @@ namespace {
 void streamChunks(httplib::Response& response, std::string chunk, std::size_t total,
                   std::atomic<std::size_t>& written, std::chrono::milliseconds pause = 0ms) {
     response.set_chunked_content_provider("application/json", [chunk = std::move(chunk), total, &written,
-                                                                pause](std::size_t, httplib::DataSink& sink) {
+                                                               pause](std::size_t, httplib::DataSink& sink) {
         if (written >= total) {
             sink.done();
             return true;
@@ -245,7 +248,8 @@ TEST(HttpClientAnswerLimit, anAnnouncedLengthAboveTheLimitIsRefusedBeforeTheBody
     server.routes().Post("/huge", [&](const httplib::Request&, httplib::Response& response) {
         response.set_content_provider(announced, "application/json",
                                       [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                          const std::string chunk(std::min<std::size_t>(length, 64 * 1024), 'y');
+                                          const std::string chunk(std::min<std::size_t>(length, 64 * 1024),
+                                                                  'y');
                                           if (!sink.write(chunk.data(), chunk.size())) return false;
                                           written += chunk.size();
                                           (void)offset;
@@ -263,12 +267,14 @@ TEST(HttpClientAnswerLimit, anAnnouncedLengthAboveTheLimitIsRefusedBeforeTheBody
 TEST(HttpClientAnswerLimit, anAnswerOfExactlyTheLimitIsKeptAndOneByteMoreIsNot) {
     std::atomic<std::size_t> written{0};
     LoopbackServer server;
-    server.routes().Post(R"(/chunked/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
-        streamChunks(response, std::string(std::stoul(request.matches[1]), 'z'), 1, written);
-    });
-    server.routes().Post(R"(/sized/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(std::string(std::stoul(request.matches[1]), 'z'), "text/plain");
-    });
+    server.routes().Post(
+        R"(/chunked/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+            streamChunks(response, std::string(std::stoul(request.matches[1]), 'z'), 1, written);
+        });
+    server.routes().Post(
+        R"(/sized/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::string(std::stoul(request.matches[1]), 'z'), "text/plain");
+        });
     server.start();
     constexpr std::size_t limit = 1000;
     const std::pair<std::size_t, bool> cases[] = {{0, true}, {999, true}, {1000, true}, {1001, false}};
@@ -348,7 +354,8 @@ TEST(ReceivedAddress, onlyHttpsOrPlainHttpToThisMachineIsSafe) {
 }
 
 TEST(ReceivedAddress, aMessageNamesOnlyTheHost) {
-    EXPECT_EQ(platform::ReceivedAddress::hostOf("http://user:secret@example.com:81/p?token=abc"), "example.com");
+    EXPECT_EQ(platform::ReceivedAddress::hostOf("http://user:secret@example.com:81/p?token=abc"),
+              "example.com");
     EXPECT_EQ(platform::ReceivedAddress::hostOf("http://[::1]:80/"), "[::1]");
     EXPECT_EQ(platform::ReceivedAddress::hostOf("garbage"), "");
 }

@@ -31,8 +31,9 @@ inline OrvTextLines place(const std::vector<Line>& lines, Frame frame = {}) {
     OrvTextLines out;
     for (const auto& l : lines)
         out.push_back(std::make_shared<OrvTextLine>(
-            unicode::foldDiacritics(l.text), Rect{frame.originX + l.x * frame.unit, frame.originY + l.y * frame.unit, l.w * frame.unit,
-                         l.h * frame.unit}));
+            unicode::foldDiacritics(l.text),
+            Rect{frame.originX + l.x * frame.unit, frame.originY + l.y * frame.unit, l.w * frame.unit,
+                 l.h * frame.unit}));
     return out;
 }
 
@@ -76,7 +77,8 @@ void check(const Case& c, Frame frame = {}) {
             << c.name << ": " << key << " = " << (it == fields.end() ? "<none>" : it->second);
     }
     for (const auto& key : c.absent)
-        EXPECT_FALSE(fields.count(key)) << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
+        EXPECT_FALSE(fields.count(key))
+            << c.name << ": " << key << " = " << (fields.count(key) ? fields.at(key) : "");
 }
 
 // Copies of a layout with one line replaced, added or dropped.
@@ -101,7 +103,8 @@ public:
     std::optional<std::vector<RecognizedBlock>> process(const Image&) override {
         std::vector<RecognizedBlock> blocks;
         for (const auto& line : lines_)
-            blocks.push_back(RecognizedBlock{line->value, line->bounds, {RecognizedLine{line->value, line->bounds}}});
+            blocks.push_back(
+                RecognizedBlock{line->value, line->bounds, {RecognizedLine{line->value, line->bounds}}});
         return blocks;
     }
 

@@ -14,10 +14,18 @@ TEST(AreaTemplate, ReadsNumbersLikeAPlainDecimalReader) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"-0.44117647", -0.44117647}, {"  14.0", 14.0}, {"0.0", 0.0}, {"+2.5", 2.5},
-                          {"1.5x", 1.5},               {"", 0.0},        {"abc", 0.0}, {"--1", 0.0},
-                          {".5", 0.5},                 {"-", 0.0}};
-    for (const auto& c : cases) EXPECT_EQ(AreaTemplate::leadingNumber(c.text), c.value) << '"' << c.text << '"';
+    const Case cases[] = {{"-0.44117647", -0.44117647},
+                          {"  14.0", 14.0},
+                          {"0.0", 0.0},
+                          {"+2.5", 2.5},
+                          {"1.5x", 1.5},
+                          {"", 0.0},
+                          {"abc", 0.0},
+                          {"--1", 0.0},
+                          {".5", 0.5},
+                          {"-", 0.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AreaTemplate::leadingNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(AreaTemplate, SkipsShortEntriesUnknownAreasAndSurplusModels) {
@@ -63,7 +71,8 @@ TEST(AreaTemplate, IvorianTemplatesHoldEveryRow) {
     std::size_t rows = 0;
     for (const auto& [area, byCode] : front) rows += byCode.size();
     EXPECT_EQ(rows, 121u);
-    EXPECT_EQ(front.at("delivery_place").at("RCI"), (CardOcrizer::AreaRow{-0.44117647, 11.735294, 14.0, 14.764706}));
+    EXPECT_EQ(front.at("delivery_place").at("RCI"),
+              (CardOcrizer::AreaRow{-0.44117647, 11.735294, 14.0, 14.764706}));
     EXPECT_EQ(front.at("cin_id").at("IM"), (CardOcrizer::AreaRow{0.0, -1.2608696, 18.782608, 2.2608695}));
     EXPECT_EQ(front.at("sex").at("TL"), (CardOcrizer::AreaRow{-8.625, -2.5, 0.3125, 1.125}));
     EXPECT_EQ(front.at("height").at("VJ"), (CardOcrizer::AreaRow{-12.0, -8.15, 0.1, -4.65}));
@@ -74,7 +83,8 @@ TEST(AreaTemplate, IvorianTemplatesHoldEveryRow) {
     for (const auto& [area, byCode] : back) rows += byCode.size();
     EXPECT_EQ(rows, 64u);
     EXPECT_EQ(back.at("residence_place").at("DMC"), (CardOcrizer::AreaRow{-1.0, -1.0, 28.68421, 2.2631578}));
-    EXPECT_EQ(back.at("father_birth_date").at("SNG"), (CardOcrizer::AreaRow{-16.333334, 8.166667, 5.75, 11.916667}));
+    EXPECT_EQ(back.at("father_birth_date").at("SNG"),
+              (CardOcrizer::AreaRow{-16.333334, 8.166667, 5.75, 11.916667}));
     EXPECT_EQ(back.at("docImage").at("NMSR"), (CardOcrizer::AreaRow{-16.15, -18.35, 14.35, 1.5}));
 
     // The readers carry exactly these tables.

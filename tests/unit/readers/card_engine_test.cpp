@@ -114,15 +114,29 @@ TEST(CardEngine, RefusesWordsListsAndLengthsAsTheRuleSays) {
     const Case cases[] = {
         {"black word as a word", [](CardFieldRule& r) { r.blackWords = {"NOM"}; }, "NOM KONE", false},
         {"black word inside a name", [](CardFieldRule& r) { r.blackWords = {"NOM"}; }, "NOMEL", true},
-        {"black word of two printed words", [](CardFieldRule& r) { r.blackWords = {"etablie le"}; }, "ETABLIE LE", false},
-        {"fragment anywhere", [](CardFieldRule& r) { r.blackFragments = {"ALABLEJUSQU"}; }, "VALABLE JUSQU'AU", false},
+        {"black word of two printed words", [](CardFieldRule& r) { r.blackWords = {"etablie le"}; },
+         "ETABLIE LE", false},
+        {"fragment anywhere", [](CardFieldRule& r) { r.blackFragments = {"ALABLEJUSQU"}; },
+         "VALABLE JUSQU'AU", false},
         {"excluded whole text", [](CardFieldRule& r) { r.excludedTexts = {"SEXE"}; }, "Sexe", false},
         {"excluded text inside", [](CardFieldRule& r) { r.excludedTexts = {"SEXE"}; }, "SEXES", true},
         {"one of the reader's labels", [](CardFieldRule& r) { r.checkBlackList = true; }, "Titulaire", false},
         {"longer than the label", [](CardFieldRule& r) { r.checkBlackList = true; }, "TITULAIRES", true},
         {"too long", [](CardFieldRule& r) { r.maxLength = 5; }, "ABCDEF", false},
-        {"not a date", [](CardFieldRule& r) { r.isDate = true; r.testSet = "0123456789"; r.testAsRead = true; }, "31.02.1990", false},
-        {"a date", [](CardFieldRule& r) { r.isDate = true; r.testSet = "0123456789"; r.testAsRead = true; }, "28.02.1990", true},
+        {"not a date",
+         [](CardFieldRule& r) {
+             r.isDate = true;
+             r.testSet = "0123456789";
+             r.testAsRead = true;
+         },
+         "31.02.1990", false},
+        {"a date",
+         [](CardFieldRule& r) {
+             r.isDate = true;
+             r.testSet = "0123456789";
+             r.testAsRead = true;
+         },
+         "28.02.1990", true},
     };
     for (const auto& c : cases) {
         CardFieldRule rule = plainRule();
@@ -152,12 +166,24 @@ TEST(CardEngine, PrefixLinesTakeTheLeadWhateverTheirShare) {
 
     const RuleCase cases[] = {
         {"own share, outside", &own, {{"LABEL OUTSIDE", 120, 60, 40, 5}}, "<none>"},
-        {"own share, outside, after a good line", &own, {{"INSIDE", 10, 25, 20, 5}, {"LABEL OUTSIDE", 120, 60, 40, 5}}, "<none>"},
-        {"own share, outside, before a good line", &own, {{"LABEL OUTSIDE", 120, 60, 40, 5}, {"INSIDE", 10, 25, 20, 5}}, "INSIDE"},
+        {"own share, outside, after a good line",
+         &own,
+         {{"INSIDE", 10, 25, 20, 5}, {"LABEL OUTSIDE", 120, 60, 40, 5}},
+         "<none>"},
+        {"own share, outside, before a good line",
+         &own,
+         {{"LABEL OUTSIDE", 120, 60, 40, 5}, {"INSIDE", 10, 25, 20, 5}},
+         "INSIDE"},
         {"own share, inside", &own, {{"LABEL INSIDE", 10, 25, 40, 5}}, "INSIDE"},
         {"full share, outside", &full, {{"LABEL OUTSIDE", 120, 60, 40, 5}}, "OUTSIDE"},
-        {"full share beats any later line", &full, {{"LABEL OUTSIDE", 120, 60, 40, 5}, {"INSIDE", 10, 25, 20, 5}}, "OUTSIDE"},
-        {"the later of two prefix lines", &full, {{"LABEL ONE", 10, 25, 40, 5}, {"LABEL TWO", 120, 60, 40, 5}}, "TWO"},
+        {"full share beats any later line",
+         &full,
+         {{"LABEL OUTSIDE", 120, 60, 40, 5}, {"INSIDE", 10, 25, 20, 5}},
+         "OUTSIDE"},
+        {"the later of two prefix lines",
+         &full,
+         {{"LABEL ONE", 10, 25, 40, 5}, {"LABEL TWO", 120, 60, 40, 5}},
+         "TWO"},
         {"a label alone is no value", &full, {{"LABEL", 10, 25, 40, 5}, {"VALUE", 10, 31, 20, 5}}, "VALUE"},
     };
     expectValues(cases);
@@ -173,10 +199,19 @@ TEST(CardEngine, LabelLinesEndTheSearch) {
     touching.labelNeedsScore = false;
 
     const RuleCase cases[] = {
-        {"ends before a better line", &scored, {{"LABEL FIRST", 10, 30, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "FIRST"},
-        {"beats an earlier better line", &scored, {{"WHOLLY", 10, 25, 20, 5}, {"LABEL LATE", 10, 30, 20, 20}}, "LATE"},
+        {"ends before a better line",
+         &scored,
+         {{"LABEL FIRST", 10, 30, 20, 20}, {"WHOLLY", 10, 25, 20, 5}},
+         "FIRST"},
+        {"beats an earlier better line",
+         &scored,
+         {{"WHOLLY", 10, 25, 20, 5}, {"LABEL LATE", 10, 30, 20, 20}},
+         "LATE"},
         {"needs its share", &scored, {{"LABEL LOW", 10, 36, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "WHOLLY"},
-        {"or only to meet the area", &touching, {{"LABEL LOW", 10, 39, 20, 20}, {"WHOLLY", 10, 25, 20, 5}}, "LOW"},
+        {"or only to meet the area",
+         &touching,
+         {{"LABEL LOW", 10, 39, 20, 20}, {"WHOLLY", 10, 25, 20, 5}},
+         "LOW"},
         {"a label alone is no value", &scored, {{"LABEL", 10, 25, 20, 5}, {"AFTER", 10, 31, 20, 5}}, "AFTER"},
     };
     expectValues(cases);
@@ -239,7 +274,8 @@ TEST(CardEngine, AnchorsAreSoughtInEveryLineAndWidenEveryArea) {
     EXPECT_EQ(reader.iKeysRect.at("B"), (Rect{200, 300, 20, 10}));  // the later line's box
     // The label inside "xxalphaxx" is placed from its own start, two ninths into the line (x 11);
     // both "beta" lines widened the area too: (11,20)-(111,40), (100,120)-(200,140), (200,320)-(300,340).
-    EXPECT_EQ(reader.segmenter.fieldsInfferedArea.at("field"), (RandomFieldAreaSegmenter::Area{11, 20, 300, 340}));
+    EXPECT_EQ(reader.segmenter.fieldsInfferedArea.at("field"),
+              (RandomFieldAreaSegmenter::Area{11, 20, 300, 340}));
 }
 
 // Two labels read on one line each place the areas from where they stand in it.
@@ -250,9 +286,9 @@ TEST(CardEngine, PlacesALabelMergedIntoALineFromItsOwnStart) {
     };
     const Case cases[] = {
         {"alpha", 0},
-        {"alpha 1234", 0},       // the label first: the line's start
-        {"1234 alpha", 50},      // after five characters of ten
-        {"N° 12 beta", 60},      // a character of two bytes counts once
+        {"alpha 1234", 0},   // the label first: the line's start
+        {"1234 alpha", 50},  // after five characters of ten
+        {"N° 12 beta", 60},  // a character of two bytes counts once
     };
     for (const auto& c : cases) {
         ProbeReader reader;
@@ -260,7 +296,8 @@ TEST(CardEngine, PlacesALabelMergedIntoALineFromItsOwnStart) {
         reader.findAnchors(cardtest::pixels({{c.text, 0, 0, 100, 10}}));
         reader.segmenter.createEstimatedRectByField();
         EXPECT_EQ(reader.segmenter.getRectByField("field")->x, c.left) << c.text;
-        EXPECT_EQ(reader.iKeysRect.begin()->second, (Rect{0, 0, 100, 10})) << c.text;  // the anchor keeps the line's box
+        EXPECT_EQ(reader.iKeysRect.begin()->second, (Rect{0, 0, 100, 10}))
+            << c.text;  // the anchor keeps the line's box
     }
 }
 
@@ -272,7 +309,7 @@ TEST(CardEngine, FindsALongLabelReadWithOneLetterWrong) {
     };
     const Case cases[] = {
         {"Valable jusqu'au 07.02.2031", true},
-        {"Valabe jusqu 07.02.2031", true},     // dropped
+        {"Valabe jusqu 07.02.2031", true},      // dropped
         {"Velable jusqu'au 07.02.2031", true},  // changed
         {"Vallable jusqu'au", true},            // added
         {"Velabe jusqu'au 07.02.2031", false},  // two letters off
@@ -291,7 +328,8 @@ TEST(CardEngine, NeedsEnoughAnchorsBeforeReadingAnyField) {
     SOrvMarIdCardFrontOcrizer reader;
     reader.buildModel();
     reader.flush();
-    EXPECT_EQ(reader.findAnchors(cardtest::place({{"Ne le 05.11.1987", 0, 0, 8, 1}, {"ALAMI", 0, -3, 3, 1}})), 1);
+    EXPECT_EQ(reader.findAnchors(cardtest::place({{"Ne le 05.11.1987", 0, 0, 8, 1}, {"ALAMI", 0, -3, 3, 1}})),
+              1);
     EXPECT_EQ(reader.inferfieldsInfo(), 0);
     EXPECT_TRUE(reader.fieldsResult->fieldsInformation.empty());
     EXPECT_TRUE(reader.docRect.isZero());
@@ -303,15 +341,18 @@ TEST(CardEngine, PlacesAreasInUnitsOfTheAnchorHeight) {
     SOrvMarIdCardFrontOcrizer front;
     front.buildModel();
     front.findAnchors({std::make_shared<OrvTextLine>("ROYAUME DU MAROC", Rect{100, 50, 300, 20})});
-    EXPECT_EQ(front.segmenter.fieldsInfferedArea.at("cin_id"), (RandomFieldAreaSegmenter::Area{510, 300, 640, 370}));
+    EXPECT_EQ(front.segmenter.fieldsInfferedArea.at("cin_id"),
+              (RandomFieldAreaSegmenter::Area{510, 300, 640, 370}));
 
     SOrvMarSejourCardFrontOcrizer residence;
     residence.buildModel();
     residence.findAnchors({std::make_shared<OrvTextLine>("ROYAUME DU MAROC", Rect{100, 50, 300, 20})});
-    EXPECT_EQ(residence.segmenter.fieldsInfferedArea.at("cin_id"), (RandomFieldAreaSegmenter::Area{480, 300, 621, 381}));
+    EXPECT_EQ(residence.segmenter.fieldsInfferedArea.at("cin_id"),
+              (RandomFieldAreaSegmenter::Area{480, 300, 621, 381}));
     residence.flush();
     residence.findAnchors({std::make_shared<OrvTextLine>("Valable du", Rect{10, 590, 200, 19})});
-    EXPECT_EQ(residence.segmenter.fieldsInfferedArea.at("first_name"), (RandomFieldAreaSegmenter::Area{-11, 337, 261, 416}));
+    EXPECT_EQ(residence.segmenter.fieldsInfferedArea.at("first_name"),
+              (RandomFieldAreaSegmenter::Area{-11, 337, 261, 416}));
 }
 
 // The frame goes through the reader's own recognizer; the count arrives on the main queue.
@@ -323,7 +364,8 @@ TEST(CardEngine, RecognizesThroughItsOwnRecognizer) {
     reader.flush();
     std::optional<int> anchors;
     reader.recognizeImage(Image(4, 4, 3, std::vector<std::uint8_t>(48)), [&](int n) { anchors = n; });
-    ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return anchors.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return anchors.has_value(); },
+                                                       std::chrono::seconds(10)));
     EXPECT_EQ(*anchors, 2);
     EXPECT_TRUE(reader.iKeysRect.count("NL"));  // "Né le" came folded to "Ne le"
 
@@ -369,13 +411,15 @@ TEST(CardReaders, CarryTheirSettingsAndCompleteTables) {
             EXPECT_EQ(rows.size(), c.anchors) << c.name << " " << area;
             for (const auto& [code, label] : r.iKeyValue) {
                 auto row = rows.find(code);
-                ASSERT_TRUE(row != rows.end() && row->second.size() == 4) << c.name << " " << area << " " << code;
+                ASSERT_TRUE(row != rows.end() && row->second.size() == 4)
+                    << c.name << " " << area << " " << code;
                 inverted += row->second[2] < row->second[0] || row->second[3] < row->second[1];
             }
         }
         EXPECT_EQ(inverted, c.invertedRows) << c.name;
         for (const auto& [code, label] : r.iKeyValue)
-            EXPECT_EQ(card::ReducedText::lowerKept(label, "abcdefghijklmnopqrstuvwxyz"), label) << c.name << " " << code;
+            EXPECT_EQ(card::ReducedText::lowerKept(label, "abcdefghijklmnopqrstuvwxyz"), label)
+                << c.name << " " << code;
     }
 }
 

@@ -10,16 +10,11 @@ using cardtest::Line;
 
 // In pixels; every line 20 high.
 const std::vector<Line> kBack = {
-    {"AB123456", 150, 110, 120, 20},
-    {"Valable jusqu'au", 330, 110, 200, 20},
-    {"15.03.2030", 545, 110, 110, 20},
-    {"Fils de ABDELLAH", 100, 200, 300, 20},
-    {"et de FATIMA ZAHRA", 100, 235, 250, 20},
-    {"Adresse 12 RUE DES FLEURS HAY SALAM", 100, 315, 450, 20},
-    {"CASABLANCA", 100, 339, 200, 20},
-    {"Etat civil", 100, 370, 120, 20},
-    {"123/1985", 230, 370, 100, 20},
-    {"Sexe M", 650, 370, 80, 20},
+    {"AB123456", 150, 110, 120, 20},           {"Valable jusqu'au", 330, 110, 200, 20},
+    {"15.03.2030", 545, 110, 110, 20},         {"Fils de ABDELLAH", 100, 200, 300, 20},
+    {"et de FATIMA ZAHRA", 100, 235, 250, 20}, {"Adresse 12 RUE DES FLEURS HAY SALAM", 100, 315, 450, 20},
+    {"CASABLANCA", 100, 339, 200, 20},         {"Etat civil", 100, 370, 120, 20},
+    {"123/1985", 230, 370, 100, 20},           {"Sexe M", 650, 370, 80, 20},
 };
 
 using cardtest::Case;
@@ -32,9 +27,12 @@ TEST(MarIdCardBack, ReadsEveryFieldOfACleanBack) {
     EXPECT_EQ(cardtest::readFrame(reader, cardtest::pixels(kBack)), 7);
     EXPECT_EQ(reader.iKeysRect.size(), 5u);
     const std::map<std::string, std::string> expected = {
-        {"cin_id_back", "AB123456"},        {"father_name", "ABDELLAH"},
-        {"mother_name", "FATIMA ZAHRA"},    {"register_civil", "123/1985"},
-        {"validity_date_back", "15.03.2030"}, {"sex", "M"},
+        {"cin_id_back", "AB123456"},
+        {"father_name", "ABDELLAH"},
+        {"mother_name", "FATIMA ZAHRA"},
+        {"register_civil", "123/1985"},
+        {"validity_date_back", "15.03.2030"},
+        {"sex", "M"},
         {"address", "12 RUE DES FLEURS HAY SALAM CASABLANCA"}};
     EXPECT_EQ(cardtest::fieldsOf(reader), expected);
     EXPECT_EQ(reader.segmenter.getRectByField("cin_id_back"), (Rect{95, 40, 185, 115}));
@@ -59,13 +57,14 @@ TEST(MarIdCardBack, FatherLabelTellsTheSex) {
     const Father cases[] = {
         {"Fils de ABDELLAH", "ABDELLAH", "M"},
         {"Fille de ABDELLAH", "ABDELLAH", "F"},
-        {"Fil de ABDELLAHH", "ABDELLAHH", "F"},      // no sex in "FIL DE": the printed one is read
+        {"Fil de ABDELLAHH", "ABDELLAHH", "F"},       // no sex in "FIL DE": the printed one is read
         {"FILSDE ABDELLAH", "FILSDE ABDELLAH", "M"},  // the label goes only with its blank
-        {"Fils de ABDA", "ABDA", "F"},               // too short for a label line: taken as a name
+        {"Fils de ABDA", "ABDA", "F"},                // too short for a label line: taken as a name
     };
     for (const auto& c : cases) {
-        const auto lines = cardtest::replaced(cardtest::replaced(kBack, "Fils de ABDELLAH", {c.line, 100, 200, 300, 20}),
-                                              "Sexe M", {"Sexe F", 650, 370, 80, 20});
+        const auto lines =
+            cardtest::replaced(cardtest::replaced(kBack, "Fils de ABDELLAH", {c.line, 100, 200, 300, 20}),
+                               "Sexe M", {"Sexe F", 650, 370, 80, 20});
         check(Case{c.line, lines, 7, {{"father_name", c.father}, {"sex", c.sex}}, {}});
     }
 }
@@ -73,14 +72,35 @@ TEST(MarIdCardBack, FatherLabelTellsTheSex) {
 TEST(MarIdCardBack, HoldsEachFieldToItsOwnTests) {
     const Case cases[] = {
         {"a name holding ET DE inside its words",
-         cardtest::replaced(kBack, "et de FATIMA ZAHRA", {"et de FATIMA BENNET DEBBAGH", 100, 235, 300, 20}), 7,
-         {{"mother_name", "FATIMA BENNET DEBBAGH"}}, {}},
-        {"a register of four characters", cardtest::replaced(kBack, "123/1985", {"1234", 230, 370, 100, 20}), 6, {}, {"register_civil"}},
-        {"a register with a letter", cardtest::replaced(kBack, "123/1985", {"N 12/345", 230, 370, 100, 20}), 7,
-         {{"register_civil", "12/345"}}, {}},
-        {"no such day", cardtest::replaced(kBack, "15.03.2030", {"31.02.2030", 545, 110, 110, 20}), 6, {}, {"validity_date_back"}},
-        {"a lower-case number", cardtest::replaced(kBack, "AB123456", {"ab12", 150, 110, 120, 20}), 6, {}, {"cin_id_back"}},
-        {"a partly lower-case number", cardtest::replaced(kBack, "AB123456", {"xY12", 150, 110, 120, 20}), 7, {{"cin_id_back", "XY12"}}, {}},
+         cardtest::replaced(kBack, "et de FATIMA ZAHRA", {"et de FATIMA BENNET DEBBAGH", 100, 235, 300, 20}),
+         7,
+         {{"mother_name", "FATIMA BENNET DEBBAGH"}},
+         {}},
+        {"a register of four characters",
+         cardtest::replaced(kBack, "123/1985", {"1234", 230, 370, 100, 20}),
+         6,
+         {},
+         {"register_civil"}},
+        {"a register with a letter",
+         cardtest::replaced(kBack, "123/1985", {"N 12/345", 230, 370, 100, 20}),
+         7,
+         {{"register_civil", "12/345"}},
+         {}},
+        {"no such day",
+         cardtest::replaced(kBack, "15.03.2030", {"31.02.2030", 545, 110, 110, 20}),
+         6,
+         {},
+         {"validity_date_back"}},
+        {"a lower-case number",
+         cardtest::replaced(kBack, "AB123456", {"ab12", 150, 110, 120, 20}),
+         6,
+         {},
+         {"cin_id_back"}},
+        {"a partly lower-case number",
+         cardtest::replaced(kBack, "AB123456", {"xY12", 150, 110, 120, 20}),
+         7,
+         {{"cin_id_back", "XY12"}},
+         {}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -89,14 +109,24 @@ TEST(MarIdCardBack, ReadsTheAddressFromItsLabel) {
     const Case cases[] = {
         // Taken by its label though barely inside the area, over a line that lies wholly in it.
         {"a label line meeting the area",
-         cardtest::with(cardtest::without(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM"), {"Adresse 12 RUE DES FLEURS", 100, 362, 450, 60}), 7,
-         {{"address", "12 RUE DES FLEURS"}}, {}},
+         cardtest::with(cardtest::without(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM"),
+                        {"Adresse 12 RUE DES FLEURS", 100, 362, 450, 60}),
+         7,
+         {{"address", "12 RUE DES FLEURS"}},
+         {}},
         {"too short for a label line",
-         cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {"Adresse 12 RUE", 100, 315, 450, 20}), 7,
-         {{"address", "12 RUE CASABLANCA"}}, {}},
+         cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM",
+                            {"Adresse 12 RUE", 100, 315, 450, 20}),
+         7,
+         {{"address", "12 RUE CASABLANCA"}},
+         {}},
         {"the label alone",
-         cardtest::without(cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {"Adresse", 100, 315, 150, 20}), "CASABLANCA"), 6,
-         {}, {"address"}},
+         cardtest::without(
+             cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {"Adresse", 100, 315, 150, 20}),
+             "CASABLANCA"),
+         6,
+         {},
+         {"address"}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -117,12 +147,17 @@ TEST(MarIdCardBack, JoinsTheCityAtOrdinaryLineSpacing) {
         {"at 1.2 font sizes", cityAndCivilStatusAt(349, 383), 7, {{"address", both}}, {}},
         {"at 1.3 font sizes", cityAndCivilStatusAt(352, 389), 7, {{"address", both}}, {}},
         {"the civil status right below a one-line address",
-         cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"), 7,
-         {{"address", first}, {"register_civil", "123/1985"}}, {}},
+         cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"),
+         7,
+         {{"address", first}, {"register_civil", "123/1985"}},
+         {}},
         {"the civil status read as one line right below",
-         cardtest::with(cardtest::without(cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"), "123/1985"),
-                        {"Etat civil 123/1985", 100, 349, 230, 20}),
-         7, {{"address", first}}, {}},
+         cardtest::with(
+             cardtest::without(cardtest::without(cityAndCivilStatusAt(400, 349), "CASABLANCA"), "123/1985"),
+             {"Etat civil 123/1985", 100, 349, 230, 20}),
+         7,
+         {{"address", first}},
+         {}},
     };
     for (const auto& c : cases) check(c);
 }

@@ -9,16 +9,11 @@ namespace {
 using cardtest::Line;
 
 const std::vector<Line> kFront = {
-    {"ROYAUME DU MAROC", 0, 0, 9, 1},
-    {"CARTE D'IMMATRICULATION", -0.28, 1.92, 12, 1.0},
-    {"CLAIRE", -0.5, 4.0, 4, 0.8},
-    {"MARTIN", -0.5, 7.2, 4, 0.8},
-    {"15.01.1990", 5.5, 8.4, 4.5, 0.8},
-    {"Nationalité : FRANÇAISE", -0.37, 10.65, 10, 0.93},
-    {"Valable du", -0.38, 11.9, 5, 0.62},
-    {"01.07.2023", 6.6, 11.9, 4.5, 0.62},
-    {"30.06.2033", 6.6, 12.9, 4.5, 0.62},
-    {"E123456X", 20.5, 13.5, 4.5, 0.9},
+    {"ROYAUME DU MAROC", 0, 0, 9, 1},     {"CARTE D'IMMATRICULATION", -0.28, 1.92, 12, 1.0},
+    {"CLAIRE", -0.5, 4.0, 4, 0.8},        {"MARTIN", -0.5, 7.2, 4, 0.8},
+    {"15.01.1990", 5.5, 8.4, 4.5, 0.8},   {"Nationalité : FRANÇAISE", -0.37, 10.65, 10, 0.93},
+    {"Valable du", -0.38, 11.9, 5, 0.62}, {"01.07.2023", 6.6, 11.9, 4.5, 0.62},
+    {"30.06.2033", 6.6, 12.9, 4.5, 0.62}, {"E123456X", 20.5, 13.5, 4.5, 0.9},
 };
 
 using cardtest::Case;
@@ -30,22 +25,29 @@ TEST(MarResidenceCardFront, ReadsEveryFieldOfACleanFront) {
     reader.buildModel();
     EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(kFront)), 7);
     EXPECT_GT(7, reader.estimationThreshold);
-    const std::map<std::string, std::string> expected = {
-        {"cin_id", "E123456X"},           {"first_name", "CLAIRE"},            {"last_name", "MARTIN"},
-        {"birth_date", "15.01.1990"},     {"validity_start_date", "01.07.2023"}, {"validity_date", "30.06.2033"},
-        {"nationality", "FRANCAISE"}};
+    const std::map<std::string, std::string> expected = {{"cin_id", "E123456X"},
+                                                         {"first_name", "CLAIRE"},
+                                                         {"last_name", "MARTIN"},
+                                                         {"birth_date", "15.01.1990"},
+                                                         {"validity_start_date", "01.07.2023"},
+                                                         {"validity_date", "30.06.2033"},
+                                                         {"nationality", "FRANCAISE"}};
     EXPECT_EQ(cardtest::fieldsOf(reader), expected);
     EXPECT_FALSE(reader.docRect.isZero());
 }
 
 TEST(MarResidenceCardFront, ReadsTheDatesAndNationalityAsAChain) {
     const Case cases[] = {
-        {"no birth date", cardtest::replaced(kFront, "15.01.1990", {"32.01.1990", 5.5, 8.4, 4.5, 0.8}), 3, {},
+        {"no birth date",
+         cardtest::replaced(kFront, "15.01.1990", {"32.01.1990", 5.5, 8.4, 4.5, 0.8}),
+         3,
+         {},
          {"birth_date", "validity_start_date", "validity_date", "nationality"}},
         {"no start of validity",
-         cardtest::replaced(cardtest::replaced(kFront, "01.07.2023", {"31.02.2023", 6.6, 11.9, 4.5, 0.62}), "30.06.2033",
-                            {"30.13.2033", 6.6, 12.9, 4.5, 0.62}),
-         4, {},
+         cardtest::replaced(cardtest::replaced(kFront, "01.07.2023", {"31.02.2023", 6.6, 11.9, 4.5, 0.62}),
+                            "30.06.2033", {"30.13.2033", 6.6, 12.9, 4.5, 0.62}),
+         4,
+         {},
          {"validity_start_date", "validity_date", "nationality"}},
     };
     for (const auto& c : cases) check(c);
@@ -53,16 +55,29 @@ TEST(MarResidenceCardFront, ReadsTheDatesAndNationalityAsAChain) {
 
 TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
     const Case cases[] = {
-        {"spelt with AU", cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité : MAURITANIENNE", -0.37, 10.65, 12, 0.93}),
-         7, {{"nationality", "MAURITANIENNE"}}, {}},
+        {"spelt with AU",
+         cardtest::replaced(kFront, "Nationalité : FRANÇAISE",
+                            {"Nationalité : MAURITANIENNE", -0.37, 10.65, 12, 0.93}),
+         7,
+         {{"nationality", "MAURITANIENNE"}},
+         {}},
         {"label and value on two lines",
-         cardtest::with(cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
-                        {"FRANÇAISE", 5.5, 10.65, 4, 0.93}),
-         7, {{"nationality", "FRANCAISE"}}, {}},
+         cardtest::with(
+             cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
+             {"FRANÇAISE", 5.5, 10.65, 4, 0.93}),
+         7,
+         {{"nationality", "FRANCAISE"}},
+         {}},
         {"the label alone is no nationality",
-         cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}), 6, {}, {"nationality"}},
-        {"a short nationality after its label", cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité : USA", -0.37, 10.65, 7, 0.93}),
-         7, {{"nationality", "USA"}}, {}},
+         cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
+         6,
+         {},
+         {"nationality"}},
+        {"a short nationality after its label",
+         cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité : USA", -0.37, 10.65, 7, 0.93}),
+         7,
+         {{"nationality", "USA"}},
+         {}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -71,14 +86,17 @@ TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
 // printed or with a stroke and a letter wrong, is no nationality.
 TEST(MarResidenceCardFront, TheBirthLabelIsNoNationality) {
     const auto labelAloneWith = [](const char* birthLabel) {
-        return cardtest::with(cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
-                              {birthLabel, -0.37, 9.85, 3, 0.75});
+        return cardtest::with(
+            cardtest::replaced(kFront, "Nationalité : FRANÇAISE", {"Nationalité", -0.37, 10.65, 5, 0.93}),
+            {birthLabel, -0.37, 9.85, 3, 0.75});
     };
     for (const char* read : {"Né(e) le", "| Net)le", "Nee le", "Ne le"})
         check({read, labelAloneWith(read), 6, {}, {"nationality"}});
     check({"a nationality beside it is read",
-           cardtest::with(labelAloneWith("| Net)le"), {"FRANÇAISE", 5.5, 10.65, 4, 0.93}), 7,
-           {{"nationality", "FRANCAISE"}}, {}});
+           cardtest::with(labelAloneWith("| Net)le"), {"FRANÇAISE", 5.5, 10.65, 4, 0.93}),
+           7,
+           {{"nationality", "FRANCAISE"}},
+           {}});
 }
 
 TEST(MarResidenceCardFront, OneLineCanHoldTwoAnchors) {

@@ -15,7 +15,8 @@ TEST(ReducedText, CutsTheTextToItsSet) {
     EXPECT_EQ(ReducedText::of("xY12ab", true, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ").text(), "XY12AB");
     EXPECT_EQ(ReducedText::of("12/03/1985", false, "0123456789").text(), "12031985");
     EXPECT_EQ(ReducedText::of("straße", true, kLetters).text(), "STRASSE");  // full Unicode upper-casing
-    EXPECT_EQ(ReducedText::lowerKept("Valable jusqu'au 12.09.2035", "abcdefghijklmnopqrstuvwxyz"), "valablejusquau");
+    EXPECT_EQ(ReducedText::lowerKept("Valable jusqu'au 12.09.2035", "abcdefghijklmnopqrstuvwxyz"),
+              "valablejusquau");
     EXPECT_EQ(ReducedText::lowerKept("\xD8\xA7\xD9\x84 ab1", "0123456789abcdefghijklmnopqrstuvwxyz"), "ab1");
     EXPECT_EQ(trimmed("  A B \n"), "A B");
     EXPECT_EQ(trimmed(" \n "), "");
@@ -29,13 +30,13 @@ TEST(ReducedText, FindsWholeWordsOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"Ne le 05.11.1987", "NELE", true},      // two printed words, one label
+        {"Ne le 05.11.1987", "NELE", true},  // two printed words, one label
         {"ANNELEEN", "NELE", false},
         {"MAURITANIENNE", "AU", false},
         {"Valable du 01.07.2023 au 30.06.2033", "AU", true},
         {"NOMEL", "NOM", false},
         {"Nom", "NOM", true},
-        {"KONE-NOM", "NOM", true},               // a hyphen parts words
+        {"KONE-NOM", "NOM", true},  // a hyphen parts words
         {"REPUBLIQUE DE COTE D'IVOIRE", "COTEDIVOIRE", true},
         {"CARTE NATIONALE D'IDENTITE", "IDENTITE", true},
         {"CARTE NATIONALE D'IDENTITE", "NATIONAL", false},
@@ -43,7 +44,8 @@ TEST(ReducedText, FindsWholeWordsOnly) {
         {"", "NOM", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReducedText::of(c.text, true, kLetters).containsWholeWord(c.word), c.found) << c.text << " / " << c.word;
+        EXPECT_EQ(ReducedText::of(c.text, true, kLetters).containsWholeWord(c.word), c.found)
+            << c.text << " / " << c.word;
 }
 
 TEST(ReducedText, RemovesLabelsStandingAsWords) {
@@ -54,7 +56,10 @@ TEST(ReducedText, RemovesLabelsStandingAsWords) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Motif de sejour : ETUDES", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321 ", {"MOTIF", "DE", "SEJOUR"}, "    ETUDES"},
+        {"Motif de sejour : ETUDES",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321 ",
+         {"MOTIF", "DE", "SEJOUR"},
+         "    ETUDES"},
         {"RESIDENT", "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", {"DE"}, "RESIDENT"},
         {"Pere : PEREIRA JOAO", "ABCDEFGHIJKLMNOPQRSTUVWXYZ ", {"PERE"}, "  PEREIRA JOAO"},
         {"a ABIDJAN", "ABCDEFGHIJKLMNOPQRSTUVWXYZ- ()", {"A "}, "ABIDJAN"},

@@ -23,7 +23,8 @@
 namespace orvid::testing {
 
 inline Image blankImage(int width = 64, int height = 48) {
-    return Image(width, height, 3, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 3), 128));
+    return Image(width, height, 3,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 3), 128));
 }
 
 // Answers each recognition with the next scripted page: one block per text line, each line with
@@ -199,7 +200,8 @@ public:
     TemporaryParameterStore(const TemporaryParameterStore&) = delete;
     TemporaryParameterStore& operator=(const TemporaryParameterStore&) = delete;
 
-    void addService(const std::string& type, const std::string& activeChecks, const std::string& configuration) {
+    void addService(const std::string& type, const std::string& activeChecks,
+                    const std::string& configuration) {
         orvIdDataFile::shared().InsertIntoService(type, "01", activeChecks, "", configuration);
     }
     void addCheckText(const std::string& checkId, const std::string& language, const std::string& number,
@@ -212,7 +214,8 @@ private:
 };
 
 // Pumps the main queue until the predicate holds (the recognizer completes there).
-inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+inline bool pumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return dispatch::MainQueue::shared().runUntil(done, timeout);
 }
 

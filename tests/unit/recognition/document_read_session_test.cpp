@@ -108,7 +108,8 @@ TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
          {std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2001"},
           std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2999"}},
          {"06"},
-         "it was read in 2 of 2 frames and 1 of the 3 readings needed were kept; 1 frame rejected because the "
+         "it was read in 2 of 2 frames and 1 of the 3 readings needed were kept; 1 frame rejected because "
+         "the "
          "document has expired"},
     };
     for (const Case& c : cases) {
@@ -160,7 +161,8 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
         ~RestoreRecognizer() { setTextRecognizerFactory(nullptr); }
     } restore;
     const std::string line2 = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
-    recognizer->add(std::vector<std::string>{"PASSPORT", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
+    recognizer->add(
+        std::vector<std::string>{"PASSPORT", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
     recognizer->add(std::vector<std::string>{"P<UTOERIKSSQN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
     recognizer->add(std::vector<std::string>{"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
 
@@ -169,7 +171,8 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
     options.readerFactory = &ReaderCatalog::makeReader;
     DocumentReadSession session(options);
     EXPECT_EQ(session.activeChecks(), std::vector<std::string>{});
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);
 
     ASSERT_TRUE(session.finished());
     const auto fields = session.result()->documentFields();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "PipelineTestSupport.h"
 #include <ctime>
+#include "PipelineTestSupport.h"
 #include "platform/WallClock.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
@@ -264,7 +264,12 @@ TEST(FrameChecks, FrontBackComparesTheNumbersAsWritten) {
         {"letter case differs", true, true, "AB123456", "ab123456", true},
         {"another number", true, true, "AB123456", "AB123457", true},
         {"blank differs", true, true, "AB123456", "AB123456 ", true},
-        {"canonically equal", true, true, "\xC3\x89" "A1", "E\xCC\x81" "A1", false},
+        {"canonically equal", true, true,
+         "\xC3\x89"
+         "A1",
+         "E\xCC\x81"
+         "A1",
+         false},
         {"no back number", true, true, "AB123456", std::nullopt, false},
         {"no front yet", true, true, std::nullopt, "AB123456", false},
         {"not read well enough", true, false, "AB123456", "XY999999", false},
@@ -301,18 +306,12 @@ TEST(FrameChecks, ValidityDateIsPastFromTheFirstMomentOfItsDay) {
         bool present;
     };
     const Case cases[] = {
-        {"tomorrow", true, "16.03.2024", false},
-        {"next year", true, "15032025", false},
-        {"today", true, "15.03.2024", true},
-        {"yesterday", true, "14/03/2024", true},
-        {"long past", true, "01.01.1999", true},
-        {"no digit", true, "unlimited", false},
-        {"not a day", true, "32.01.2030", false},
-        {"month 13", true, "01.13.2000", false},
-        {"too few digits", true, "1.3.2020", false},
-        {"empty", true, "", false},
-        {"no key", true, std::nullopt, false},
-        {"not read well enough", false, "01.01.1999", false},
+        {"tomorrow", true, "16.03.2024", false},     {"next year", true, "15032025", false},
+        {"today", true, "15.03.2024", true},         {"yesterday", true, "14/03/2024", true},
+        {"long past", true, "01.01.1999", true},     {"no digit", true, "unlimited", false},
+        {"not a day", true, "32.01.2030", false},    {"month 13", true, "01.13.2000", false},
+        {"too few digits", true, "1.3.2020", false}, {"empty", true, "", false},
+        {"no key", true, std::nullopt, false},       {"not read well enough", false, "01.01.1999", false},
     };
     for (const Case& c : cases) {
         checkerObject input = frame(true, c.read);

@@ -62,7 +62,9 @@ TEST(OcrContext, TypeCodeGivesSidesCountryAndReaders) {
     };
     const std::vector<Case> cases = {
         {"0102mar", {"01", "02"}, "mar", {choice(Kind::moroccanIdFront), choice(Kind::moroccanIdBack)}},
-        {"0405mar", {"04", "05"}, "mar",
+        {"0405mar",
+         {"04", "05"},
+         "mar",
          {choice(Kind::moroccanResidenceFront), choice(Kind::moroccanResidenceBack)}},
         {"03mar", {"03"}, "mar", {mrz(false, "P")}},
         {"14mar", {"14"}, "mar", {choice(Kind::bill)}},
@@ -109,8 +111,10 @@ TEST(OcrContext, ReaderOfEachChoiceHasItsConstants) {
         bool (*isRightClass)(const IdentityOcrizer*);
     };
     const Case cases[] = {
-        {mrz(false, "P"), 1, 8, false, [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMRZReader*>(r); }},
-        {mrz(true, "ID"), 1, 8, true, [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMRZReader*>(r); }},
+        {mrz(false, "P"), 1, 8, false,
+         [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMRZReader*>(r); }},
+        {mrz(true, "ID"), 1, 8, true,
+         [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMRZReader*>(r); }},
         {choice(Kind::ivorianIdFront), 9, 10, false,
          [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvCIIdCardFrontOcrizer*>(r); }},
         {choice(Kind::ivorianIdBack), 5, 6, true,
@@ -123,9 +127,12 @@ TEST(OcrContext, ReaderOfEachChoiceHasItsConstants) {
          [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMarSejourCardFrontOcrizer*>(r); }},
         {choice(Kind::moroccanResidenceBack), 3, 8, true,
          [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvMarSejourCardBackOcrizer*>(r); }},
-        {choice(Kind::bill), 1, 1, true, [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvBillOcrizer*>(r); }},
-        {freeDoc("id_deu"), 0, 0, false, [](const IdentityOcrizer* r) { return !!dynamic_cast<const freeDocOcrizer*>(r); }},
-        {choice(Kind::none), 0, 0, false, [](const IdentityOcrizer* r) { return typeid(*r) == typeid(IdentityOcrizer); }},
+        {choice(Kind::bill), 1, 1, true,
+         [](const IdentityOcrizer* r) { return !!dynamic_cast<const SOrvBillOcrizer*>(r); }},
+        {freeDoc("id_deu"), 0, 0, false,
+         [](const IdentityOcrizer* r) { return !!dynamic_cast<const freeDocOcrizer*>(r); }},
+        {choice(Kind::none), 0, 0, false,
+         [](const IdentityOcrizer* r) { return typeid(*r) == typeid(IdentityOcrizer); }},
     };
     for (const Case& c : cases) {
         auto reader = ReaderCatalog::makeReader(c.choice);
@@ -271,9 +278,9 @@ TEST(OcrContext, WarningsGoToTheDelegateOneInProcessAtATime) {
     clock.advance(9);
     context.processChecks(unreadableNoFace);  // 13 and 01 at 9 s
     clock.advance(0.5);
-    context.processChecks(nothing);           // 11 starts; 13 and 01 pause
+    context.processChecks(nothing);  // 11 starts; 13 and 01 pause
     clock.advance(8.5);
-    context.processChecks(nothing);           // 11 at 8.5 s
+    context.processChecks(nothing);  // 11 at 8.5 s
     context.checkWarning();
     EXPECT_EQ(delegate->messages, (std::vector<std::string>{"no document", "cannot read", "no face"}));
 
@@ -306,7 +313,8 @@ TEST(OcrContext, SidesAreSettledMergedAndTurned) {
         return map;
     };
     for (int i = 0; i < 3; ++i)
-        context.ocrManager->addResult(reading({{"cin_id", "AB123456"}, {"address", i == 1 ? "RUE X" : "RUE 1"}}));
+        context.ocrManager->addResult(
+            reading({{"cin_id", "AB123456"}, {"address", i == 1 ? "RUE X" : "RUE 1"}}));
     auto beforeFront = context.finalResult();
     EXPECT_FALSE(context.didResultFound());
     auto afterFront = context.finalResult();
@@ -319,7 +327,8 @@ TEST(OcrContext, SidesAreSettledMergedAndTurned) {
     EXPECT_TRUE(context.ocrManager->isFaceNotIn);
     EXPECT_EQ(context.ocrManager->stepCounter(), 0);
     for (int i = 0; i < 3; ++i)
-        context.ocrManager->addResult(reading({{"address", "12 RUE DES FLEURS"}, {"cin_id_back", "AB123456"}}));
+        context.ocrManager->addResult(
+            reading({{"address", "12 RUE DES FLEURS"}, {"cin_id_back", "AB123456"}}));
     EXPECT_TRUE(context.didResultFound());
     auto result = context.finalResult();
     EXPECT_EQ(result->getFieldInfoByKey("cin_id"), "AB123456");

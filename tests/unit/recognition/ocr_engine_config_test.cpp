@@ -2,9 +2,9 @@
 // one set-up per process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/RecognizerConfig.h"
 
@@ -90,7 +90,8 @@ TEST(RecognizerConfigFile, ShippedFileReadsWithoutProblems) {
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(settings.languageList(), "eng+fra");
     EXPECT_EQ(settings.mrzModel, "mrz");
-    EXPECT_EQ(fs::path(settings.mrzDataPath), (fs::path(ORVID_SOURCE_DIR) / "data" / "tessdata").lexically_normal());
+    EXPECT_EQ(fs::path(settings.mrzDataPath),
+              (fs::path(ORVID_SOURCE_DIR) / "data" / "tessdata").lexically_normal());
 }
 
 TEST(RecognizerConfigLookup, HostResourcesComeBeforeTheLibrarysData) {

@@ -35,15 +35,22 @@ TEST(TesseractLayoutSplit, GapsWiderThanTwiceTheLineHeightPartTheLine) {
          {"AB123456", "Valable jusqu'au"}},
         {"three texts apart", {word("A", 0, 10), word("B", 200, 10), word("C", 400, 10)}, {"A", "B", "C"}},
         {"right-to-left order", {word("C", 400, 10), word("B", 380, 10), word("A", 100, 10)}, {"C B", "A"}},
-        {"blank words ignored", {word(" ", 0, 10), word("Sexe", 300, 40), word("", 350, 10), word("M", 350, 12)},
+        {"blank words ignored",
+         {word(" ", 0, 10), word("Sexe", 300, 40), word("", 350, 10), word("M", 350, 12)},
          {"Sexe M"}},
         // A word Tesseract parted between two letters standing apart is one word again.
         {"word parted at a narrow gap", {word("ADJ", 100, 60), word("OA", 163, 40)}, {"ADJOA"}},
-        {"blank a fifth of the height", {word("ABIDJAN", 100, 60), word("COCODY", 164, 60)}, {"ABIDJAN COCODY"}},
+        {"blank a fifth of the height",
+         {word("ABIDJAN", 100, 60), word("COCODY", 164, 60)},
+         {"ABIDJAN COCODY"}},
         {"narrow blanks of a blurred line stay",
-         {word("FACTURE", 100, 80), word("ET", 182, 20), word("D'EAU", 205, 50)}, {"FACTURE ET D'EAU"}},
-        {"narrow gap among wide blanks", {word("M.", 100, 20), word("ADJ", 130, 60), word("OA", 193, 40)}, {"M. ADJOA"}},
-        {"a capital after a small letter starts a word", {word("de", 100, 30), word("MOHAMED", 132, 120)},
+         {word("FACTURE", 100, 80), word("ET", 182, 20), word("D'EAU", 205, 50)},
+         {"FACTURE ET D'EAU"}},
+        {"narrow gap among wide blanks",
+         {word("M.", 100, 20), word("ADJ", 130, 60), word("OA", 193, 40)},
+         {"M. ADJOA"}},
+        {"a capital after a small letter starts a word",
+         {word("de", 100, 30), word("MOHAMED", 132, 120)},
          {"de MOHAMED"}},
         {"overlapping words stay apart", {word("ET", 100, 20), word("EAU", 118, 30)}, {"ET EAU"}},
         {"punctuation keeps its blank", {word("Nom", 100, 50), word(":", 152, 4)}, {"Nom :"}},
@@ -74,16 +81,16 @@ TEST(TesseractLayoutZone, ZoneLinesAreToldFromOrdinaryText) {
         {"L898902C36UTO7408122F1204159ZE184226B<<<<<10", true},
         {"I<UTOD231458907<<<<<<<<<<<<<<<", true},
         {"IDFRADUPONT<<<<<<<<<<<<<<<<<<<750123", true},
-        {"ALAMI<<MOHAMED<<<<<<<K<<<<ssssssssss<", true},     // fillers misread by a general model
-        {"IDMARAB123456 «««««««««««", true},                 // « for a pair of fillers
+        {"ALAMI<<MOHAMED<<<<<<<K<<<<ssssssssss<", true},         // fillers misread by a general model
+        {"IDMARAB123456 «««««««««««", true},                     // « for a pair of fillers
         {"L898902C36UTO7408122F1204159ZE184226B1234510", true},  // fillers all taken by data
         {"PCESPHERNANDEZ<DESLACFUENTECCMARIACDELCCARME", true},  // fillers read as C
         {"REPUBLIQUEFRANCAISE", false},                          // short run of capitals
         {"CARTE NATIONALE D'IDENTITE", false},
         {"Valable jusqu'au 01.01.2030", false},
         {"ROYAUME DU MAROC MINISTERE DE L'INTERIEUR", false},
-        {"P<UTO", false},                                    // too short
-        {"MA64 0115 1900 0001 2050 0053 4921", false},       // a bank number with blanks
+        {"P<UTO", false},                               // too short
+        {"MA64 0115 1900 0001 2050 0053 4921", false},  // a bank number with blanks
         {"", false},
     };
     for (const auto& [text, expected] : cases) {
@@ -163,7 +170,8 @@ TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
     // A row of words whose last word lies `run` pixels right of its first one, rising at the angle.
     auto row = [](double run, double angle) {
         const Rect first{100, 100, 60, 20};
-        return std::vector<Rect>{first, {100 + run / 2, 100 + run / 2 * std::tan(angle), 40, 20},
+        return std::vector<Rect>{first,
+                                 {100 + run / 2, 100 + run / 2 * std::tan(angle), 40, 20},
                                  {100 + run, 100 + run * std::tan(angle), 60, 20}};
     };
     struct Case {
@@ -173,8 +181,11 @@ TEST(TesseractLayoutLean, APageLeansAsItsRowsOfWordsDo) {
     };
     const std::vector<Case> cases{
         {"the middle of the rows' slopes",
-         {row(400, 2 * degree), row(300, 5 * degree), row(500, 2.5 * degree), row(30, -10 * degree)}, 2.5 * degree},
-        {"words close together tell nothing", {row(400, 2 * degree), row(40, 3 * degree), row(30, 3 * degree)}, std::nullopt},
+         {row(400, 2 * degree), row(300, 5 * degree), row(500, 2.5 * degree), row(30, -10 * degree)},
+         2.5 * degree},
+        {"words close together tell nothing",
+         {row(400, 2 * degree), row(40, 3 * degree), row(30, 3 * degree)},
+         std::nullopt},
         {"a row of one word tells nothing", {row(400, 2 * degree), {{100, 100, 300, 40}}}, std::nullopt},
         {"one row is too little", {row(600, 2 * degree)}, std::nullopt},
         {"no rows", {}, std::nullopt},
@@ -226,12 +237,22 @@ TEST(TesseractLayoutLean, LeaningLineIsFoundInsideItsUprightBox) {
     };
     const std::vector<Case> cases{
         {"level", {100, 200, 900, 20}, 0, {550, 210, 900, 20, 0}},
-        {"3 degrees down", uprightBoxOf(550, 210, 900, 20, 3 * degree), 3 * degree, {550, 210, 900, 20, 3 * degree}},
-        {"3 degrees up", uprightBoxOf(550, 210, 900, 20, -3 * degree), -3 * degree,
+        {"3 degrees down",
+         uprightBoxOf(550, 210, 900, 20, 3 * degree),
+         3 * degree,
+         {550, 210, 900, 20, 3 * degree}},
+        {"3 degrees up",
+         uprightBoxOf(550, 210, 900, 20, -3 * degree),
+         -3 * degree,
          {550, 210, 900, 20, -3 * degree}},
-        {"10 degrees", uprightBoxOf(400, 300, 600, 30, 10 * degree), 10 * degree, {400, 300, 600, 30, 10 * degree}},
+        {"10 degrees",
+         uprightBoxOf(400, 300, 600, 30, 10 * degree),
+         10 * degree,
+         {400, 300, 600, 30, 10 * degree}},
         // The text is a fifth of the box's height here: still this line.
-        {"a long line 7.3 degrees down", uprightBoxOf(600, 200, 630, 20, -7.3 * degree), -7.3 * degree,
+        {"a long line 7.3 degrees down",
+         uprightBoxOf(600, 200, 630, 20, -7.3 * degree),
+         -7.3 * degree,
          {600, 200, 630, 20, -7.3 * degree}},
         {"too small to matter", {100, 200, 900, 20}, 0.2 * degree, {550, 210, 900, 20, 0}},
         {"steeper than a page is held", {100, 200, 900, 300}, 20 * degree, {550, 350, 900, 300, 0}},
@@ -266,7 +287,8 @@ TEST(TesseractLayoutLean, LengthenedAlongTheSlope) {
 
 TEST(TesseractLayoutLean, BandOfInkAroundARow) {
     // Two zone lines seen across a levelled strip: rows 4-9 and 14-19, a speck at row 23.
-    const std::vector<double> twoLines{0, 0, 0, 1, 40, 60, 70, 65, 50, 30, 2, 0, 0, 1, 35, 66, 70, 60, 55, 20, 0, 0, 0, 9, 0};
+    const std::vector<double> twoLines{0, 0,  0,  1,  40, 60, 70, 65, 50, 30, 2, 0, 0,
+                                       1, 35, 66, 70, 60, 55, 20, 0,  0,  0,  9, 0};
     struct Case {
         const char* name;
         std::vector<double> ink;
@@ -294,7 +316,7 @@ TEST(TesseractLayoutLean, InkCentreOfRows) {
     EXPECT_DOUBLE_EQ(inkCentreRow({0, 0, 30, 10}, {0, 4}), (30 * 2.5 + 10 * 3.5) / 40);
     EXPECT_DOUBLE_EQ(inkCentreRow({50, 0, 10, 10}, {1, 4}), 3.0);  // ink outside the rows is not counted
     EXPECT_DOUBLE_EQ(inkCentreRow({0, 0, 0}, {0, 3}), 1.5);
-    EXPECT_DOUBLE_EQ(inkCentreRow({5, 5}, {-3, 9}), 1.0);           // clamped to the profile
+    EXPECT_DOUBLE_EQ(inkCentreRow({5, 5}, {-3, 9}), 1.0);  // clamped to the profile
 }
 
 TEST(TesseractLayoutLean, ZoneCropHasHalfALineAboveAndBelowAndStaysInside) {
@@ -311,12 +333,12 @@ TEST(TesseractLayoutZoneLines, LongLinesAreCandidatesLowestFirst) {
         return WordLine{{x, y, width, height}, {}, angle};
     };
     const std::vector<WordLine> lines{
-        line(100, 50, 400, 30),                                       // a title: too short for its height
-        line(80, 300, 900, 22),                                       // zone line 1
-        line(80, 340, 900, 22),                                       // zone line 2
-        line(80, 200, 300, 8),                                        // long for its height, but short
-        line(80, 380, 880, 68, -3 * degree),                          // a leaning zone line
-        line(80, 420, 500, 90),                                       // a picture's edge
+        line(100, 50, 400, 30),               // a title: too short for its height
+        line(80, 300, 900, 22),               // zone line 1
+        line(80, 340, 900, 22),               // zone line 2
+        line(80, 200, 300, 8),                // long for its height, but short
+        line(80, 380, 880, 68, -3 * degree),  // a leaning zone line
+        line(80, 420, 500, 90),               // a picture's edge
     };
     std::vector<double> tops;
     for (const auto& candidate : zoneLineCandidates(lines)) tops.push_back(candidate.box.y);
@@ -379,7 +401,8 @@ TEST(TesseractLayoutCoverage, ShareOfABoxThatKnownWordsCover) {
 }
 
 TEST(TesseractLayoutCoverage, WordBoxesAreHeldToTheirLine) {
-    const WordBlock block{{lineOf({word("CARTE", 401, 57, 134, 38), word(" ", 470, 5)}, {401, 144, 332, 16})}};
+    const WordBlock block{
+        {lineOf({word("CARTE", 401, 57, 134, 38), word(" ", 470, 5)}, {401, 144, 332, 16})}};
     EXPECT_EQ(wordBoxes({block}), (std::vector<Rect>{{401, 144, 57, 16}}));
 }
 
@@ -393,13 +416,13 @@ TEST(TesseractLayoutAnchors, AnAnchorIsFoundByItsLettersWithinOneLine) {
         bool found;
     };
     const std::vector<Case> cases{
-        {{}, true},                                           // nothing to look for
-        {{"royaumedumaroc", "nele", "valablejusqu"}, true},   // as readers write their labels
-        {{"Royaume du Maroc", "NE LE"}, true},                // case, blanks and accents aside
-        {{"maroc"}, true},                                    // part of a line
-        {{"nele", "etatcivil"}, false},                       // one missing is enough
-        {{"marocnele"}, false},                               // never across two lines
-        {{"valablejusquau"}, true},                           // the apostrophe is not a letter
+        {{}, true},                                          // nothing to look for
+        {{"royaumedumaroc", "nele", "valablejusqu"}, true},  // as readers write their labels
+        {{"Royaume du Maroc", "NE LE"}, true},               // case, blanks and accents aside
+        {{"maroc"}, true},                                   // part of a line
+        {{"nele", "etatcivil"}, false},                      // one missing is enough
+        {{"marocnele"}, false},                              // never across two lines
+        {{"valablejusquau"}, true},                          // the apostrophe is not a letter
     };
     for (const auto& c : cases) {
         std::string anchors;
@@ -421,12 +444,12 @@ TEST(TesseractLayoutScale, PrintReadsWellWhenItsMiddleWordIsTallEnough) {
         bool readsWell;
     };
     const std::vector<Case> cases{
-        {{}, false},                          // nothing to tell by
-        {{90, 90, 90, 90}, false},            // too few words to tell
-        {{20, 24, 29, 30, 33, 38}, true},     // a 1080p card
-        {{12, 14, 19, 19, 20, 40}, false},    // a 720p card
-        {{12, 12, 12, 24, 60, 90}, true},     // the middle word, whatever the others' heights
-        {{-30, -30, -30, -30, -30}, true},    // boxes the other way up
+        {{}, false},                        // nothing to tell by
+        {{90, 90, 90, 90}, false},          // too few words to tell
+        {{20, 24, 29, 30, 33, 38}, true},   // a 1080p card
+        {{12, 14, 19, 19, 20, 40}, false},  // a 720p card
+        {{12, 12, 12, 24, 60, 90}, true},   // the middle word, whatever the others' heights
+        {{-30, -30, -30, -30, -30}, true},  // boxes the other way up
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.heights));
@@ -481,7 +504,7 @@ TEST(RecognitionFocusOfReaders, ZoneReadersAskForZoneLinesOthersForEverything) {
     SOrvPassportOcrizer passportReader;
     IdentityOcrizer cardReader;
     setTextRecognizerFactory({});  // each reader keeps the factory in force when it was made
-    EXPECT_TRUE(made.empty());      // recognizers are made at the first recognition only
+    EXPECT_TRUE(made.empty());     // recognizers are made at the first recognition only
 
     const Image frame(4, 4, 3, std::vector<std::uint8_t>(48, 255));
     zoneReader.ocrEngine->recognizeNow(frame);

@@ -23,7 +23,8 @@ RecognizedLine line(std::string text, Rect box) { return {std::move(text), box};
 
 RecognizedBlock block(std::vector<RecognizedLine> lines, Rect box) {
     RecognizedBlock result{"", box, std::move(lines)};
-    for (std::size_t i = 0; i < result.lines.size(); ++i) result.text += (i ? "\n" : "") + result.lines[i].text;
+    for (std::size_t i = 0; i < result.lines.size(); ++i)
+        result.text += (i ? "\n" : "") + result.lines[i].text;
     return result;
 }
 
@@ -65,10 +66,8 @@ Delivery deliver(orvOcrEngine& engine, bool blocks, const Image& image = smallIm
         delivery.calls.push_back(std::move(lines));
         delivery.onMainThread.push_back(dispatch::MainQueue::shared().isMainThread());
     };
-    if (blocks)
-        engine.recognizeBlocks(image, completion);
-    else
-        engine.recognize(image, completion);
+    if (blocks) engine.recognizeBlocks(image, completion);
+    else engine.recognize(image, completion);
     dispatch::MainQueue::shared().runUntil([&] { return !delivery.calls.empty(); }, 5s);
     dispatch::MainQueue::shared().runUntil([] { return false; }, 50ms);
     return delivery;
@@ -82,10 +81,8 @@ std::vector<std::string> values(const OrvTextLines& lines) {
 
 TEST(OcrEngineFolding, AccentsBecomeTheirBaseLettersAndNothingElseChanges) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"Né à Fès", "Ne a Fes"},
-        {"é è à ç ô", "e e a c o"},
-        {"ÉCOLE Élève", "ECOLE Eleve"},
-        {"P<UTOERIKSSON<<ANNA 12.05.2030", "P<UTOERIKSSON<<ANNA 12.05.2030"},
+        {"Né à Fès", "Ne a Fes"},       {"é è à ç ô", "e e a c o"},
+        {"ÉCOLE Élève", "ECOLE Eleve"}, {"P<UTOERIKSSON<<ANNA 12.05.2030", "P<UTOERIKSSON<<ANNA 12.05.2030"},
         {"Père : KONE", "Pere : KONE"},
     };
     for (const auto& [printed, expected] : cases) {
@@ -199,7 +196,8 @@ TEST(OcrEngineQueues, CallsInFlightEachCompleteOnceWithTheirOwnResult) {
             blockCount = lines.size();
         });
     }
-    ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return lineCalls == 3 && blockCalls == 3; }, 5s));
+    ASSERT_TRUE(
+        dispatch::MainQueue::shared().runUntil([&] { return lineCalls == 3 && blockCalls == 3; }, 5s));
     dispatch::MainQueue::shared().runUntil([] { return false; }, 50ms);
     EXPECT_EQ(lineCalls, 3);
     EXPECT_EQ(blockCalls, 3);
@@ -210,8 +208,8 @@ TEST(OcrEngineQueues, CallsInFlightEachCompleteOnceWithTheirOwnResult) {
 
 TEST(OcrEngineRecognizer, MadeOnceFromTheFactoryInForceWhenTheWrapperWasCreated) {
     int made = 0;
-    auto recognizer = std::make_shared<ScriptedRecognizer>(
-        std::vector<RecognizedBlock>{block({line("MAROC", {})}, {})});
+    auto recognizer =
+        std::make_shared<ScriptedRecognizer>(std::vector<RecognizedBlock>{block({line("MAROC", {})}, {})});
     setTextRecognizerFactory([&] {
         ++made;
         return recognizer;

@@ -27,9 +27,10 @@ FieldsInformationPtr reading(std::vector<std::pair<std::string, std::string>> fi
 
 std::optional<Outcome> readNow(ocrizationManager& manager) {
     std::optional<Outcome> outcome;
-    manager.imageDidReady(testing::blankImage(), [&](bool readable, bool detected, FieldsInformationPtr fields) {
-        outcome = Outcome{readable, detected, std::move(fields)};
-    });
+    manager.imageDidReady(testing::blankImage(),
+                          [&](bool readable, bool detected, FieldsInformationPtr fields) {
+                              outcome = Outcome{readable, detected, std::move(fields)};
+                          });
     return outcome;
 }
 
@@ -171,7 +172,7 @@ TEST(ocrizationManager, QuotaCountsAcceptedReadingsUntilFlushed) {
     EXPECT_FALSE(manager.maxAttemptsExceeded());
     EXPECT_EQ(manager.stepCounter(), 0);
     EXPECT_EQ(manager.getLastEstimation()->getFieldsSize(), 0);  // no reading: an empty map
-    EXPECT_EQ(first->getFieldInfoByKey("a"), "1");                // earlier holders keep theirs
+    EXPECT_EQ(first->getFieldInfoByKey("a"), "1");               // earlier holders keep theirs
 }
 
 TEST(ocrizationManager, ConsensusPicksTheMostCentralReadingPerField) {
@@ -200,7 +201,9 @@ TEST(ocrizationManager, ConsensusPicksTheMostCentralReadingPerField) {
          {{{"n", "WRONG1"}, {"m", "x"}}, {{"m", "x"}}, {{"n", "RIGHT2"}}, {{"n", "RIGHT2"}}},
          {{"n", "RIGHT2"}, {"m", "x"}}},
         {"only reading 0 has it", {{{"n", "SOLO"}}, {}, {}}, {{"n", "SOLO"}}},
-        {"names come from reading 0 only", {{{"a", "1111"}}, {{"a", "1111"}, {"late", "zz"}}}, {{"a", "1111"}}},
+        {"names come from reading 0 only",
+         {{{"a", "1111"}}, {{"a", "1111"}, {"late", "zz"}}},
+         {{"a", "1111"}}},
     };
     for (const Case& c : cases) {
         ocrizationManager manager(3);
@@ -208,7 +211,8 @@ TEST(ocrizationManager, ConsensusPicksTheMostCentralReadingPerField) {
         manager.inferValidInfo();
         auto settled = manager.validInfo();
         EXPECT_EQ(settled->getFieldsSize(), static_cast<int>(c.settled.size())) << c.what;
-        for (const auto& [key, value] : c.settled) EXPECT_EQ(settled->getFieldInfoByKey(key), value) << c.what;
+        for (const auto& [key, value] : c.settled)
+            EXPECT_EQ(settled->getFieldInfoByKey(key), value) << c.what;
     }
 }
 
@@ -241,9 +245,9 @@ TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFie
 // fields are settled by agreement.
 TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
     auto recognizer = std::make_shared<ScriptedRecognizer>();
-    recognizer->add(std::vector<std::string>{"a blurred card"});                   // no document
-    recognizer->add(std::nullopt);                                                 // recognizer error
-    recognizer->add(std::vector<std::string>{"cin_id=AB123456"});                  // detected, not read
+    recognizer->add(std::vector<std::string>{"a blurred card"});   // no document
+    recognizer->add(std::nullopt);                                 // recognizer error
+    recognizer->add(std::vector<std::string>{"cin_id=AB123456"});  // detected, not read
     recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "sex=M"});
     recognizer->add(std::vector<std::string>{"cin_id=AB123458", "name=ALAMI", "sex=M"});
     recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAM1", "sex=F"});
@@ -257,11 +261,12 @@ TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
     while (!manager->maxAttemptsExceeded() && frames < 20) {
         ++frames;
         bool done = false;
-        manager->imageDidReady(testing::blankImage(), [&](bool readable, bool detected, FieldsInformationPtr fields) {
-            outcomes.emplace_back(readable, detected);
-            if (readable) manager->addResult(fields);
-            done = true;
-        });
+        manager->imageDidReady(testing::blankImage(),
+                               [&](bool readable, bool detected, FieldsInformationPtr fields) {
+                                   outcomes.emplace_back(readable, detected);
+                                   if (readable) manager->addResult(fields);
+                                   done = true;
+                               });
         ASSERT_TRUE(testing::pumpUntil([&] { return done; })) << "frame " << frames;
     }
     EXPECT_EQ(frames, 6);

@@ -33,7 +33,8 @@ TEST(RandomFieldAreaSegmenter, EstimatesAreTruncatedTowardZeroAfterTheSum) {
         double ratio;
         std::int64_t left;
     };
-    // x 5, height 20: -0.26 gives -0.2 -> 0; -0.3 gives -1.0 -> -1; -0.33 gives -1.6 -> -1; 0.99 gives 24.8 -> 24.
+    // x 5, height 20: -0.26 gives -0.2 -> 0; -0.3 gives -1.0 -> -1; -0.33 gives -1.6 -> -1; 0.99 gives 24.8
+    // -> 24.
     for (const Case& c : std::vector<Case>{{-0.26, 0}, {-0.3, -1}, {-0.33, -1}, {0.99, 24}}) {
         RandomFieldAreaSegmenter segmenter;
         segmenter.createInitialeFieldArea("f", kStart);

@@ -55,10 +55,10 @@ protected:
 
     Run read(const std::string& arguments) {
         const fs::path out = directory_ / "out.txt", err = directory_ / "err.txt";
-        const std::string command = "ORVID_DOCUMENTS_DIR='" + directory_.string() +
-                                    "' OMP_THREAD_LIMIT=1 ORVID_PARAMS_URL= TSAN_OPTIONS='suppressions=" + kSuppressions +
-                                    "' '" + kProgram + "' read " + arguments + " >'" + out.string() + "' 2>'" +
-                                    err.string() + "'";
+        const std::string command =
+            "ORVID_DOCUMENTS_DIR='" + directory_.string() +
+            "' OMP_THREAD_LIMIT=1 ORVID_PARAMS_URL= TSAN_OPTIONS='suppressions=" + kSuppressions + "' '" +
+            kProgram + "' read " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         Run run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -95,7 +95,8 @@ TEST_F(ReadCommand, RefusesWhatItCannotRead) {
         {"--type mar " + blank, 2, "unknown document type 'mar'"},
         {"--type 01fra '" + (directory_ / "missing.jpg").string() + "'", 1, "no such file"},
         {"--type 01fra '" + notAnImage.string() + "'", 1, "as an image or a video"},
-        {"--type 01fra --url ftp://example.org/get_parameters " + blank, 1, "is not an http or https address"},
+        {"--type 01fra --url ftp://example.org/get_parameters " + blank, 1,
+         "is not an http or https address"},
     };
     for (const Case& c : cases) {
         const Run run = read(c.arguments);
@@ -125,7 +126,8 @@ TEST_F(ReadCommand, ReadsACardFromAStillImageWithoutConfiguration) {
     EXPECT_TRUE(fields.contains("last_name"));
     EXPECT_TRUE(fields.contains("first_name"));
     // The side with the holder's photo keeps an image of each of its three read frames.
-    for (const char* name : {"01_1.jpg", "01_2.jpg", "01_3.jpg"}) EXPECT_TRUE(fs::exists(images / name)) << name;
+    for (const char* name : {"01_1.jpg", "01_2.jpg", "01_3.jpg"})
+        EXPECT_TRUE(fs::exists(images / name)) << name;
 }
 
 TEST_F(ReadCommand, ReadsTheFramesOfAClipAfterBlankOnes) {

@@ -66,7 +66,7 @@ TEST(ReaderAnchors, CardSidesHandTheirLabels) {
     SOrvCIIdCardFrontOcrizer ivorianFront;
     SOrvCIIdCardBackOcrizer ivorianBack;
     for (CardOcrizer* reader : std::vector<CardOcrizer*>{&moroccanFront, &moroccanBack, &residenceBack,
-                                                          &ivorianFront, &ivorianBack}) {
+                                                         &ivorianFront, &ivorianBack}) {
         ASSERT_FALSE(reader->iKeyValue.empty());
         EXPECT_EQ(anchorsHandedBy(*reader), labelsOf(*reader));
     }

@@ -38,16 +38,11 @@ TEST(IdentityOcrizer, DatesAreDayMonthYearOnTheGregorianCalendar) {
         std::optional<std::string> dotted;
     };
     const Case cases[] = {
-        {"01022020", "01.02.2020"},
-        {"29022020", "29.02.2020"},  // leap year
-        {"31122099", "31.12.2099"},
-        {"31022020", std::nullopt},  // no such day
-        {"29022021", std::nullopt},
-        {"01132020", std::nullopt},  // month 13
-        {"00012020", std::nullopt},
-        {"", std::nullopt},
-        {"1022020", std::nullopt},     // seven digits
-        {"010220201", std::nullopt},   // nine
+        {"01022020", "01.02.2020"},   {"29022020", "29.02.2020"},                             // leap year
+        {"31122099", "31.12.2099"},   {"31022020", std::nullopt},                             // no such day
+        {"29022021", std::nullopt},   {"01132020", std::nullopt},                             // month 13
+        {"00012020", std::nullopt},   {"", std::nullopt},         {"1022020", std::nullopt},  // seven digits
+        {"010220201", std::nullopt},                                                          // nine
         {"01.02.2020", std::nullopt},  // already written with dots
         {"0102202O", std::nullopt},    // a letter O
         {" 01022020", std::nullopt},
@@ -124,7 +119,7 @@ TEST(IdentityOcrizer, CropCutsTheDocumentRectangleWidenedToWholePixels) {
     const Case cases[] = {
         {{10.4, 20.6, 100, 50}, 101, 51, 10, 20},
         {{600, 450, 100, 100}, 40, 30, 600, 450},     // reaches beyond the image: clipped
-        {{-20, -10, 50, 40}, 30, 30, 0, 0},            // starts before it
+        {{-20, -10, 50, 40}, 30, 30, 0, 0},           // starts before it
         {{110.4, 70.6, -100, -50}, 101, 51, 10, 20},  // negative size: the same corners
     };
     for (const Case& c : cases) {

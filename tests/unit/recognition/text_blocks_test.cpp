@@ -29,8 +29,8 @@ std::vector<WordBlock> layoutOf(const std::vector<Printed>& page, double slope =
             blocks.emplace_back();
             current = printed.layoutBlock;
         }
-        const bool sameRow = !blocks.back().lines.empty() && &printed != &page.front() &&
-                             (&printed - 1)->y == printed.y;
+        const bool sameRow =
+            !blocks.back().lines.empty() && &printed != &page.front() && (&printed - 1)->y == printed.y;
         if (!sameRow) blocks.back().lines.emplace_back();
         WordLine& line = blocks.back().lines.back();
         std::istringstream words(printed.text);
@@ -83,32 +83,51 @@ TEST(TextBlocks, ParagraphsAreGroupedWhateverBlocksTheLayoutMade) {
         std::vector<std::string> blocks;
     };
     const std::vector<Case> cases{
-        {"bill page", billPage, 0,
+        {"bill page",
+         billPage,
+         0,
          {"Numero client 600123456\nDate limite de paiement\nTotal a payer 345,20 DH",
           "MME BENNANI SAIDA\n7 AV HASSAN II APT 3\n10000 RABAT", "Compteur Ancien\nE 0045871 12 450"}},
-        {"bill page tilted 4 degrees", billPage, 0.07,
+        {"bill page tilted 4 degrees",
+         billPage,
+         0.07,
          {"Numero client 600123456\nDate limite de paiement\nTotal a payer 345,20 DH",
           "MME BENNANI SAIDA\n7 AV HASSAN II APT 3\n10000 RABAT", "Compteur Ancien\nE 0045871 12 450"}},
-        {"bill page tilted the other way", billPage, -0.07,
+        {"bill page tilted the other way",
+         billPage,
+         -0.07,
          {"Numero client 600123456\nDate limite de paiement\nTotal a payer 345,20 DH",
           "MME BENNANI SAIDA\n7 AV HASSAN II APT 3\n10000 RABAT", "Compteur Ancien\nE 0045871 12 450"}},
         {"label over its value, further than the value's own lines",
-         {{"Destinataire", 680, 200, 18}, {"M. KARIMI YOUSSEF", 680, 252, 21}, {"LOT AL WAHDA N 45", 680, 286, 21},
+         {{"Destinataire", 680, 200, 18},
+          {"M. KARIMI YOUSSEF", 680, 252, 21},
+          {"LOT AL WAHDA N 45", 680, 286, 21},
           {"14000 KENITRA", 680, 320, 21}},
-         0, {"Destinataire", "M. KARIMI YOUSSEF\nLOT AL WAHDA N 45\n14000 KENITRA"}},
+         0,
+         {"Destinataire", "M. KARIMI YOUSSEF\nLOT AL WAHDA N 45\n14000 KENITRA"}},
         {"heading twice the height of its text",
          {{"REDAL", 60, 40, 44}, {"Distribution d'eau", 60, 92, 20}, {"et d'electricite", 60, 122, 20}},
-         0, {"REDAL", "Distribution d'eau\net d'electricite"}},
-        {"lines more than two heights apart", {{"Periode", 80, 570, 20}, {"Compteur", 80, 630, 20}}, 0,
+         0,
+         {"REDAL", "Distribution d'eau\net d'electricite"}},
+        {"lines more than two heights apart",
+         {{"Periode", 80, 570, 20}, {"Compteur", 80, 630, 20}},
+         0,
          {"Periode", "Compteur"}},
-        {"centred lines overlap", {{"CARTE NATIONALE", 400, 100, 20}, {"D'IDENTITE", 440, 132, 20}}, 0,
+        {"centred lines overlap",
+         {{"CARTE NATIONALE", 400, 100, 20}, {"D'IDENTITE", 440, 132, 20}},
+         0,
          {"CARTE NATIONALE\nD'IDENTITE"}},
         {"lines that merely touch at an end",
-         {{"Montant a payer", 100, 100, 20}, {"245,80 DH", 330, 132, 20}}, 0, {"Montant a payer", "245,80 DH"}},
+         {{"Montant a payer", 100, 100, 20}, {"245,80 DH", 330, 132, 20}},
+         0,
+         {"Montant a payer", "245,80 DH"}},
         {"a smaller line in between",
-         {{"ROYAUME DU MAROC", 100, 100, 20}, {"ministere", 100, 120, 8}, {"CARTE NATIONALE", 100, 134, 20}}, 0,
+         {{"ROYAUME DU MAROC", 100, 100, 20}, {"ministere", 100, 120, 8}, {"CARTE NATIONALE", 100, 134, 20}},
+         0,
          {"ROYAUME DU MAROC", "ministere", "CARTE NATIONALE"}},
-        {"one line above two", {{"TOTAL", 100, 100, 20}, {"A", 100, 132, 20}, {"B", 100, 133, 20}}, 0,
+        {"one line above two",
+         {{"TOTAL", 100, 100, 20}, {"A", 100, 132, 20}, {"B", 100, 133, 20}},
+         0,
          {"TOTAL\nA", "B"}},
     };
     for (const auto& c : cases) {
@@ -132,9 +151,13 @@ TEST(TextBlocks, ALineTheLayoutCutOnATiltedRowIsWholeAgain) {
     };
     const std::vector<Case> cases{
         {"apart by a blank", town, {"CASABLANCA", after(town, 0.4), 364, 20, 2}, "20000 CASABLANCA"},
-        {"touching inside a word", townCut, {"0000 CASABLANCA", after(townCut, 0.05), 364, 20, 2},
+        {"touching inside a word",
+         townCut,
+         {"0000 CASABLANCA", after(townCut, 0.05), 364, 20, 2},
          "20000 CASABLANCA"},
-        {"the glyph at the cut read twice", glyphAtCut, {"CASABLANCA", after(glyphAtCut, -0.6), 364, 20, 2},
+        {"the glyph at the cut read twice",
+         glyphAtCut,
+         {"CASABLANCA", after(glyphAtCut, -0.6), 364, 20, 2},
          "20000 CASABLANCA"},
         {"a text further right", town, {"Client", after(town, 1.5), 364, 20, 2}, ""},
         {"a text on the next row", town, {"CASABLANCA", after(town, 0.4), 396, 20, 2}, ""},
@@ -155,7 +178,8 @@ TEST(TextBlocks, ALineTheLayoutCutOnATiltedRowIsWholeAgain) {
 }
 
 TEST(TextBlocks, ABlockKeepsItsLinesAndTheirBoxes) {
-    const auto blocks = buildBlocks(layoutOf({{"12 RUE DES FLEURS", 300, 175, 20}, {"M. MOHAMED ALAMI", 300, 142, 20}}), 2.0);
+    const auto blocks =
+        buildBlocks(layoutOf({{"12 RUE DES FLEURS", 300, 175, 20}, {"M. MOHAMED ALAMI", 300, 142, 20}}), 2.0);
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].text, "M. MOHAMED ALAMI\n12 RUE DES FLEURS");  // top to bottom
     ASSERT_EQ(blocks[0].lines.size(), 2u);
@@ -167,8 +191,8 @@ TEST(TextBlocks, ABlockKeepsItsLinesAndTheirBoxes) {
 TEST(TextBlocks, WideGapsPartLinesIntoColumnsOfTheirOwn) {
     // The layout took a label column and a value column for one block of lines across both.
     const std::vector<Printed> page{
-        {"Nom", 10, 10, 20}, {"Date", 400, 10, 20}, {"ALAMI", 12, 40, 20}, {"01.01.2030", 402, 40, 20},
-        {"Casablanca", 405, 70, 20},
+        {"Nom", 10, 10, 20},         {"Date", 400, 10, 20},       {"ALAMI", 12, 40, 20},
+        {"01.01.2030", 402, 40, 20}, {"Casablanca", 405, 70, 20},
     };
     const auto layout = layoutOf(page);
     ASSERT_EQ(layout.size(), 1u);
@@ -183,7 +207,8 @@ TEST(TextBlocks, ALineTallerThanItsWordsIsPartedAtTheirWideGaps) {
     // under two line heights, yet it parts the columns.
     const Printed label{"Date limite 15/06/2025", 60, 334, 20, 1};
     const double addressX = after(label, 2.5);
-    auto layout = layoutOf({{"MME BENNANI SAIDA", addressX, 300, 20, 0}, label, {"7 AV HASSAN II", addressX, 334, 20, 1}});
+    auto layout = layoutOf(
+        {{"MME BENNANI SAIDA", addressX, 300, 20, 0}, label, {"7 AV HASSAN II", addressX, 334, 20, 1}});
     ASSERT_EQ(layout.size(), 2u);
     ASSERT_EQ(layout[1].lines.size(), 1u);
     layout[1].lines[0].box.y -= 20;
@@ -195,7 +220,8 @@ TEST(TextBlocks, ALineTallerThanItsWordsIsPartedAtTheirWideGaps) {
 TEST(TextBlocks, AWordWhoseBoxReachesFarAboveItsPrintKeepsItsLineInTheParagraph) {
     // On a shaken frame Tesseract gave "KARIMI" a box 40 pixels tall among words of 23: the line's
     // box grew with it, and the line no longer looked like the lines below.
-    auto layout = layoutOf({{"M. KARIMI YOUSSEF", 730, 336, 23, 0}, {"LOT AL WAHDA N 45", 730, 370, 23, 0},
+    auto layout = layoutOf({{"M. KARIMI YOUSSEF", 730, 336, 23, 0},
+                            {"LOT AL WAHDA N 45", 730, 370, 23, 0},
                             {"14000 KENITRA", 730, 404, 23, 0}});
     WordLine& name = layout[0].lines[0];
     Word& tall = name.words[1];

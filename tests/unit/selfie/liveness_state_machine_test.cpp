@@ -150,20 +150,19 @@ TEST_F(LivenessStateMachine, AcceptsOnlyAFaceMoreThan85PercentInsideTheGuideRegi
         bool accepted;
     };
     const Case cases[] = {
-        {{192, 0, 100, 120}, true},     // on the left edge, wholly inside
-        {{668, 420, 100, 120}, true},   // in the bottom-right corner of the region
-        {{177, 200, 100, 120}, false},  // 85 % inside over the left edge: exactly 0.85 is rejected
-        {{178, 200, 100, 120}, true},   // 86 %
+        {{192, 0, 100, 120}, true},            // on the left edge, wholly inside
+        {{668, 420, 100, 120}, true},          // in the bottom-right corner of the region
+        {{177, 200, 100, 120}, false},         // 85 % inside over the left edge: exactly 0.85 is rejected
+        {{178, 200, 100, 120}, true},          // 86 %
         {{177.000004, 200, 100, 120}, false},  // 0.85000004: 0.85 once in single precision
-        {{683, 200, 100, 120}, false},  // 85 % over the right edge
-        {{682, 200, 100, 120}, true},
-        {{400, -30, 100, 120}, false},  // 75 % below the frame's top
-        {{400, 438, 100, 120}, false},  // 85 % above the frame's bottom
-        {{400, 437, 100, 120}, true},   // 85.8 %
-        {{50, 200, 100, 120}, false},   // left of the region entirely
-        {{868, 200, 92, 120}, false},   // right of it
-        {{768, 200, 40, 120}, false},   // touching it only
-        {{400, 200, 0, 120}, false},    // no area
+        {{683, 200, 100, 120}, false},         // 85 % over the right edge
+        {{682, 200, 100, 120}, true},         {{400, -30, 100, 120}, false},  // 75 % below the frame's top
+        {{400, 438, 100, 120}, false},                                        // 85 % above the frame's bottom
+        {{400, 437, 100, 120}, true},                                         // 85.8 %
+        {{50, 200, 100, 120}, false},                                         // left of the region entirely
+        {{868, 200, 92, 120}, false},                                         // right of it
+        {{768, 200, 40, 120}, false},                                         // touching it only
+        {{400, 200, 0, 120}, false},                                          // no area
     };
     for (const Case& c : cases)
         EXPECT_EQ(show(faceOccupying(c.face)), c.accepted) << c.face.x << "," << c.face.y;
@@ -211,20 +210,17 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
         int rightArmed, leftArmed;
     };
     const Case cases[] = {
-        {{80, 5}, 1, 0, 1, 0, 0},
-        {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
-        {{80, -5}, 0, 0, 0, 1, 0},         // straight to the other side finishes and arms nothing
-        {{-20, -5}, 0, 1, 1, 0, 0},
-        {{-16, 3}, 0, 0, 0, 0, 1},         // a positive finish does not end a negative turn
-        {{70, 5}, 0, 0, 0, 0, 0},          // the positive side arms beyond 70 only
-        {{60, -15, -5}, 0, 0, 0, 0, 0},    // and the negative side beyond 15 only
-        {{80, 8}, 0, 0, 0, 1, 0},          // both finish below 8
-        {{80, 0}, 0, 0, 0, 1, 0},          // R = 0 finishes neither side
-        {{-20, 0}, 0, 0, 0, 0, 1},
-        {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0},
-        {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
-        {{inf, 5}, 1, 0, 1, 0, 0},         // an infinite R arms...
-        {{80, inf}, 0, 0, 0, 1, 0},        // ...but never finishes
+        {{80, 5}, 1, 0, 1, 0, 0},       {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
+        {{80, -5}, 0, 0, 0, 1, 0},  // straight to the other side finishes and arms nothing
+        {{-20, -5}, 0, 1, 1, 0, 0},     {{-16, 3}, 0, 0, 0, 0, 1},  // a positive finish does not end a
+                                                                    // negative turn
+        {{70, 5}, 0, 0, 0, 0, 0},                                   // the positive side arms beyond 70 only
+        {{60, -15, -5}, 0, 0, 0, 0, 0},                             // and the negative side beyond 15 only
+        {{80, 8}, 0, 0, 0, 1, 0},                                   // both finish below 8
+        {{80, 0}, 0, 0, 0, 1, 0},                                   // R = 0 finishes neither side
+        {{-20, 0}, 0, 0, 0, 0, 1},      {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0}, {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
+        {{inf, 5}, 1, 0, 1, 0, 0},   // an infinite R arms...
+        {{80, inf}, 0, 0, 0, 1, 0},  // ...but never finishes
     };
     for (const Case& c : cases) {
         machine->flush();

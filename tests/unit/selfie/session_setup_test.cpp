@@ -67,9 +67,19 @@ TEST(SelfieSessionSetupTest, TriesAreReadOnlyFromCheckConfigurationsHoldingOnlyT
 
 TEST(SelfieSessionSetupTest, ConfigurationIntegersReadTheLeadingNumber) {
     const std::pair<std::string, int> cases[] = {
-        {"7", 7},       {"  42", 42},   {"\t+4", 4},         {"-3", -3},     {"12abc", 12},
-        {"", 0},        {"abc", 0},     {"+", 0},            {"- 3", 0},     {"3.9", 3},
-        {"007", 7},     {"99999999999", INT_MAX},            {"-99999999999999999999", INT_MIN},
+        {"7", 7},
+        {"  42", 42},
+        {"\t+4", 4},
+        {"-3", -3},
+        {"12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"+", 0},
+        {"- 3", 0},
+        {"3.9", 3},
+        {"007", 7},
+        {"99999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(SelfieSessionSetup::configurationInteger(text), value) << text;

@@ -109,7 +109,8 @@ TEST_F(SelfieScreenTest, IdleUserSeesThreeMovesTimeOutAfterAHundredFramesEachThe
     EXPECT_EQ(receiver->failures(), 1);
     EXPECT_EQ(receiver->results(), 0u);
     EXPECT_TRUE(receiver->allOnMainThread());
-    EXPECT_EQ(screen->faceRecData()->antispoofingCheck(), (Checks{{"01_1", false}, {"03_2", false}, {"05_3", false}}));
+    EXPECT_EQ(screen->faceRecData()->antispoofingCheck(),
+              (Checks{{"01_1", false}, {"03_2", false}, {"05_3", false}}));
     ASSERT_EQ(moveEnds().size(), 3u);
     for (const auto& end : moveEnds()) EXPECT_FALSE(end.passed);
     EXPECT_EQ(failureReasons(), std::vector<std::string>{"the tolerated number of moves was presented"});

@@ -37,9 +37,9 @@ TEST(SelfieScreenGeometry, MarksLandWhereTheMirroredUprightPreviewShowsThem) {
     };
     // A 960 x 540 buffer on a 270 x 480 view: half size.
     const std::vector<Case> cases{
-        {{0, 0}, {270, 0}},       // scene top-left: view top-right
-        {{0, 540}, {0, 0}},       // scene top-right: view top-left
-        {{960, 0}, {270, 480}},   // scene bottom-left: view bottom-right
+        {{0, 0}, {270, 0}},        // scene top-left: view top-right
+        {{0, 540}, {0, 0}},        // scene top-right: view top-left
+        {{960, 0}, {270, 480}},    // scene bottom-left: view bottom-right
         {{480, 270}, {135, 240}},  // the centre stays
         {{100, 40}, {250, 50}},
     };
@@ -54,7 +54,8 @@ TEST(SelfieScreenGeometry, PreviewIsTheTransposedBuffer) {
     // 3 x 2 buffer; each pixel's blue byte is 10 * column + row.
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) pixels.insert(pixels.end(), {static_cast<std::uint8_t>(10 * x + y), 0, 0, 255});
+        for (int x = 0; x < 3; ++x)
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(10 * x + y), 0, 0, 255});
     const Image preview = previewImage(Image(3, 2, 4, pixels));
     ASSERT_EQ(preview.width(), 2);
     ASSERT_EQ(preview.height(), 3);
@@ -72,7 +73,8 @@ TEST(FaceMatchingRequestFiles, SelfieAndEveryPhotoNumberedByListAndPlace) {
     };
     const std::vector<Case> cases{
         {{}, {"slf"}},
-        {{{"front", {{tagged(1), 0.5}, {tagged(2), 0.9}, {tagged(3), 0}}}}, {"doc_1_1", "doc_1_2", "doc_1_3", "slf"}},
+        {{{"front", {{tagged(1), 0.5}, {tagged(2), 0.9}, {tagged(3), 0}}}},
+         {"doc_1_1", "doc_1_2", "doc_1_3", "slf"}},
         {{{"a", {{tagged(1), 1}, {tagged(2), 1}}}, {"b", {{tagged(3), 1}, {tagged(4), 1}}}},
          {"doc_1_1", "doc_1_2", "doc_2_1", "doc_2_2", "slf"}},
         // An empty list still takes its number.

@@ -61,8 +61,8 @@ TEST_F(SelfieMatchingTest, SlowAnswerIsDeliveredOnceAfterTheCameraStoppedWithEve
     const std::string picture = store.directory() + "/face.jpg";
     {
         const auto jpeg = plainImage(1280, 720, 128).toJpeg();
-        std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
-                                                       static_cast<std::streamsize>(jpeg.size()));
+        std::ofstream(picture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
     }
     CaptureSource source = CaptureSource::fromFiles({picture});
     source.framesPerStill = 1000000;
@@ -115,14 +115,21 @@ TEST_F(SelfieMatchingTest, EveryAnswerOrFailureOfTheServiceReachesTheHostAsTheCl
         nlohmann::json expected;  // the keys the delivered answer must hold
     };
     const std::vector<Case> cases{
-        {"mismatch", {{"patch", {{"response_data", {{"decision", "mismatch"}, {"matching_score", "0.12"}}}}}},
+        {"mismatch",
+         {{"patch", {{"response_data", {{"decision", "mismatch"}, {"matching_score", "0.12"}}}}}},
          {{"status_code", "000"}, {"response_data", {{"decision", "mismatch"}, {"matching_score", "0.12"}}}}},
         {"error status",
-         {{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired token"}, {"http_status", 401}},
+         {{"mode", "status"},
+          {"status_code", "105"},
+          {"status_label", "Expired token"},
+          {"http_status", 401}},
          {{"status_code", "105"}, {"status_label", "Expired token"}}},
         {"dropped", {{"mode", "drop"}}, {{"status_code", "999"}}},
-        {"empty", {{"mode", "empty"}}, {{"status_code", "999"}, {"status_label", "Could not get any response"}}},
-        {"not json", {{"mode", "text"}},
+        {"empty",
+         {{"mode", "empty"}},
+         {{"status_code", "999"}, {"status_label", "Could not get any response"}}},
+        {"not json",
+         {{"mode", "text"}},
          {{"status_code", "998"}, {"status_label", "OrvID could not understande the response"}}},
     };
     std::size_t delivered = 0;

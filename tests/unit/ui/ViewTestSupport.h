@@ -1,12 +1,12 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QRect>
 #include <QWidget>
-#include <ostream>
 #include <functional>
-#include <gtest/gtest.h>
+#include <ostream>
 
 #include "support/OffscreenApp.h"
 #include "ui/AnimationTiming.h"

@@ -85,9 +85,10 @@ struct Phase {
 
 std::ostream& operator<<(std::ostream& out, const Phase& phase) {
     const char* sides[] = {"none", "front", "back"};
-    out << "{" << (!phase.transition ? "no transition"
-                   : *phase.transition == TransitionOption::CrossDissolve ? "dissolve"
-                                                                          : "flip")
+    out << "{"
+        << (!phase.transition                                      ? "no transition"
+            : *phase.transition == TransitionOption::CrossDissolve ? "dissolve"
+                                                                   : "flip")
         << ", " << (phase.hidden ? "hidden" : "shown") << ", " << sides[static_cast<int>(phase.side)] << "}";
     return out;
 }

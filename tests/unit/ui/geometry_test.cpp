@@ -30,8 +30,9 @@ TEST(ToastFrame, SizedIsCentredAcrossWithItsTopAHundredAboveTheBottomWhateverIts
         double width, height, toastWidth, toastHeight;
         Rect expected;
     };
-    for (const Case& c : {Case{375, 812, 60, 50, {157.5, 712, 60, 50}}, Case{375, 812, 61, 150, {157, 712, 61, 150}},
-                          Case{1280, 720, 300, 20, {490, 620, 300, 20}}}) {
+    for (const Case& c :
+         {Case{375, 812, 60, 50, {157.5, 712, 60, 50}}, Case{375, 812, 61, 150, {157, 712, 61, 150}},
+          Case{1280, 720, 300, 20, {490, 620, 300, 20}}}) {
         SCOPED_TRACE(testing::Message() << c.toastWidth << "x" << c.toastHeight);
         expectRect(ViewGeometry::toastFrame(c.width, c.height, c.toastWidth, c.toastHeight), c.expected);
     }
@@ -52,7 +53,11 @@ TEST(AspectFillFrame, CoversTheBoundsKeepingProportionsAndCentred) {
     };
     for (const Case& c : {
              Case{"wide picture in a square: sides cut", 400, 200, {0, 0, 100, 100}, {-50, 0, 200, 100}},
-             Case{"tall picture in a wide view: top and bottom cut", 100, 200, {0, 0, 300, 100}, {0, -250, 300, 600}},
+             Case{"tall picture in a wide view: top and bottom cut",
+                  100,
+                  200,
+                  {0, 0, 300, 100},
+                  {0, -250, 300, 600}},
              Case{"same proportions: fills exactly", 1920, 1080, {0, 0, 1280, 720}, {0, 0, 1280, 720}},
              Case{"bounds away from the origin", 200, 100, {10, 20, 50, 50}, {-15, 20, 100, 50}},
              Case{"empty picture", 0, 100, {0, 0, 50, 50}, {}},

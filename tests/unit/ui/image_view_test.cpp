@@ -28,7 +28,8 @@ Image stripes(int channels) {
 }
 
 Image uniform(int width, int height, std::uint8_t value) {
-    return Image(width, height, 1, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, value));
+    return Image(width, height, 1,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, value));
 }
 
 QRgb pixelAt(QWidget& view, int x, int y) { return view.grab().toImage().pixel(x, y); }

@@ -58,7 +58,8 @@ protected:
         header->setTextAlignment(Qt::AlignHCenter);
         insertSubview(preview, header, overlay);
         auto* bar = new QWidget;
-        bar->setGeometry(QRectF(overlay->marginX(), overlay->marginY() + 150, W - 2 * overlay->marginX(), 3).toRect());
+        bar->setGeometry(
+            QRectF(overlay->marginX(), overlay->marginY() + 150, W - 2 * overlay->marginX(), 3).toRect());
         bar->setStyleSheet("background: red");
         insertSubview(preview, bar, overlay);
     }
@@ -120,7 +121,8 @@ TEST_F(ScreenshotTest, CardPictogramTurningOver) {
     const int y = frame.center().y();
     auto coveredShare = [&](const QImage& shot) {
         int covered = 0;
-        for (int x = frame.left(); x <= frame.right(); ++x) covered += qGray(shot.pixel(x, y)) != patternAt(x, y);
+        for (int x = frame.left(); x <= frame.right(); ++x)
+            covered += qGray(shot.pixel(x, y)) != patternAt(x, y);
         return static_cast<double>(covered) / frame.width();
     };
     QImage shot;

@@ -39,7 +39,8 @@ TEST_F(TransitionTest, HidingKeepsTheWidgetOnScreenUntilTheEndThenCompletesOnceF
         SCOPED_TRACE(static_cast<int>(option));
         child->show();
         std::vector<bool> calls;
-        transition(child, 1.0, option, [this] { child->hide(); }, recordInto(calls));
+        transition(
+            child, 1.0, option, [this] { child->hide(); }, recordInto(calls));
         EXPECT_TRUE(calls.empty()) << "never called inside the call";
         EXPECT_TRUE(child->isVisible()) << "the old look must stay to fade or turn away";
         EXPECT_EQ(runningTransition(child), option);
@@ -56,7 +57,8 @@ TEST_F(TransitionTest, HidingKeepsTheWidgetOnScreenUntilTheEndThenCompletesOnceF
 TEST_F(TransitionTest, ShowingAHiddenWidgetEndsVisible) {
     child->hide();
     std::vector<bool> calls;
-    transition(child, 0.3, TransitionOption::CrossDissolve, [this] { child->show(); }, recordInto(calls));
+    transition(
+        child, 0.3, TransitionOption::CrossDissolve, [this] { child->show(); }, recordInto(calls));
     EXPECT_TRUE(child->isVisible());
     ASSERT_TRUE(waitFor([&] { return !calls.empty(); }));
     EXPECT_EQ(calls, std::vector<bool>{true});
@@ -67,8 +69,10 @@ TEST_F(TransitionTest, ShowingAHiddenWidgetEndsVisible) {
 // each once, and the end state is the new transition's.
 TEST_F(TransitionTest, ANewTransitionCutsTheRunningOneShort) {
     std::vector<bool> first, second;
-    transition(child, 1.5, TransitionOption::FlipFromRight, [this] { child->hide(); }, recordInto(first));
-    transition(child, 1.5, TransitionOption::FlipFromRight, [this] { child->show(); }, recordInto(second));
+    transition(
+        child, 1.5, TransitionOption::FlipFromRight, [this] { child->hide(); }, recordInto(first));
+    transition(
+        child, 1.5, TransitionOption::FlipFromRight, [this] { child->show(); }, recordInto(second));
     EXPECT_EQ(runningTransition(child), TransitionOption::FlipFromRight);
     ASSERT_TRUE(waitFor([&] { return !second.empty(); }));
     EXPECT_EQ(first, std::vector<bool>{false});
@@ -78,7 +82,8 @@ TEST_F(TransitionTest, ANewTransitionCutsTheRunningOneShort) {
 
 TEST_F(TransitionTest, AWidgetDestroyedMidwayGetsItsCompletionOnceUnfinished) {
     std::vector<bool> calls;
-    transition(child, 1.0, TransitionOption::CrossDissolve, [this] { child->hide(); }, recordInto(calls));
+    transition(
+        child, 1.0, TransitionOption::CrossDissolve, [this] { child->hide(); }, recordInto(calls));
     delete child;
     child = nullptr;
     ASSERT_TRUE(waitFor([&] { return !calls.empty(); }));
@@ -88,11 +93,14 @@ TEST_F(TransitionTest, AWidgetDestroyedMidwayGetsItsCompletionOnceUnfinished) {
 
 TEST_F(TransitionTest, ACompletionMayStartTheNextTransitionOnTheSameWidget) {
     std::vector<int> steps;
-    transition(child, 0.3, TransitionOption::CrossDissolve, [this] { child->hide(); }, [&](bool) {
-        steps.push_back(1);
-        transition(child, 0.3, TransitionOption::CrossDissolve, [this] { child->show(); },
-                   [&](bool finished) { steps.push_back(finished ? 2 : -2); });
-    });
+    transition(
+        child, 0.3, TransitionOption::CrossDissolve, [this] { child->hide(); },
+        [&](bool) {
+            steps.push_back(1);
+            transition(
+                child, 0.3, TransitionOption::CrossDissolve, [this] { child->show(); },
+                [&](bool finished) { steps.push_back(finished ? 2 : -2); });
+        });
     ASSERT_TRUE(waitFor([&] { return steps.size() == 2; }));
     EXPECT_EQ(steps, (std::vector<int>{1, 2}));
     EXPECT_TRUE(child->isVisible());

@@ -74,7 +74,7 @@ TEST_F(ViewControllerTest, AScreenDestroyedOnDisplayTakesItsViewWithoutCallingBa
 
 TEST_F(ViewControllerTest, SubviewsStackWhereTheyAreInsertedAndHiddenOnesStayHidden) {
     QWidget parent;
-    auto* preview = new QWidget, *overlay = new QWidget, *bar = new QWidget, *header = new QWidget;
+    auto *preview = new QWidget, *overlay = new QWidget, *bar = new QWidget, *header = new QWidget;
     auto* pictogram = new QWidget;
     pictogram->hide();
     addSubview(&parent, preview);
@@ -82,7 +82,8 @@ TEST_F(ViewControllerTest, SubviewsStackWhereTheyAreInsertedAndHiddenOnesStayHid
     addSubview(&parent, pictogram);
     insertSubview(&parent, header, overlay);
     insertSubview(&parent, bar, overlay);  // above the overlay, so under the header
-    EXPECT_EQ(test::childrenOfType<QWidget>(&parent), (std::vector<QWidget*>{preview, overlay, bar, header, pictogram}));
+    EXPECT_EQ(test::childrenOfType<QWidget>(&parent),
+              (std::vector<QWidget*>{preview, overlay, bar, header, pictogram}));
     parent.show();
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(pictogram->isHidden());

@@ -50,7 +50,7 @@ TEST(ImageRotation, SinglePrecisionQuarterTurnsAreExact) {
     ASSERT_EQ(clockwise.channels(), 4);
     for (int y : {1, 320, 639})
         EXPECT_EQ(pixelAt(clockwise, 479, y), kRed) << "the top edge is now on the right";
-    EXPECT_EQ(pixelAt(clockwise, 479, 0), kBlue);  // the top-left corner went to the top right
+    EXPECT_EQ(pixelAt(clockwise, 479, 0), kBlue);             // the top-left corner went to the top right
     EXPECT_EQ(pixelAt(clockwise, 480 - kBandRows, 5), kRed);  // the band keeps its sharp edge
     EXPECT_EQ(pixelAt(clockwise, 479 - kBandRows, 5), kGrey);
     EXPECT_EQ(pixelAt(clockwise, 0, 639), kGrey);

@@ -15,10 +15,10 @@ TEST(OverlayGeometry, DocumentWindowAndBracketsOf400x300) {
 
     const auto arms = geometry::cornerBrackets(400, 300, margins);
     const LineSegment expected[8] = {
-        {16.5, 30, 43.5, 30},   {20, 30, 20, 50},    // top left
-        {383.5, 30, 356.5, 30}, {380, 30, 380, 50},  // top right
+        {16.5, 30, 43.5, 30},     {20, 30, 20, 50},      // top left
+        {383.5, 30, 356.5, 30},   {380, 30, 380, 50},    // top right
         {383.5, 270, 356.5, 270}, {380, 270, 380, 250},  // bottom right
-        {16.5, 270, 43.5, 270}, {20, 270, 20, 250},  // bottom left
+        {16.5, 270, 43.5, 270},   {20, 270, 20, 250},    // bottom left
     };
     for (int i = 0; i < 8; ++i) EXPECT_EQ(arms[i], expected[i]) << "segment " << i;
 }

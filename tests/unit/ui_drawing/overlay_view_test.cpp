@@ -133,12 +133,12 @@ TEST(OverlayViewCam, DimsAroundTheOvalAndSavesAGrabOverAFace) {
     EXPECT_DOUBLE_EQ(overlay->marginX(), 56.25);
     EXPECT_DOUBLE_EQ(overlay->marginY(), 138);
     const QImage shot = preview->grab().toImage();
-    expectColorNear(shot, 187, 307, kPreview);                 // centre of the oval
-    expectColorNear(shot, 187, 140, kPreview);                 // just below its top
-    expectColorNear(shot, 187, 135, dimmed(kPreview, 0.4));    // just above it
-    expectColorNear(shot, 187, 473, kPreview);                 // just above its bottom (475.8)
-    expectColorNear(shot, 187, 478, dimmed(kPreview, 0.4));    // just below it
-    expectColorNear(shot, 60, 150, dimmed(kPreview, 0.4));     // inside the rectangle, outside the oval
+    expectColorNear(shot, 187, 307, kPreview);               // centre of the oval
+    expectColorNear(shot, 187, 140, kPreview);               // just below its top
+    expectColorNear(shot, 187, 135, dimmed(kPreview, 0.4));  // just above it
+    expectColorNear(shot, 187, 473, kPreview);               // just above its bottom (475.8)
+    expectColorNear(shot, 187, 478, dimmed(kPreview, 0.4));  // just below it
+    expectColorNear(shot, 60, 150, dimmed(kPreview, 0.4));   // inside the rectangle, outside the oval
     for (const auto& [x, y] : {std::pair{2, 2}, {372, 2}, {2, 597}, {372, 597}})
         expectColorNear(shot, x, y, dimmed(kPreview, 0.4));
 

@@ -16,9 +16,11 @@ const HexCase kHexCases[] = {
     {"#CD5C5C", 205, 92, 92},
     {"CD5C5C", 205, 92, 92},
     {"  #cd5c5c\n", 205, 92, 92},
-    {"# CD5C5C", 205, 92, 92},      // a blank between "#" and the digits is skipped
+    {"# CD5C5C", 205, 92, 92},                     // a blank between "#" and the digits is skipped
     {"\xC2\xA0#CD5C5C\xE2\x80\xA8", 205, 92, 92},  // Unicode blanks count too
-    {"\t#\xE3\x80\x80" "CD5C5C", 205, 92, 92},  // ideographic space after the "#"
+    {"\t#\xE3\x80\x80"
+     "CD5C5C",
+     205, 92, 92},                  // ideographic space after the "#"
     {"#FFF", 0, 15, 255},           // no short form
     {"#80FF0000", 255, 0, 0},       // the top byte is not alpha
     {"#123456789", 255, 255, 255},  // more than 32 bits saturates

@@ -44,16 +44,19 @@ inline std::vector<std::uint8_t> tinyGif(int width, int height, const std::vecto
     bool ok = EGifPutScreenDesc(gif, width, height, 2, 0, global) == GIF_OK;
     for (const TinyFrame& frame : frames) {
         if (frame.delayCentiseconds) {
-            GraphicsControlBlock control{frame.disposal, false, *frame.delayCentiseconds, frame.transparentIndex};
+            GraphicsControlBlock control{frame.disposal, false, *frame.delayCentiseconds,
+                                         frame.transparentIndex};
             GifByteType extension[4];
             const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
             ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension) == GIF_OK;
         }
         ColorMapObject* own = frame.ownPalette ? tinyPalette() : nullptr;
-        ok = ok && EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, own) == GIF_OK;
+        ok = ok &&
+             EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, own) == GIF_OK;
         std::vector<GifPixelType> pixels(frame.indices.begin(), frame.indices.end());
         for (int row = 0; row < frame.height && ok; ++row)
-            ok = EGifPutLine(gif, pixels.data() + static_cast<std::size_t>(row) * frame.width, frame.width) == GIF_OK;
+            ok = EGifPutLine(gif, pixels.data() + static_cast<std::size_t>(row) * frame.width, frame.width) ==
+                 GIF_OK;
         if (own) GifFreeMapObject(own);
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
@@ -79,7 +82,8 @@ inline std::vector<std::uint8_t> withoutFramePalette(std::vector<std::uint8_t> b
         const std::size_t tableSize = (bytes[packed] & 0x80) ? 3u << ((bytes[packed] & 0x07) + 1) : 0;
         if (frame++ == frameIndex) {
             bytes[packed] &= 0x78;
-            bytes.erase(bytes.begin() + static_cast<long>(packed + 1), bytes.begin() + static_cast<long>(packed + 1 + tableSize));
+            bytes.erase(bytes.begin() + static_cast<long>(packed + 1),
+                        bytes.begin() + static_cast<long>(packed + 1 + tableSize));
             return bytes;
         }
         at = skipSubBlocks(packed + 1 + tableSize + 1);

@@ -31,15 +31,16 @@ QRgb pixel(const QImage& image, int x, int y) { return image.pixel(x, y); }
 
 std::filesystem::path writeTemporary(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     const auto path = std::filesystem::temp_directory_path() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
 }  // namespace
 
 TEST(AnimatedPictures, EachFrameIsRepeatedForItsDelayInEntriesOfTheCommonUnit) {
-    const auto image = decode(tinyGif(2, 2, {solidFrame(2, 2, 1, 10), solidFrame(2, 2, 2, 20), solidFrame(2, 2, 3, 10)}));
+    const auto image =
+        decode(tinyGif(2, 2, {solidFrame(2, 2, 1, 10), solidFrame(2, 2, 2, 20), solidFrame(2, 2, 3, 10)}));
     ASSERT_EQ(image.images().size(), 4u);
     EXPECT_DOUBLE_EQ(image.duration(), 0.4);
     EXPECT_EQ(image.entryMilliseconds(), 100);
@@ -59,25 +60,27 @@ TEST(AnimatedPictures, DelaysAreReadClampedAndTruncatedToWholeMilliseconds) {
         double duration;
     };
     const Case cases[] = {
-        {{2}, 1, 0.1},              // below 0.1 s counts as 0.1 s
-        {{0}, 1, 0.1},              // no delay given
-        {{std::nullopt}, 1, 0.1},   // no graphics control block at all
-        {{10, 15}, 5, 0.25},        // unit 50 ms: 2 + 3 entries
-        {{201}, 1, 2.009},          // 2.01 s is 2009 ms once truncated
-        {{10, 201}, 2109, 2.109},   // unit 1 ms
+        {{2}, 1, 0.1},             // below 0.1 s counts as 0.1 s
+        {{0}, 1, 0.1},             // no delay given
+        {{std::nullopt}, 1, 0.1},  // no graphics control block at all
+        {{10, 15}, 5, 0.25},       // unit 50 ms: 2 + 3 entries
+        {{201}, 1, 2.009},         // 2.01 s is 2009 ms once truncated
+        {{10, 201}, 2109, 2.109},  // unit 1 ms
     };
     for (const Case& test : cases) {
         std::vector<TinyFrame> frames;
         for (const auto& delay : test.centiseconds) frames.push_back(solidFrame(1, 1, 1, delay));
         const auto image = decode(tinyGif(1, 1, frames));
         EXPECT_EQ(image.images().size(), test.entries) << "first delay " << test.centiseconds[0].value_or(-1);
-        EXPECT_DOUBLE_EQ(image.duration(), test.duration) << "first delay " << test.centiseconds[0].value_or(-1);
+        EXPECT_DOUBLE_EQ(image.duration(), test.duration)
+            << "first delay " << test.centiseconds[0].value_or(-1);
     }
 }
 
 TEST(AnimatedPictures, DelayForImageAtIndexNeverGoesBelowATenth) {
-    const auto source = GifImageSource::create(
-        tinyGif(1, 1, {solidFrame(1, 1, 1, 1), solidFrame(1, 1, 1, 10), solidFrame(1, 1, 1, 37), solidFrame(1, 1, 1, {})}));
+    const auto source = GifImageSource::create(tinyGif(
+        1, 1,
+        {solidFrame(1, 1, 1, 1), solidFrame(1, 1, 1, 10), solidFrame(1, 1, 1, 37), solidFrame(1, 1, 1, {})}));
     ASSERT_TRUE(source);
     EXPECT_DOUBLE_EQ(UIImageGif::delayForImageAtIndex(0, *source), 0.1);
     EXPECT_DOUBLE_EQ(UIImageGif::delayForImageAtIndex(1, *source), 0.1);
@@ -94,9 +97,9 @@ TEST(AnimatedPictures, FramesAreComposedOnTheCanvasHonouringDisposal) {
         const char* name;
         int firstDisposal;
         int secondDisposal;
-        QRgb underSquare;       // (1, 1): red frame only
-        QRgb squareHole;        // (2, 2): the square's transparent pixel
-        QRgb squareSolid;       // (3, 3)
+        QRgb underSquare;  // (1, 1): red frame only
+        QRgb squareHole;   // (2, 2): the square's transparent pixel
+        QRgb squareSolid;  // (3, 3)
     };
     const Case cases[] = {
         {"kept", DISPOSE_DO_NOT, DISPOSE_DO_NOT, red, red, blue},

@@ -28,11 +28,9 @@ struct Picture {
 
 // The library's animated pictures, as the drawing tool makes them.
 const Picture animatedPictures[] = {
-    {"blink", 200, 200, 15, 0.75},               // open, open, half, closed, half: 20/20/10/15/10 cs
-    {"smiling", 200, 200, 8, 0.8},
-    {"left_rotation", 200, 200, 8, 0.8},
-    {"right_rotation", 200, 200, 8, 0.8},
-    {"rotation_left_right", 200, 200, 12, 1.2},
+    {"blink", 200, 200, 15, 0.75},  // open, open, half, closed, half: 20/20/10/15/10 cs
+    {"smiling", 200, 200, 8, 0.8},        {"left_rotation", 200, 200, 8, 0.8},
+    {"right_rotation", 200, 200, 8, 0.8}, {"rotation_left_right", 200, 200, 12, 1.2},
     {"loading", 128, 88, 12, 1.2},
 };
 
@@ -53,7 +51,8 @@ QImage frameStrip(const AnimatedImage& image) {
 void processEventsUntil(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!done() && clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace
@@ -69,8 +68,10 @@ TEST(PictureResources, EveryAnimatedPictureDecodesWithItsSizeAndTiming) {
         EXPECT_NEAR(image->duration(), picture.duration, 1e-9) << picture.name;
         // Transparent corners, an opaque middle.
         EXPECT_EQ(qAlpha(image->images().front().pixel(0, 0)), 0) << picture.name;
-        EXPECT_EQ(qAlpha(image->images().front().pixel(picture.width / 2, picture.height / 2)), 255) << picture.name;
-        frameStrip(*image).save(QString::fromStdString((folder / (std::string("picture-") + picture.name + ".png")).string()));
+        EXPECT_EQ(qAlpha(image->images().front().pixel(picture.width / 2, picture.height / 2)), 255)
+            << picture.name;
+        frameStrip(*image).save(
+            QString::fromStdString((folder / (std::string("picture-") + picture.name + ".png")).string()));
     }
 }
 
@@ -110,14 +111,17 @@ TEST(AnimatedImageViewPlayback, ShowsEveryEntryInTurnAndStartsAgain) {
     EXPECT_EQ(view.pixmap().toImage().pixel(0, 0), 0xFFFF0000u);
 
     std::vector<std::size_t> seen{0};
-    processEventsUntil([&] {
-        if (view.currentIndex() != seen.back()) seen.push_back(view.currentIndex());
-        return seen.size() >= 6;
-    }, 5000);
+    processEventsUntil(
+        [&] {
+            if (view.currentIndex() != seen.back()) seen.push_back(view.currentIndex());
+            return seen.size() >= 6;
+        },
+        5000);
     // Entries follow each other in order and the list starts again after the last.
     ASSERT_GE(seen.size(), 6u);
     for (std::size_t step = 1; step < seen.size(); ++step) EXPECT_EQ(seen[step], (seen[step - 1] + 1) % 4);
-    EXPECT_EQ(view.pixmap().toImage().pixel(0, 0), view.animatedImage()->images()[view.currentIndex()].pixel(0, 0));
+    EXPECT_EQ(view.pixmap().toImage().pixel(0, 0),
+              view.animatedImage()->images()[view.currentIndex()].pixel(0, 0));
 }
 
 TEST(AnimatedImageViewPlayback, AStillOrMissingPictureDoesNotAnimate) {

@@ -102,8 +102,10 @@ private:
 
 struct Speaker {
     explicit Speaker(bool holdPlayback = false)
-        : engine(std::make_shared<RecordingEngine>()), sink(std::make_shared<MemorySink>(holdPlayback)),
-          synthesizer(std::make_shared<SpeechSynthesizer>(engine, sink)), voice(synthesizer) {}
+        : engine(std::make_shared<RecordingEngine>()),
+          sink(std::make_shared<MemorySink>(holdPlayback)),
+          synthesizer(std::make_shared<SpeechSynthesizer>(engine, sink)),
+          voice(synthesizer) {}
 
     std::shared_ptr<RecordingEngine> engine;
     std::shared_ptr<MemorySink> sink;

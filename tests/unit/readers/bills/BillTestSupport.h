@@ -57,7 +57,8 @@ private:
 };
 
 inline Image blankPage(int width, int height) {
-    return Image(width, height, 3, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3, 255));
+    return Image(width, height, 3,
+                 std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 3, 255));
 }
 
 // A recognizer wrapper that reads the given blocks from every image.

@@ -58,12 +58,15 @@ TEST(BillLocatorRules, GroupNeedsItsOnlyWordOrAnyTwoOfItsWords) {
         {"www.lydec.ma", {"WWW.", "LYDEC"}, true},
         {"contact@lydec.co.ma", {"CONTACT@", "LYDEC", "CO.MA"}, true},
         // a keyword counts only as a whole word, so an address is not taken for a heading
-        {"Residence Plateau, route nationale 1", {"OFFICE", "NATIONAL", "ELECTRICITE", "EAU", "POTABLE"}, false},
+        {"Residence Plateau, route nationale 1",
+         {"OFFICE", "NATIONAL", "ELECTRICITE", "EAU", "POTABLE"},
+         false},
         {"de l'Eau Potable", {"OFFICE", "NATIONAL", "ELECTRICITE", "EAU", "POTABLE"}, true},
         {"FACTUREMANZIL", {"FACTURE", "MANZIL"}, false},
         {"Facture-Manzil", {"FACTURE", "MANZIL"}, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(analyser.containsMustKeywords(BillText(c.text), c.keys), c.match) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(analyser.containsMustKeywords(BillText(c.text), c.keys), c.match) << c.text;
 }
 
 TEST(BillLocatorRules, PositionTestsAreStrictAndNeedAKeywordBox) {
@@ -202,7 +205,8 @@ TEST(BillerTables, EachBillerFindsTheAddressOnItsBill) {
     oneeBelowHeading.push_back({"M. KARIMI YOUSSEF, ANCIENNE ADRESSE : 3 RUE X, KENITRA", 650, 500, 500, 25});
     auto oneePlateau = billtest::oneeBill();
     for (auto& block : oneePlateau)
-        if (block.text.starts_with("M. KARIMI")) block.text = "RESIDENCE PLATEAU / ROUTE NATIONALE 4 / 14000 KENITRA";
+        if (block.text.starts_with("M. KARIMI"))
+            block.text = "RESIDENCE PLATEAU / ROUTE NATIONALE 4 / 14000 KENITRA";
     auto iamServiceRight = billtest::with(billtest::iamBill(), {{"Service client 24/7", 700, 150, 200, 20}});
     auto redalPageAtTop = billtest::with(billtest::redalBill(), {{"Page 1/2", 1000, 10, 100, 25}});
     const Case cases[] = {
@@ -211,18 +215,17 @@ TEST(BillerTables, EachBillerFindsTheAddressOnItsBill) {
         {&onee, billtest::oneeBill(), "M. KARIMI"},
         {&iam, billtest::iamBill(), "12 RUE DES FLEURS"},
         {&onee, addresseeless, ""},
-        {&onee, oneeBelowHeading, "M. KARIMI YOUSSEF LOT"},  // a longer block below the bill heading is not taken
-        {&onee, oneePlateau, "RESIDENCE PLATEAU"},          // its words are no office keywords
-        {&iam, iamServiceRight, ""},  // a "left" label right of the address leaves nothing to its right
+        {&onee, oneeBelowHeading,
+         "M. KARIMI YOUSSEF LOT"},                  // a longer block below the bill heading is not taken
+        {&onee, oneePlateau, "RESIDENCE PLATEAU"},  // its words are no office keywords
+        {&iam, iamServiceRight, ""},   // a "left" label right of the address leaves nothing to its right
         {&redal, redalPageAtTop, ""},  // a page number above everything is a "bottom" word
         {&lydec, billtest::redalBill(), ""},
     };
     for (const auto& c : cases) {
         const std::string value = c.analyser->didAddressFound(asLines(c.page))->value;
-        if (c.addressStart.empty())
-            EXPECT_EQ(value, "");
-        else
-            EXPECT_TRUE(value.starts_with(c.addressStart)) << value;
+        if (c.addressStart.empty()) EXPECT_EQ(value, "");
+        else EXPECT_TRUE(value.starts_with(c.addressStart)) << value;
     }
 }
 

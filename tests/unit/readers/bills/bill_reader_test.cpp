@@ -103,7 +103,8 @@ TEST(BillReader, BillerOwnWordsOutrankTheCountryName) {
 }
 
 TEST(BillReader, FrameWithoutBillerShowsNoDocument) {
-    for (const auto& page : {std::vector<Block>{}, std::vector<Block>{{"FACTURE D'ELECTRICITE", 80, 60, 400, 30}}}) {
+    for (const auto& page :
+         {std::vector<Block>{}, std::vector<Block>{{"FACTURE D'ELECTRICITE", 80, 60, 400, 30}}}) {
         SOrvBillOcrizer reader;
         const auto outcome = readFrame(reader, page);
         EXPECT_EQ(outcome.signsFound, 0);
@@ -145,9 +146,11 @@ TEST(BillReader, StoredAddressKeepsCapitalsDigitsAndAddressPunctuation) {
          "RESIDENCE LES FLEURS APPT 4, BD DANFA (CASA) CONTACT XY@MAIL.MA"},
         {"12 R", "12 R"},
         // A capital I read as "l", "|" or "!" in a word of capitals; words in small letters keep theirs.
-        {"MME BENNANI SAIDA / 7 AV HASSAN Il APT 3 / 10000 RABAT", "MME BENNANI SAIDA 7 AV HASSAN II APT 3 10000 RABAT"},
-        {"M. MOHAMED ALAM! / RES. AL| / Villa Lamia, allee 2!", "M. MOHAMED ALAMI RES. ALI VILLA LAMIA, ALLEE 2"},
-        {"N°3", nullptr},         // three characters
+        {"MME BENNANI SAIDA / 7 AV HASSAN Il APT 3 / 10000 RABAT",
+         "MME BENNANI SAIDA 7 AV HASSAN II APT 3 10000 RABAT"},
+        {"M. MOHAMED ALAM! / RES. AL| / Villa Lamia, allee 2!",
+         "M. MOHAMED ALAMI RES. ALI VILLA LAMIA, ALLEE 2"},
+        {"N°3", nullptr},          // three characters
         {"- - - - - -", nullptr},  // long enough, but nothing of it is kept
     };
     for (const auto& c : cases) {
@@ -210,12 +213,13 @@ TEST(BillReader, ManagerCountsBillerAsSeenAndAddressAsRead) {
         EXPECT_TRUE(manager->isFaceNotIn);
         bool done = false, readable = false, detected = false;
         FieldsInformationPtr fields;
-        manager->imageDidReady(billtest::blankPage(1240, 1754), [&](bool isOcr, bool isDoc, FieldsInformationPtr f) {
-            readable = isOcr;
-            detected = isDoc;
-            fields = std::move(f);
-            done = true;
-        });
+        manager->imageDidReady(billtest::blankPage(1240, 1754),
+                               [&](bool isOcr, bool isDoc, FieldsInformationPtr f) {
+                                   readable = isOcr;
+                                   detected = isDoc;
+                                   fields = std::move(f);
+                                   done = true;
+                               });
         ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return done; }, std::chrono::seconds(10)));
         EXPECT_EQ(readable, c.readable);
         EXPECT_EQ(detected, c.detected);

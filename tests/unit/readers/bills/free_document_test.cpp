@@ -27,9 +27,11 @@ TEST(FreeDocumentReader, SettingsAndKeywordLists) {
     EXPECT_EQ(plain.countryListKeys.size(), 6u);
 
     using Keys = std::vector<std::string>;
-    EXPECT_EQ(freeDocOcrizer("id_deu").countryKeys, (Keys{"bundesrepublik", "deutschland", "germany", "personalausweis"}));
+    EXPECT_EQ(freeDocOcrizer("id_deu").countryKeys,
+              (Keys{"bundesrepublik", "deutschland", "germany", "personalausweis"}));
     EXPECT_EQ(freeDocOcrizer("rid_deu").countryKeys, (Keys{"Aufenthaltstitel"}));
-    EXPECT_EQ(freeDocOcrizer("id_bel").countryKeys, (Keys{"belgium", "belgique", "identitycard", "cartedidentite"}));
+    EXPECT_EQ(freeDocOcrizer("id_bel").countryKeys,
+              (Keys{"belgium", "belgique", "identitycard", "cartedidentite"}));
     EXPECT_EQ(freeDocOcrizer("id_esp").countryKeys, (Keys{"espana"}));
     EXPECT_EQ(freeDocOcrizer("rid_bel").countryKeys, (Keys{"sejour"}));
     EXPECT_EQ(freeDocOcrizer("rid_esp").countryKeys, (Keys{"sejour"}));
@@ -65,7 +67,8 @@ TEST(FreeDocumentReader, RecognisesFrontsByTheirCountryKeywords) {
     for (const auto& c : cases) {
         freeDocOcrizer reader(c.listKey);
         const auto outcome = readFrame(reader, card(c.lines), 856, 540);
-        EXPECT_EQ(outcome.signsFound, c.found) << c.listKey << " " << (c.lines.empty() ? "" : c.lines.front());
+        EXPECT_EQ(outcome.signsFound, c.found)
+            << c.listKey << " " << (c.lines.empty() ? "" : c.lines.front());
         EXPECT_EQ(outcome.estimation, c.found) << c.listKey;
         EXPECT_TRUE(reader.fieldsResult->fieldsInformation.empty());
     }
@@ -103,12 +106,13 @@ TEST(FreeDocumentReader, ManagerCountsOneKeywordAsRead) {
         manager->configureEngine(reader);
         EXPECT_FALSE(manager->isFaceNotIn);
         bool done = false, readable = false, detected = false;
-        manager->imageDidReady(billtest::blankPage(856, 540), [&](bool isOcr, bool isDoc, FieldsInformationPtr fields) {
-            readable = isOcr;
-            detected = isDoc;
-            EXPECT_TRUE(fields->fieldsInformation.empty());
-            done = true;
-        });
+        manager->imageDidReady(billtest::blankPage(856, 540),
+                               [&](bool isOcr, bool isDoc, FieldsInformationPtr fields) {
+                                   readable = isOcr;
+                                   detected = isDoc;
+                                   EXPECT_TRUE(fields->fieldsInformation.empty());
+                                   done = true;
+                               });
         ASSERT_TRUE(dispatch::MainQueue::shared().runUntil([&] { return done; }, std::chrono::seconds(10)));
         EXPECT_EQ(readable, c.read) << c.listKey;
         EXPECT_EQ(detected, c.read) << c.listKey;
