@@ -210,15 +210,19 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
         int rightArmed, leftArmed;
     };
     const Case cases[] = {
-        {{80, 5}, 1, 0, 1, 0, 0},       {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
-        {{80, -5}, 0, 0, 0, 1, 0},  // straight to the other side finishes and arms nothing
-        {{-20, -5}, 0, 1, 1, 0, 0},     {{-16, 3}, 0, 0, 0, 0, 1},  // a positive finish does not end a
-                                                                    // negative turn
-        {{70, 5}, 0, 0, 0, 0, 0},                                   // the positive side arms beyond 70 only
-        {{60, -15, -5}, 0, 0, 0, 0, 0},                             // and the negative side beyond 15 only
-        {{80, 8}, 0, 0, 0, 1, 0},                                   // both finish below 8
-        {{80, 0}, 0, 0, 0, 1, 0},                                   // R = 0 finishes neither side
-        {{-20, 0}, 0, 0, 0, 0, 1},      {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0}, {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
+        {{80, 5}, 1, 0, 1, 0, 0},
+        {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
+        {{80, -5}, 0, 0, 0, 1, 0},         // straight to the other side finishes and arms nothing
+        {{-20, -5}, 0, 1, 1, 0, 0},
+        {{-16, 3}, 0, 0, 0, 0, 1},       // a positive finish does not end a
+                                         // negative turn
+        {{70, 5}, 0, 0, 0, 0, 0},        // the positive side arms beyond 70 only
+        {{60, -15, -5}, 0, 0, 0, 0, 0},  // and the negative side beyond 15 only
+        {{80, 8}, 0, 0, 0, 1, 0},        // both finish below 8
+        {{80, 0}, 0, 0, 0, 1, 0},        // R = 0 finishes neither side
+        {{-20, 0}, 0, 0, 0, 0, 1},
+        {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0},
+        {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
         {{inf, 5}, 1, 0, 1, 0, 0},   // an infinite R arms...
         {{80, inf}, 0, 0, 0, 1, 0},  // ...but never finishes
     };
