@@ -162,7 +162,11 @@ TEST_F(FlipAnimationTest, ANewerFlipTakesOverAndTheOlderOneStops) {
     doFlipAnimation(flipImage, {0, 0, 812, 375}, [&](bool finished) { second.push_back(finished); });
     bool hiddenDuringTheNewFlip = false;
     ASSERT_TRUE(waitFor([&] {
-        if (second.empty() && flipImage->isHidden()) hiddenDuringTheNewFlip = true;
+        // The new flip hides the pictogram itself as each of its steps begins, for as long as the
+        // step's transition takes to show it; left hidden with no transition running, it was hidden
+        // by the old flip's steps.
+        if (second.empty() && flipImage->isHidden() && !runningTransition(flipImage))
+            hiddenDuringTheNewFlip = true;
         return !second.empty();
     }));
     EXPECT_EQ(first, std::vector<bool>{false});
