@@ -162,10 +162,11 @@ TEST_F(FlipAnimationTest, ANewerFlipTakesOverAndTheOlderOneStops) {
     doFlipAnimation(flipImage, {0, 0, 812, 375}, [&](bool finished) { second.push_back(finished); });
     bool hiddenDuringTheNewFlip = false;
     ASSERT_TRUE(waitFor([&] {
-        // The new flip hides the pictogram itself as each of its steps begins, for as long as the
-        // step's transition takes to show it; left hidden with no transition running, it was hidden
-        // by the old flip's steps.
-        if (second.empty() && flipImage->isHidden() && !runningTransition(flipImage))
+        // The new flip hides the pictogram itself as each step begins, until the step's transition
+        // shows it, and at its very end, showing the back. Hidden with no transition running while
+        // the front is still up, it was hidden by the old flip's steps.
+        if (second.empty() && flipImage->isHidden() && !runningTransition(flipImage) &&
+            sideShown(*flipImage) == Side::Front)
             hiddenDuringTheNewFlip = true;
         return !second.empty();
     }));
