@@ -102,6 +102,9 @@ int medianRun(std::vector<int> runs) {
 PageMargin PageMargin::forPage(const cv::Mat& grey) {
     const PageMargin none(0, 255, grey.size());
     if (grey.empty() || grey.type() != CV_8UC1 || std::min(grey.rows, grey.cols) < smallestSide) return none;
+    // The two rules on the text's height below make a crop of lines at least this many times as
+    // wide as tall: a camera frame or a page is told at once, without looking at its pixels.
+    if (grey.cols * mostLinesTall < grey.rows * leastWidthPerTextHeight) return none;
     const auto levels = levelsOf(grey);
     if (!levels) return none;
     const cv::Mat ink = grey <= levels->threshold;
