@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kCutShort = "it is cut short";
 constexpr const char* kDamaged = "it is damaged";
+constexpr const char* kOtherFormatsMark = "it also bears the mark of a medical or map picture";
 
 // Bounds-checked reads of whole numbers; a read past the end gives 0 and marks the view short.
 class Bytes {
@@ -200,15 +201,20 @@ public:
             return;
         }
         bool whole = true;
+        int sizeTags = 0;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::size_t entry = directory + 2 + i * 12;
             whole = whole && bytes_.has(valuesAt(entry), count(entry) * tiffTypeSize(u16(entry + 2)));
-            if (u16(entry) == 256) header.width = value(entry, 0);
-            if (u16(entry) == 257) header.height = value(entry, 0);
+            const std::uint32_t tag = u16(entry);
+            if (tag == 256) header.width = value(entry, 0);
+            if (tag == 257) header.height = value(entry, 0);
+            if (tag == 256 || tag == 257) ++sizeTags;
         }
         whole = whole && dataInside(directory, entries, 273, 279) && dataInside(directory, entries, 324, 325);
         if (!whole) header.damage = kCutShort;
-        else if (header.width == 0 || header.height == 0) header.damage = kDamaged;
+        // A size given twice is one readers disagree on: libtiff keeps the first, and decodes a
+        // picture of a size other than the one checked here.
+        else if (header.width == 0 || header.height == 0 || sizeTags != 2) header.damage = kDamaged;
     }
 
 private:
@@ -264,6 +270,8 @@ void readWebp(const Bytes& bytes, ImageHeader& header) {
         const std::uint32_t bits = bytes.little32(21);
         header.width = (bits & 0x3FFF) + 1;
         header.height = (bits >> 14 & 0x3FFF) + 1;
+        // The top three bits are a version that must be 0; the WebP decoder declines any other.
+        if (bits >> 29 != 0) header.damage = kDamaged;
     } else if (bytes.startsWith(12, "VP8 ") && bytes.byte(23) == 0x9D && bytes.byte(24) == 0x01 &&
                bytes.byte(25) == 0x2A) {
         header.width = bytes.little16(26) & 0x3FFF;
@@ -275,6 +283,15 @@ void readWebp(const Bytes& bytes, ImageHeader& header) {
     // A first chunk said to run past the end makes OpenCV's WebP decoder decline the bytes and
     // hand them to others that write their complaints on standard error.
     if (!bytes.has(8, bytes.little32(4)) || !bytes.has(20, bytes.little32(16))) header.damage = kCutShort;
+}
+
+// OpenCV picks a decoder by the marks it finds, trying its own decoder of the format first. Two
+// decoders look for their mark past the start: DICOM's at byte 128 and GDAL's elevation maps at
+// byte 140. Bytes the format's decoder declines go on to them, and they allocate whatever their
+// own header claims (gigabytes) and write the bytes to temporary files. A picture carrying either
+// mark is refused, whatever its own decoder would say.
+bool bearsAnotherDecodersMark(const Bytes& bytes) {
+    return bytes.startsWith(128, "DICM") || bytes.startsWith(140, "DTED");
 }
 
 ImageHeader::Format formatOf(const Bytes& bytes) {
@@ -308,6 +325,8 @@ ImageHeader ImageHeader::read(const std::uint8_t* data, std::size_t count) {
             break;
         case Format::unknown: break;
     }
+    if (header.isStillPicture() && header.damage.empty() && bearsAnotherDecodersMark(bytes))
+        header.damage = kOtherFormatsMark;
     return header;
 }
 

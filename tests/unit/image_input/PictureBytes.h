@@ -118,6 +118,40 @@ inline Bytes firstHalf(const Bytes& bytes) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
 }
 
+// A grey 64 x 64 TIFF whose directory gives the width twice: 64, then 16. libtiff keeps the first.
+inline Bytes tiffGivingItsWidthTwice() {
+    constexpr std::uint32_t kSide = 64, kEntries = 10, kPixelsAt = 8 + 2 + kEntries * 12 + 4;
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, kEntries, 0};
+    const auto entry = [&tiff](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        for (std::uint32_t part : {std::uint32_t{tag}, std::uint32_t{type}}) {
+            tiff.push_back(static_cast<std::uint8_t>(part));
+            tiff.push_back(static_cast<std::uint8_t>(part >> 8));
+        }
+        for (std::uint32_t part : {1u, value})
+            for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(part >> shift));
+    };
+    constexpr std::uint16_t kShort = 3, kLong = 4;
+    entry(256, kShort, kSide);
+    entry(256, kShort, 16);
+    entry(257, kShort, kSide);
+    entry(258, kShort, 8);
+    entry(259, kShort, 1);
+    entry(262, kShort, 1);
+    entry(273, kLong, kPixelsAt);
+    entry(277, kShort, 1);
+    entry(278, kShort, kSide);
+    entry(279, kLong, kSide * kSide);
+    tiff.insert(tiff.end(), 4, 0);  // no next directory
+    tiff.insert(tiff.end(), kSide * kSide, 128);
+    return tiff;
+}
+
+// The bytes with text written over them from offset at.
+inline Bytes overwritten(Bytes bytes, std::size_t at, const std::string& text) {
+    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return bytes;
+}
+
 inline Bytes fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

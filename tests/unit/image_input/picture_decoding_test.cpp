@@ -49,6 +49,14 @@ Bytes webpWithFirstChunkSize(std::uint32_t size) {
 
 TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardError) {
     const Bytes jpeg = encoded(noise(320, 240), ".jpg");
+    const Bytes bmp = encoded(noise(64, 64), ".bmp");
+    const Bytes tiff = encoded(noise(64, 64), ".tiff");
+    // A lossless WebP whose header's top three bits, its version, are not 0.
+    const auto webpOfVersion = [](std::uint8_t version) {
+        Bytes webp = encoded(noise(64, 64), ".webp", {cv::IMWRITE_WEBP_QUALITY, 101});
+        webp[24] = static_cast<std::uint8_t>((webp[24] & 0x1F) | version << 5);
+        return overwritten(webp, 128, "DICM");
+    };
     struct Case {
         const char* name;
         Bytes bytes;
@@ -65,6 +73,14 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
         {"cut JPEG", firstHalf(jpeg), "it is cut short"},
         {"cut PNG", firstHalf(encoded(noise(320, 240), ".png")), "it is cut short"},
         {"WebP whose first chunk runs past its end", webpWithFirstChunkSize(0x090000FC), "it is cut short"},
+        // Bytes OpenCV's own decoder of the format declines go on to decoders that look for a
+        // mark further in; a DICOM reader then allocated the gigabytes its header claimed.
+        {"lossless WebP of a version its decoder declines", webpOfVersion(7), "it is damaged"},
+        {"BMP bearing a medical picture's mark", overwritten(bmp, 128, "DICM"),
+         "it also bears the mark of a medical or map picture"},
+        {"TIFF bearing an elevation map's mark", overwritten(tiff, 140, "DTED"),
+         "it also bears the mark of a medical or map picture"},
+        {"TIFF giving its width twice", tiffGivingItsWidthTwice(), "it is damaged"},
         {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"GIF", gifClaiming(10, 10), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"nothing", Bytes{}, "not a PNG, JPEG, BMP, TIFF or WebP picture"},
