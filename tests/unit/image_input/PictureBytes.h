@@ -128,7 +128,8 @@ inline Bytes tiffGivingItsWidthTwice() {
             tiff.push_back(static_cast<std::uint8_t>(part >> 8));
         }
         for (std::uint32_t part : {1u, value})
-            for (int shift = 0; shift < 32; shift += 8) tiff.push_back(static_cast<std::uint8_t>(part >> shift));
+            for (int shift = 0; shift < 32; shift += 8)
+                tiff.push_back(static_cast<std::uint8_t>(part >> shift));
     };
     constexpr std::uint16_t kShort = 3, kLong = 4;
     entry(256, kShort, kSide);
