@@ -360,6 +360,16 @@ struct SparseLine {
     double angle = 0;
 };
 
+// A line of the page layout that may be a zone line, read with the zone model while the page is read.
+struct ZoneReadAhead {
+    Rect box;
+    double angle = 0;
+    std::optional<std::string> text;  // none: not read (no zone model)
+};
+
+// At most this many of the page layout's longest lines are read ahead as zone lines: a zone has three.
+constexpr std::size_t mostZoneLinesReadAhead = 3;
+
 class TesseractRecognizer final : public TextRecognizer {
 public:
     // A recognizer of more than one thread reads a frame's lines with instances of its own, one per
@@ -490,9 +500,11 @@ private:
         const bool secondLookAlongside = settings_.sparseText && anchors_.empty();
         std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
         cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
-        forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+        std::vector<ZoneReadAhead> zoneAhead = layoutFound ? zoneReadAheads() : std::vector<ZoneReadAhead>{};
+        forEach(1 + sparse.size() + zoneAhead.size(), [&](std::size_t item, TesseractRecognizer& reader) {
             if (item == 0) blocks = readPage(grey, layoutFound);
-            else sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+            else if (item <= sparse.size()) sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+            else reader.readAhead(zoneAhead[item - 1 - sparse.size()], grey);
         });
         if (!blocks) return std::nullopt;
 
@@ -500,7 +512,7 @@ private:
         for (auto& block : *blocks)
             for (auto& line : block.lines) lines.push_back(&line);
         forEach(lines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            if (!reader.readAgainIfZone(*lines[item], grey)) {
+            if (!reader.readAgainIfZone(*lines[item], grey, zoneAhead)) {
                 reader.readDoubtfulWordsAgain(*lines[item], grey);
                 layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
                 layout::dropEdgeStrokes(*lines[item]);
@@ -528,6 +540,24 @@ private:
             for (auto& line : found) blocks->push_back({{std::move(line)}});
         }
         return layout::buildBlocks(*blocks, settings_.wideGap);
+    }
+
+    // The lines of the page layout found on the frame set in the recognizer that may be zone lines,
+    // to be read with the zone model beside the page's reading: the zone lines that reading finds
+    // are then read already. Only a pool has a thread free for them; one instance reads each zone
+    // line once it is found.
+    std::vector<ZoneReadAhead> zoneReadAheads() const {
+        if (!pool_ || !laidOutLines_) return {};
+        std::vector<ZoneReadAhead> ahead;
+        for (const auto& line : layout::zoneLineCandidates(*laidOutLines_)) {
+            if (ahead.size() == mostZoneLinesReadAhead) break;
+            ahead.push_back({line.box, line.angle, std::nullopt});
+        }
+        return ahead;
+    }
+
+    void readAhead(ZoneReadAhead& line, const cv::Mat& grey) {
+        if (zoneReady()) line.text = readZoneLine({line.box, {}, line.angle}, grey);
     }
 
     // The page layout's words, read on the whole frame. The frame may already be set in the
@@ -560,21 +590,28 @@ private:
         general_.SetPageSegMode(mode);
         setPicture(general_, grey);
         shownFrame_ = 0;
+        laidOutLines_.reset();
     }
 
     // The boxes of the words of each line the layout of the given mode finds (no recognition).
+    // The layout of whole pages stays set in the recognizer, and its lines are kept.
     std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey, tesseract::PageSegMode mode) {
         setFrame(grey, mode);
         std::vector<std::vector<Rect>> rows;
+        std::vector<layout::WordLine> lines;
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
             it->Begin();
             do {
                 if (holdsNoText(it->BlockType())) continue;
-                if (rows.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) rows.emplace_back();
+                if (rows.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                    rows.emplace_back();
+                    lines.push_back({boxOf(*it, tesseract::RIL_TEXTLINE), {}, baselineAngle(*it)});
+                }
                 const Rect box = boxOf(*it, tesseract::RIL_WORD);
                 if (box.height >= minLineHeight) rows.back().push_back(box);
             } while (it->Next(tesseract::RIL_WORD));
         }
+        if (mode == pageMode()) laidOutLines_ = std::move(lines);
         return rows;
     }
 
@@ -828,12 +865,19 @@ private:
     // zone model reads every such line again; the general model held to the zone's characters
     // reads fillers worse than the unrestricted one, so it only replaces a reading that holds
     // characters a zone cannot.
-    bool readAgainIfZone(layout::WordLine& line, const cv::Mat& grey) {
+    // A line read ahead (of the same box and slope) is not read again.
+    bool readAgainIfZone(layout::WordLine& line, const cv::Mat& grey,
+                         const std::vector<ZoneReadAhead>& readAhead = {}) {
         if (!layout::looksLikeZoneLine(joinedWords(line))) return false;
         std::string text;
         for (const auto& word : line.words) text += word.text;
         if ((zoneModelPresent_ || !isZoneText(text)) && zoneReady()) {
-            if (std::string again = readZoneLine(line, grey); !again.empty()) text = std::move(again);
+            const auto ahead =
+                std::find_if(readAhead.begin(), readAhead.end(), [&](const ZoneReadAhead& read) {
+                    return read.text && read.box == line.box && read.angle == line.angle;
+                });
+            std::string again = ahead != readAhead.end() ? *ahead->text : readZoneLine(line, grey);
+            if (!again.empty()) text = std::move(again);
         }
         line.words = {{std::move(text), line.box, 100}};
         return true;
@@ -918,6 +962,8 @@ private:
     std::uint64_t frames_ = 0;          // frames read so far, counting the one being read
     std::uint64_t shownFrame_ =
         0;  // the frame set in the general recognizer by showFrame (0: another picture)
+    // The lines of the page layout found on the picture set in the general recognizer (none: not found).
+    std::optional<std::vector<layout::WordLine>> laidOutLines_;
     std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up
     std::unique_ptr<RecognizerPool> pool_;                       // none for one thread
 };

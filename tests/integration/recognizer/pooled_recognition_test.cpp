@@ -1,6 +1,6 @@
 // The recognizer reads a frame's lines on a pool of instances: whatever the pool's size, it gives
 // the same lines, with the same boxes, in the same order. Small frames, so that the test also runs
-// under ThreadSanitizer.
+// under ThreadSanitizer. A pool also reads the zone lines ahead, beside the page.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,6 +61,15 @@ std::vector<std::pair<A, B>> combinations(const std::vector<A>& first, const std
     return all;
 }
 
+// A pool reads the page layout's zone lines with the zone model beside the page itself: the
+// frames hold a zone, so that what is read ahead is compared too.
+bool holdsZoneLine(const std::vector<RecognizedBlock>& blocks) {
+    for (const auto& block : blocks)
+        for (const auto& line : block.lines)
+            if (line.text.find("<<<") != std::string::npos) return true;
+    return false;
+}
+
 std::shared_ptr<TextRecognizer> recognizerOfThreads(int threads) {
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
@@ -84,6 +93,7 @@ TEST(PooledRecognition, PoolsOfOneAndFourReadTheSameLinesInTheSameOrder) {
             const auto shared = pooled->process(frame.image);
             ASSERT_TRUE(alone && shared);
             ASSERT_FALSE(alone->empty());
+            EXPECT_TRUE(holdsZoneLine(*alone));
             EXPECT_EQ(linesOf(*alone), linesOf(*shared));
             ASSERT_EQ(alone->size(), shared->size());
             for (std::size_t block = 0; block < alone->size(); ++block) {
