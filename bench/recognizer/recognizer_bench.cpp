@@ -10,7 +10,8 @@
 // the end a table gives each frame's times and their ratios to the stock pass. The card is also
 // read as a reader that gives its labels reads it (the Moroccan front's anchors: the first reading
 // finds them all, so the search for short texts is left out), and as a card held close to a 4K
-// camera, whose print is far taller than the recognizer needs and is read on a smaller copy.
+// camera, whose print is far taller than the recognizer needs and is read on a smaller copy, and
+// with one label more than the frame holds, so that the search for short texts runs after all.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <tesseract/baseapi.h>
@@ -36,6 +37,7 @@ using namespace orvid;
 enum class Variant {
     WholeFrame,
     WithAnchors,
+    AnchorMissing,
     LowerHalf,
     ZoneLinesOnly,
     WithoutSecondLook,
@@ -48,6 +50,9 @@ enum class Variant {
 // The labels the Moroccan identity card's front reader looks for.
 const std::vector<std::string> cardAnchors{"royaumedumaroc", "cartenationaledidentite", "nele",
                                            "valablejusqu"};
+// The same with a label the frame does not hold (a blurred or cut label): the search for short texts runs.
+const std::vector<std::string> cardAnchorsOneMissing{"royaumedumaroc", "cartenationaledidentite", "nele",
+                                                     "valablejusqu", "filsde"};
 
 Image frameFor(int width, int height, Variant variant) {
     Image frame = testing::renderCardFrame(width, height).image;
@@ -70,20 +75,20 @@ Image frameFor(int width, int height, Variant variant) {
 
 // threads: the pool's size (0: the default).
 orvOcrEngine& engineFor(Variant variant, int threads = 0) {
-    static std::map<std::tuple<bool, bool, bool, bool, int>, std::unique_ptr<orvOcrEngine>> engines;
+    static std::map<std::tuple<bool, bool, bool, int, int>, std::unique_ptr<orvOcrEngine>> engines;
     RecognizerConfig::shared().setupRecognizer();
     auto settings = RecognizerConfig::shared().settings();
     settings.sparseText = variant != Variant::WithoutSecondLook;
     settings.flattenLighting = variant != Variant::AsLit && variant != Variant::ShadedAsLit;
     if (threads > 0) settings.threads = threads;
     const bool zoneLines = variant == Variant::ZoneLinesOnly;
-    const bool anchored = variant == Variant::WithAnchors;
+    const int anchored = variant == Variant::WithAnchors ? 1 : variant == Variant::AnchorMissing ? 2 : 0;
     auto& engine = engines[{settings.sparseText, settings.flattenLighting, zoneLines, anchored, threads}];
     if (!engine) {
         auto recognizer = makeTesseractRecognizerWith(settings);
         if (zoneLines) recognizer->setFocus(RecognitionFocus::zoneLines);
         engine = std::make_unique<orvOcrEngine>(recognizer);
-        if (anchored) engine->setAnchors(cardAnchors);
+        if (anchored > 0) engine->setAnchors(anchored == 1 ? cardAnchors : cardAnchorsOneMissing);
     }
     return *engine;
 }
@@ -147,11 +152,12 @@ public:
                     "pool/stock", "1/stock");
         for (const std::string frame :
              {"card_1280x720", "card_1920x1080", "anchored_card_1280x720", "anchored_card_1920x1080",
-              "anchored_card_3840x2160", "noisy_1280x720"}) {
+              "anchored_card_3840x2160", "anchor_missing_card_1280x720", "noisy_1280x720"}) {
             const double pooled = find("recognizeFrame/" + frame);
             const double single = find("recognizeFrame/pool_of_1_" + frame);
             // The anchored frames are the plain card's frames.
-            const std::string plain = frame.rfind("anchored_", 0) == 0 ? frame.substr(9) : frame;
+            const auto card = frame.find("card_");
+            const std::string plain = card == std::string::npos ? frame : frame.substr(card);
             const double stock = find("stockTesseractPass/" + plain);
             if (pooled <= 0 || stock <= 0) continue;
             std::printf("%-31s %12.1f %12.1f %12.1f %10.2f %10.2f\n", frame.c_str(), pooled, single, stock,
@@ -185,6 +191,11 @@ BENCHMARK_CAPTURE(recognizeFrame, anchored_card_1920x1080, 1920, 1080, Variant::
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1280x720, 1280, 720, Variant::WithAnchors, 1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchored_card_1920x1080, 1920, 1080, Variant::WithAnchors, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, anchor_missing_card_1280x720, 1280, 720, Variant::AnchorMissing)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(recognizeFrame, pool_of_1_anchor_missing_card_1280x720, 1280, 720, Variant::AnchorMissing,
+                  1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(recognizeFrame, anchored_card_3840x2160, 3840, 2160, Variant::WithAnchors)
     ->Unit(benchmark::kMillisecond);
