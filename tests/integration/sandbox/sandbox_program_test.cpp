@@ -5,13 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace {
 
+// The serving child stays up while the test talks to it, which runChild (run to the end, then
+// return) cannot give: it is started here and stopped by the test.
 struct Child {
     pid_t pid = -1;
     FILE* out = nullptr;
@@ -71,10 +76,12 @@ TEST(SandboxProgram, RefusesBadArguments) {
                                                {kProgram, "--bogus", "1"},
                                                {kProgram, "--port"},
                                                {kProgram, "--port", "0", "--parameters", "/nonexistent"}}) {
-        Child child = spawn(args);
-        ASSERT_GT(child.pid, 0);
-        EXPECT_NE(waitExit(child.pid), 0) << args[1];
-        fclose(child.out);
+        // A program that serves despite them would never end: its time is limited.
+        const auto run = orvid::testing::runChild(
+            args, orvid::testing::ChildOptions().killAfter(std::chrono::seconds(10)));
+        ASSERT_TRUE(run.started) << run.startProblem;
+        EXPECT_FALSE(run.timedOut) << args[1];
+        EXPECT_NE(run.exitStatus, 0) << args[1];
     }
 }
 
