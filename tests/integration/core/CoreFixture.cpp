@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <future>
 #include <memory>
@@ -36,9 +35,7 @@ std::size_t leafCount(const nlohmann::json& tree, int depth) {
 
 void CoreFixture::SetUp() {
     http::waitForAll();
-    char pattern[] = "/tmp/orvid-core-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    documents_ = pattern;
+    ASSERT_FALSE(documents_.empty());
     setenv("ORVID_DOCUMENTS_DIR", documents_.c_str(), 1);
 
     std::string error;
@@ -58,8 +55,6 @@ void CoreFixture::SetUp() {
 void CoreFixture::TearDown() {
     http::waitForAll();
     sandbox_.stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(documents_, ignored);
 }
 
 LoadOutcome CoreFixture::load(std::chrono::seconds timeout) {

@@ -12,6 +12,7 @@
 
 #include "SandboxServer.h"
 #include "orvid/OrvIdError.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvid::testing {
 
@@ -40,7 +41,9 @@ protected:
 
     std::string databasePath() const;
 
-    std::filesystem::path documents_;
+    // Made with the fixture, removed after TearDown has stopped everything that writes there.
+    TemporaryFolder folder_{"orvid-core"};
+    const std::filesystem::path documents_ = folder_.path();
     sandbox::SandboxServer sandbox_;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/TextRecognizer.h"
 #include "recognition/CheckClock.h"
 #include "recognition/IdentityOcrizer.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvid::testing {
 
@@ -186,17 +187,12 @@ private:
 class TemporaryParameterStore {
 public:
     TemporaryParameterStore() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvid-pipeline-XXXXXX").string();
-        directory_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        setenv("ORVID_DOCUMENTS_DIR", directory_.c_str(), 1);
+        setenv("ORVID_DOCUMENTS_DIR", directory_.string().c_str(), 1);
         orvIdDataFile::resetForTesting();
         OrvIdSession::resetForTesting();
     }
-    ~TemporaryParameterStore() {
-        OrvIdSession::resetForTesting();
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
+    // The session lets go of the database before the folder goes.
+    ~TemporaryParameterStore() { OrvIdSession::resetForTesting(); }
     TemporaryParameterStore(const TemporaryParameterStore&) = delete;
     TemporaryParameterStore& operator=(const TemporaryParameterStore&) = delete;
 
@@ -210,7 +206,7 @@ public:
     }
 
 private:
-    std::string directory_;
+    TemporaryFolder directory_{"orvid-pipeline"};
 };
 
 // Pumps the main queue until the predicate holds (the recognizer completes there).

@@ -13,6 +13,7 @@
 
 #include "SandboxServer.h"
 #include "core/orvIdDataFile.h"
+#include "support/TemporaryFolder.h"
 
 // Under ThreadSanitizer this test's own image writing meets the same third-party reports as the
 // program it starts (see tests/sanitizers/tsan.supp); other builds never call this.
@@ -43,15 +44,7 @@ protected:
         std::string err;
     };
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvid-read-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(directory_.empty()); }
 
     Run read(const std::string& arguments) {
         const fs::path out = directory_ / "out.txt", err = directory_ / "err.txt";
@@ -73,7 +66,8 @@ protected:
         return path.string();
     }
 
-    fs::path directory_;
+    testing::TemporaryFolder folder_{"orvid-read"};
+    const fs::path directory_ = folder_.path();
 };
 
 TEST_F(ReadCommand, RefusesWhatItCannotRead) {

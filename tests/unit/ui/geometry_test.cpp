@@ -20,7 +20,7 @@ TEST(ToastFrame, FullWidthKeepsTwentyFromTheSidesAndSitsAHundredAboveTheBottom) 
     };
     for (const Case& c : {Case{375, 812, {20, 712, 335, 50}}, Case{1280, 720, {20, 620, 1240, 50}},
                           Case{812, 375, {20, 275, 772, 50}}}) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         expectRect(ViewGeometry::toastFrame(c.width, c.height), c.expected);
     }
 }
@@ -33,7 +33,7 @@ TEST(ToastFrame, SizedIsCentredAcrossWithItsTopAHundredAboveTheBottomWhateverIts
     for (const Case& c :
          {Case{375, 812, 60, 50, {157.5, 712, 60, 50}}, Case{375, 812, 61, 150, {157, 712, 61, 150}},
           Case{1280, 720, 300, 20, {490, 620, 300, 20}}}) {
-        SCOPED_TRACE(testing::Message() << c.toastWidth << "x" << c.toastHeight);
+        SCOPED_TRACE(::testing::Message() << c.toastWidth << "x" << c.toastHeight);
         expectRect(ViewGeometry::toastFrame(c.width, c.height, c.toastWidth, c.toastHeight), c.expected);
     }
 }
