@@ -23,6 +23,9 @@ public:
     // A keyword of digits is sought in the digit run (where grouped digits meet); any other
     // keyword only where it stands as a whole word: "EAU" is found in "L'EAU" but not in
     // "PLATEAU". Punctuation a keyword starts or ends with ("WWW.", "CONTACT@") is its own edge.
+    // A keyword of letters alone also matches a word one letter in six off it (substituted, lost
+    // or added), since a blurred frame often misreads a letter of a long label: "DESTINATAIE" is
+    // "DESTINATAIRE". Keywords under six letters are matched exactly.
     bool containsWord(std::string_view keyword) const;
 
 private:

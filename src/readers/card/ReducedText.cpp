@@ -73,6 +73,21 @@ bool ReducedText::containsWholeWord(std::string_view word) const {
     return false;
 }
 
+std::vector<std::string> ReducedText::words() const {
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < text_.size();) {
+        if (!isWordCharacter(text_[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start + 1;
+        while (!isBoundary(end)) ++end;
+        out.push_back(text_.substr(start, end - start));
+        start = end;
+    }
+    return out;
+}
+
 ReducedText ReducedText::withoutWholeWord(std::string_view word) const {
     if (word.empty()) return *this;
     ReducedText out;

@@ -29,6 +29,8 @@ public:
     // of the text, where characters were dropped, and next to any kept character that is neither
     // a letter nor a digit (a blank, a hyphen, a parenthesis...).
     bool containsWholeWord(std::string_view word) const;
+    // The whole words, left to right: each run of letters and digits between two boundaries.
+    std::vector<std::string> words() const;
     // Every whole-word occurrence of `word` removed, left to right.
     ReducedText withoutWholeWord(std::string_view word) const;
     std::size_t count(char c) const;

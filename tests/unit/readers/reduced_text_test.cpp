@@ -48,6 +48,15 @@ TEST(ReducedText, FindsWholeWordsOnly) {
             << c.text << " / " << c.word;
 }
 
+// Split where the printed text parted them, though the dropped characters are gone from text().
+TEST(ReducedText, ListsItsWholeWords) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(ReducedText::of("Ne le 05.11.1987", true, kLetters).words(), (Words{"NE", "LE"}));
+    EXPECT_EQ(ReducedText::of("D'IVOIRE", true, kLetters).words(), (Words{"D", "IVOIRE"}));
+    EXPECT_EQ(ReducedText::of(" KONE-NOM  Ali ", true, kName).words(), (Words{"KONE", "NOM", "ALI"}));
+    EXPECT_EQ(ReducedText::of("- 12 -", true, kName).words(), Words{});
+}
+
 TEST(ReducedText, RemovesLabelsStandingAsWords) {
     struct Case {
         const char* text;

@@ -69,6 +69,43 @@ TEST(BillLocatorRules, GroupNeedsItsOnlyWordOrAnyTwoOfItsWords) {
         EXPECT_EQ(analyser.containsMustKeywords(BillText(c.text), c.keys), c.match) << c.text;
 }
 
+// A blurred frame misreads a letter of a long label; one letter in six is forgiven, in a whole word
+// and for keywords of letters only.
+TEST(BillLocatorRules, LongLetterKeywordForgivesOneMisreadLetterInSix) {
+    struct Case {
+        const char* text;
+        const char* keyword;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Destinataie", "DESTINATAIRE", true},            // lost
+        {"DESTlNATAlRE", "DESTINATAIRE", true},           // two substituted in twelve letters
+        {"Destinatiare", "DESTINATAIRE", true},           // swapped letters are two edits
+        {"Dcstnataie", "DESTINATAIRE", false},            // three in twelve
+        {"Facture d'electriciite", "ELECTRICITE", true},  // added
+        {"FACTUPE", "FACTURE", true},
+        {"Cliemt N 123", "CLIENT", true},
+        {"Clien", "CLIENT", true},
+        {"FACTUPF", "FACTURE", false},
+        {"Cleint", "CLIENT", false},
+        {"Clientele", "CLIENT", false},
+        // under six letters only the exact word
+        {"Lundl au samedi", "LUNDI", false},
+        {"L'EAX", "EAU", false},
+        {"Votre agense", "AGENCE", true},
+        {"Votrf agence", "VOTRE", false},
+        // still a whole word: a near match inside a longer word is no keyword
+        {"PREFACTUPE", "FACTURE", false},
+        {"NOCLIENT", "CLIENT", false},
+        {"Refacture 12", "FACTURE", false},
+        // digits and punctuated keywords stay exact
+        {"Tel 05 22 31 20 2", "0522312020", false},
+        {"Tel 05 22 31 20 21", "0522312020", false},
+        {"Contact : Lydec", "CONTACT@", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BillText(c.text).containsWord(c.keyword), c.found) << c.text;
+}
+
 TEST(BillLocatorRules, PositionTestsAreStrictAndNeedAKeywordBox) {
     const BillAnalyzerInterface analyser;
     const Rect keyword{100, 100, 100, 20};  // x 100..200, y 100..120
@@ -207,6 +244,9 @@ TEST(BillerTables, EachBillerFindsTheAddressOnItsBill) {
     for (auto& block : oneePlateau)
         if (block.text.starts_with("M. KARIMI"))
             block.text = "RESIDENCE PLATEAU / ROUTE NATIONALE 4 / 14000 KENITRA";
+    auto oneeBlurredHeading = billtest::oneeBill();
+    for (auto& block : oneeBlurredHeading)
+        if (block.text == "Destinataire") block.text = "Destinataie";
     auto iamServiceRight = billtest::with(billtest::iamBill(), {{"Service client 24/7", 700, 150, 200, 20}});
     auto redalPageAtTop = billtest::with(billtest::redalBill(), {{"Page 1/2", 1000, 10, 100, 25}});
     const Case cases[] = {
@@ -215,6 +255,7 @@ TEST(BillerTables, EachBillerFindsTheAddressOnItsBill) {
         {&onee, billtest::oneeBill(), "M. KARIMI"},
         {&iam, billtest::iamBill(), "12 RUE DES FLEURS"},
         {&onee, addresseeless, ""},
+        {&onee, oneeBlurredHeading, "M. KARIMI"},
         {&onee, oneeBelowHeading,
          "M. KARIMI YOUSSEF LOT"},                  // a longer block below the bill heading is not taken
         {&onee, oneePlateau, "RESIDENCE PLATEAU"},  // its words are no office keywords
