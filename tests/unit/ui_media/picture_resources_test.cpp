@@ -3,10 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <filesystem>
+#include <set>
 
+#include "support/ChildProcess.h"
 #include "support/OffscreenApp.h"
+#include "support/TemporaryFolder.h"
 #include "ui/AnimatedImageView.h"
 #include "ui/FrameworkResources.h"
 #include "ui/UIImageGif.h"
@@ -48,6 +52,36 @@ QImage frameStrip(const AnimatedImage& image) {
     return strip;
 }
 
+// The names of the pictures in a folder.
+std::set<std::string> picturesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const auto extension = entry.path().extension();
+        if (extension == ".gif" || extension == ".png") names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Every frame of a picture file as decoded.
+std::vector<QImage> framesOf(const std::filesystem::path& file) {
+    QImageReader reader(QString::fromStdString(file.string()));
+    std::vector<QImage> frames;
+    for (QImage frame; reader.read(&frame);) frames.push_back(frame.convertToFormat(QImage::Format_ARGB32));
+    return frames;
+}
+
+// The largest difference of one channel (alpha included) between two pictures of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
 void processEventsUntil(const std::function<bool()>& done, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
@@ -85,6 +119,31 @@ TEST(PictureResources, CardPictogramsAreFoundAndLoad) {
         EXPECT_EQ(qAlpha(card.pixel(200, 125)), 255) << name;
     }
 }
+
+#ifdef ORVID_PICTURES_TOOL
+// The committed pictures are what the drawing tool draws. Qt's raster engine may round an
+// antialiased edge a level apart on another processor, so the frames are compared by their pixels
+// within two levels, not by their bytes.
+TEST(PictureResources, TheToolRedrawsTheCommittedPictures) {
+    const orvid::testing::TemporaryFolder drawn("orvid-pictures");
+    const auto run =
+        orvid::testing::runChild({ORVID_PICTURES_TOOL, drawn.string()},
+                                 orvid::testing::ChildOptions().set("QT_QPA_PLATFORM", "offscreen"));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto committed = std::filesystem::path(ORVID_SOURCE_DIR) / "data" / "pictures";
+    ASSERT_EQ(picturesIn(drawn.path()), picturesIn(committed)) << "run orvid-pictures data/pictures";
+    for (const std::string& name : picturesIn(committed)) {
+        const auto redrawn = framesOf(drawn.path() / name), kept = framesOf(committed / name);
+        ASSERT_EQ(redrawn.size(), kept.size()) << name;
+        ASSERT_FALSE(kept.empty()) << name;
+        for (std::size_t frame = 0; frame < kept.size(); ++frame) {
+            ASSERT_EQ(redrawn[frame].size(), kept[frame].size()) << name << " frame " << frame;
+            EXPECT_LE(largestChannelDifference(redrawn[frame], kept[frame]), 2)
+                << name << " frame " << frame << ": run orvid-pictures data/pictures";
+        }
+    }
+}
+#endif
 
 TEST(PictureResources, ResourceNamesStayInsideThePicturesFolder) {
     EXPECT_FALSE(frameworkResourcePath("blink", "gif").empty());
