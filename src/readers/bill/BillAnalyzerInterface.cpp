@@ -1,10 +1,28 @@
 #include "readers/bill/BillAnalyzerInterface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/Unicode.h"
 
 namespace orvid {
+
+namespace {
+
+// Two lines of one printed paragraph stand closer than a third of a line apart; a separate field
+// printed under the address leaves a wider gap.
+constexpr double kLineGapPerHeight = 1.0 / 3.0;
+
+// Whether `part` continues `block` right above or below it as the next line of the same
+// paragraph: the same left edge and a gap under a third of the shorter block's height.
+bool isNextLineOf(const Rect& part, const Rect& block) {
+    const double line = std::min(part.maxY() - part.minY(), block.maxY() - block.minY());
+    const double gap = std::max(part.minY() - block.maxY(), block.minY() - part.maxY());
+    return gap >= 0 && gap < line * kLineGapPerHeight && std::abs(part.minX() - block.minX()) < line;
+}
+
+}  // namespace
 
 BillAnalyzerInterface::KeywordTable BillAnalyzerInterface::surround_KeyWord() const { return {}; }
 
@@ -71,6 +89,7 @@ OrvTextLinePtr BillAnalyzerInterface::didAddressFound(const OrvTextLines& lines)
     if (!anyKeywordLine) return answer;
 
     std::size_t answerLength = 0;
+    OrvTextLines placedLines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!lines[i] || isKeywordLine[i]) continue;
         bool placed = true;
@@ -81,6 +100,7 @@ OrvTextLinePtr BillAnalyzerInterface::didAddressFound(const OrvTextLines& lines)
             }
         }
         if (!placed) continue;
+        placedLines.push_back(lines[i]);
         // Measured as a reader counts characters, not in bytes.
         const std::size_t length = unicode::graphemeCount(lines[i]->value);
         if (answerLength < length) {
@@ -88,7 +108,31 @@ OrvTextLinePtr BillAnalyzerInterface::didAddressFound(const OrvTextLines& lines)
             answerLength = length;
         }
     }
-    return answer;
+    return answerLength ? withNeighbourLines(answer, placedLines) : answer;
+}
+
+OrvTextLinePtr BillAnalyzerInterface::withNeighbourLines(const OrvTextLinePtr& address,
+                                                         const OrvTextLines& placed) const {
+    // The recognizer may cut a printed address into one block per line: the name line over the
+    // street rejoins it when it lies in the address area too, right above or below it.
+    std::vector<OrvTextLinePtr> parts{address};
+    Rect bounds = address->bounds;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& line : placed) {
+            if (std::find(parts.begin(), parts.end(), line) != parts.end()) continue;
+            if (!isNextLineOf(line->bounds, bounds)) continue;
+            parts.push_back(line);
+            bounds = bounds.united(line->bounds);
+            grown = true;
+        }
+    }
+    if (parts.size() == 1) return address;
+    std::sort(parts.begin(), parts.end(),
+              [](const auto& a, const auto& b) { return a->bounds.minY() < b->bounds.minY(); });
+    auto joined = std::make_shared<OrvTextLine>(parts.front()->value, bounds);
+    for (std::size_t i = 1; i < parts.size(); ++i) joined->value += " " + parts[i]->value;
+    return joined;
 }
 
 }  // namespace orvid

@@ -37,8 +37,13 @@ public:
                                const std::vector<Rect>& pos_rects) const;
     // A group of one word needs that word; a larger group needs any two of its words.
     virtual bool containsMustKeywords(const BillText& txt, const std::vector<std::string>& keys) const;
-    // The address block itself (one of `lines`), or a new empty line when there is none.
+    // The address block itself (one of `lines`), or a new empty line when there is none. Blocks of
+    // the address area printed as its next lines (see withNeighbourLines) are joined to it in a new
+    // line, top to bottom, with the box around them all.
     virtual OrvTextLinePtr didAddressFound(const OrvTextLines& lines) const;
+    // The address with the blocks of `placed` that stand right above or below it as further lines
+    // of the same paragraph: the same left edge, less than a third of a line apart.
+    OrvTextLinePtr withNeighbourLines(const OrvTextLinePtr& address, const OrvTextLines& placed) const;
 };
 
 using BillAnalyzerPtr = std::shared_ptr<BillAnalyzerInterface>;

@@ -177,6 +177,7 @@ inline std::vector<Block> iamBill() {
         {"Montant DH HT", 300, 330, 150, 20},
     };
 }
-inline const char* kIamAddress = "12 RUE DES FLEURS 20000 CASABLANCA";
+// The name line and the street line, printed as one paragraph in two blocks, read together.
+inline const char* kIamAddress = "M. MOHAMED ALAMI 12 RUE DES FLEURS 20000 CASABLANCA";
 
 }  // namespace orvid::billtest

@@ -177,6 +177,45 @@ TEST(BillLocatorRules, KeywordBlockInTheAddressAreaIsNeverTheAnswerAndStillBound
     EXPECT_EQ(analyser.didAddressFound(asLines(lower))->value, "20000 CASABLANCA");
 }
 
+// A printed address the recognizer cut into one block per line is read whole; a field printed
+// under it a wider gap away, a block starting elsewhere or one outside the area stays apart.
+TEST(BillLocatorRules, AddressRejoinsItsLinesCutIntoBlocks) {
+    const MarkerAnalyzer analyser;
+    const std::vector<Block> frame = {
+        {"HEAD", 300, 0, 200, 20},
+        {"LABEL", 0, 50, 100, 20},
+        {"12 RUE DES ECOLES 20000 CASABLANCA", 150, 100, 300, 40},  // two lines, 20 high each
+        {"FOOT", 0, 300, 100, 20},
+    };
+    struct Case {
+        std::vector<Block> extra;
+        std::string address;
+        Rect box;
+    };
+    const Case cases[] = {
+        {{{"M. ALAMI", 150, 75, 120, 20}}, "M. ALAMI 12 RUE DES ECOLES 20000 CASABLANCA", {150, 75, 300, 65}},
+        {{{"APPT 3", 152, 144, 80, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA APPT 3", {150, 100, 300, 64}},
+        {{{"M. ALAMI", 150, 56, 120, 20}, {"RES. NOUR", 150, 78, 120, 20}},  // a chain of lines
+         "M. ALAMI RES. NOUR 12 RUE DES ECOLES 20000 CASABLANCA",
+         {150, 56, 300, 84}},
+        {{{"TOURNEE 12", 150, 147, 120, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+        {{{"M. ALAMI", 135, 75, 140, 20}}, "M. ALAMI 12 RUE DES ECOLES 20000 CASABLANCA", {135, 75, 315, 65}},
+        {{{"M. ALAMI", 120, 75, 140, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+        {{{"REF 4455", 400, 75, 120, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+        {{{"OVERLAPPING", 150, 130, 120, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+        {{{"OVER THE FOOT", 150, 142, 120, 170}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+        {{{"HEAD OFFICE", 150, 75, 120, 20}}, "12 RUE DES ECOLES 20000 CASABLANCA", {150, 100, 300, 40}},
+    };
+    for (const auto& c : cases) {
+        const auto answer = analyser.didAddressFound(asLines(billtest::with(frame, c.extra)));
+        EXPECT_EQ(answer->value, c.address) << c.extra.front().text;
+        EXPECT_EQ(answer->bounds, c.box) << c.extra.front().text;
+    }
+    // Nothing joined: the block itself is the answer.
+    const OrvTextLines lines = asLines(frame);
+    EXPECT_EQ(analyser.didAddressFound(lines), lines[2]);
+}
+
 TEST(BillerTables, KeywordLinesOfEachBiller) {
     const billIAM iam;
     const BillRedal redal;
@@ -253,7 +292,7 @@ TEST(BillerTables, EachBillerFindsTheAddressOnItsBill) {
         {&lydec, billtest::lydecBill(), "M. ALAMI"},
         {&redal, billtest::redalBill(), "MME BENNANI"},
         {&onee, billtest::oneeBill(), "M. KARIMI"},
-        {&iam, billtest::iamBill(), "12 RUE DES FLEURS"},
+        {&iam, billtest::iamBill(), "M. MOHAMED ALAMI 12 RUE DES FLEURS"},
         {&onee, addresseeless, ""},
         {&onee, oneeBlurredHeading, "M. KARIMI"},
         {&onee, oneeBelowHeading,

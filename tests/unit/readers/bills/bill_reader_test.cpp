@@ -56,7 +56,7 @@ TEST(BillReader, EachBillYieldsItsBillerAndAddress) {
         {billtest::lydecBill(), "LYDEC", billtest::kLydecAddress, {600, 260, 500, 90}},
         {billtest::redalBill(), "REDAL", billtest::kRedalAddress, {500, 300, 450, 80}},
         {billtest::oneeBill(), "ONEE", billtest::kOneeAddress, {650, 235, 450, 80}},
-        {billtest::iamBill(), "IAM", billtest::kIamAddress, {300, 175, 350, 20}},
+        {billtest::iamBill(), "IAM", billtest::kIamAddress, {300, 150, 350, 45}},
     };
     for (const auto& c : cases) {
         SOrvBillOcrizer reader;
