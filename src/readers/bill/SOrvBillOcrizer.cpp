@@ -1,5 +1,7 @@
 #include "readers/bill/SOrvBillOcrizer.h"
 
+#include <set>
+
 #include "platform/Unicode.h"
 #include "readers/bill/BillLydec.h"
 #include "readers/bill/BillOnee.h"
@@ -59,6 +61,24 @@ std::string withCapitalIsRestored(std::string text) {
         start = end + 1;
     }
     return text;
+}
+
+// A title's period read as a comma in a blurred address ("M," for "M.") is stored as the period
+// printed, in capitals as stored.
+std::string withTitlesMended(const std::string& address) {
+    static const std::set<std::string> titles{"M", "MR", "MME", "MLLE"};
+    std::string out;
+    for (std::size_t start = 0; start <= address.size();) {
+        std::size_t end = address.find(' ', start);
+        if (end == std::string::npos) end = address.size();
+        std::string word = address.substr(start, end - start);
+        if (word.size() > 1 && word.back() == ',' && titles.contains(word.substr(0, word.size() - 1)))
+            word.back() = '.';
+        if (start > 0) out += ' ';
+        out += word;
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -139,7 +159,7 @@ bool SOrvBillOcrizer::getAddress() {
     const OrvTextLinePtr line = analyser->second->didAddressFound(valideLines);
     if (!line || unicode::graphemeCount(line->value) < kMinimumAddressLength) return false;
     const std::string address =
-        card::ReducedText::of(withCapitalIsRestored(line->value), true, kAddressSet).text();
+        withTitlesMended(card::ReducedText::of(withCapitalIsRestored(line->value), true, kAddressSet).text());
     // A block of punctuation alone keeps nothing: that is no address.
     if (isBlank(address)) return false;
     fieldsResult->addFieldInfo("address", address);

@@ -150,6 +150,11 @@ TEST(BillReader, StoredAddressKeepsCapitalsDigitsAndAddressPunctuation) {
          "MME BENNANI SAIDA 7 AV HASSAN II APT 3 10000 RABAT"},
         {"M. MOHAMED ALAM! / RES. AL| / Villa Lamia, allee 2!",
          "M. MOHAMED ALAMI RES. ALI VILLA LAMIA, ALLEE 2"},
+        // A title's period read as a comma; a comma after any other word is kept.
+        {"M, ALAMI MOHAMED / 12 RUE IBN BATOUTA / 20000 CASABLANCA",
+         "M. ALAMI MOHAMED 12 RUE IBN BATOUTA 20000 CASABLANCA"},
+        {"Mme, Alami / Rue Ibnou Rochd", "MME. ALAMI RUE IBNOU ROCHD"},
+        {"ALAMI, 4 RUE KIBNA", "ALAMI, 4 RUE KIBNA"},
         {"N°3", nullptr},          // three characters
         {"- - - - - -", nullptr},  // long enough, but nothing of it is kept
     };
