@@ -216,6 +216,15 @@ bool betterWordReading(const Word& first, const std::string& again, float againC
     constexpr float leastGain = 15;
     if (isBlank(again) || again.find(' ') != std::string::npos) return false;
     if (againConfidence < leastConfidence || againConfidence < first.confidence + leastGain) return false;
+    // A mark ("=", "-") read for a word tells nothing of its length: the layout gave the word to a
+    // line it does not stand on and it was read against that line's height. Read again as letters
+    // and digits alone (a mark in it is as doubtful as the first), its box still bounds it: no more
+    // characters than fit at a third of the box's height each.
+    if (std::none_of(first.text.begin(), first.text.end(), isLetterOrDigit)) {
+        const Rect box = first.box.standardized();
+        return std::all_of(again.begin(), again.end(), isLetterOrDigit) && box.height > 0 &&
+               static_cast<double>(again.size()) * box.height / 3 <= box.width;
+    }
     const double lengthRatio =
         static_cast<double>(again.size()) / static_cast<double>(std::max<std::size_t>(1, first.text.size()));
     return lengthRatio > 0.7 && lengthRatio < 1.4;

@@ -76,7 +76,8 @@ Rect wordReadingArea(const Rect& wordBox, int imageWidth, int imageHeight);
 
 // True when a word read again on its own (text and confidence, 0..100) should replace the first
 // reading: sure enough, clearly surer than the first, still one word, and about as long (a
-// reading that takes in the neighbours' letters or loses half the word is refused).
+// reading that takes in the neighbours' letters or loses half the word is refused). A first
+// reading of marks alone bounds the length only by the word's box.
 bool betterWordReading(const Word& first, const std::string& again, float againConfidence);
 
 // A box turned by an angle (radians, y down) about its centre: length along the turned x axis,

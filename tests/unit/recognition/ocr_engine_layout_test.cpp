@@ -113,6 +113,7 @@ TEST(TesseractLayoutWords, ADoubtfulWordIsReadAloneWithAMarginInsideTheImage) {
 
 TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAndAboutAsLong) {
     const Word date{"15.93.2939", {765, 190, 160, 28}, 45};
+    const Word mark{"=", {742, 234, 32, 22}, 49};
     struct Case {
         const char* name;
         Word first;
@@ -128,6 +129,13 @@ TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAnd
         {"half the word lost", date, "15.03", 95, false},
         {"nothing read", date, "", 95, false},
         {"a mark read from a short word", {"MUR", {}, 12}, "4", 93, false},
+        // The layout gave a line's last word to the line below, and read it against that line.
+        {"a word read as a mark", mark, "01", 94, true},
+        {"a word read as a mark, read again no surer", mark, "01", 60, false},
+        {"a word read as a mark, read again with more than its box holds", mark, "ABIDJAN01", 94, false},
+        {"a word read as a mark, read again as two", mark, "0 1", 94, false},
+        // A layout's word box holding the start of "ABIDJAN" only.
+        {"a word read as marks, read again with a mark", {"~~", {423, 517, 40, 21}, 16}, "AB!", 79, false},
     };
     for (const auto& [name, first, again, confidence, taken] : cases) {
         SCOPED_TRACE(name);

@@ -232,6 +232,30 @@ TEST(TextBlocks, AWordWhoseBoxReachesFarAboveItsPrintKeepsItsLineInTheParagraph)
               (std::vector<std::string>{"M. KARIMI YOUSSEF\nLOT AL WAHDA N 45\n14000 KENITRA"}));
 }
 
+TEST(TextBlocks, AWordTheLayoutGaveToTheLineBelowEndsTheLineItStandsOn) {
+    // A camera frame of a card leaning by two degrees: the layout put the address's last word
+    // (level with "ABIDJAN", far right of "COMMERCANTE") in the profession's line.
+    const std::vector<WordBlock> layout{{{
+        {{234, 210, 499, 47},
+         {{"Ad.", {234, 210, 51, 24}, 93},
+          {"postale", {299, 216, 114, 25}, 92},
+          {":", {426, 225, 5, 15}, 90},
+          {"01", {444, 219, 36, 24}, 97},
+          {"BP", {493, 221, 37, 23}, 92},
+          {"1234", {541, 224, 69, 24}, 96},
+          {"ABIDJAN", {620, 228, 113, 29}, 90}},
+         0.0421},
+        {{237, 234, 537, 56},
+         {{"Profession", {237, 245, 162, 29}, 93},
+          {":", {412, 259, 6, 16}, 90},
+          {"COMMERCANTE", {430, 249, 232, 41}, 92},
+          {"01", {742, 234, 32, 22}, 94}},
+         0.0372},
+    }}};
+    EXPECT_EQ(blockTexts(buildBlocks(layout, 2.0)),
+              (std::vector<std::string>{"Ad. postale : 01 BP 1234 ABIDJAN 01\nProfession : COMMERCANTE"}));
+}
+
 TEST(TextBlocks, BlocksFollowTheLayoutsReadingOrderAndSkipEmptyLines) {
     std::vector<WordBlock> layout = layoutOf({{"SECOND", 500, 10, 20, 0}, {"FIRST", 10, 300, 20, 1}});
     layout.push_back({{WordLine{{10, 500, 60, 20}, {{" ", {10, 500, 60, 20}, 90}}}}});
