@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/FrameLimit.h"
+
 namespace orvid {
 
 namespace {
@@ -215,6 +217,7 @@ public:
         // A size given twice is one readers disagree on: libtiff keeps the first, and decodes a
         // picture of a size other than the one checked here.
         else if (header.width == 0 || header.height == 0 || sizeTags != 2) header.damage = kDamaged;
+        else header.damage = pieceProblem(directory, entries, header);
     }
 
 private:
@@ -235,6 +238,37 @@ private:
         for (std::size_t i = 0; i < entries; ++i)
             if (u16(directory + 2 + i * 12) == tag) return directory + 2 + i * 12;
         return std::nullopt;
+    }
+    std::int64_t tagValue(std::size_t directory, std::size_t entries, std::uint32_t tag,
+                          std::int64_t otherwise) const {
+        const auto entry = find(directory, entries, tag);
+        return entry ? value(*entry, 0) : otherwise;
+    }
+    // OpenCV decodes a tiled picture a tile at a time and a striped one a strip at a time, each
+    // into a buffer of at least four bytes a pixel. A tile may be far larger than its picture (a
+    // 16 x 16 picture in one tile of 16384 x 16384 pixels asks for a gigabyte), and a strip of
+    // wide samples takes more than the frame's own pixels: each piece is held to what the largest
+    // frame takes at four bytes a pixel.
+    std::string pieceProblem(std::size_t directory, std::size_t entries, const ImageHeader& header) const {
+        const bool tiled = find(directory, entries, 322) || find(directory, entries, 323);
+        std::int64_t pieceWidth = header.width, pieceHeight = header.height;
+        if (tiled) {
+            pieceWidth = tagValue(directory, entries, 322, 0);
+            pieceHeight = tagValue(directory, entries, 323, 0);
+        } else {
+            pieceHeight = std::min(tagValue(directory, entries, 278, header.height), header.height);
+        }
+        if (pieceWidth <= 0) pieceWidth = header.width;
+        if (pieceHeight <= 0) pieceHeight = header.height;
+        const std::int64_t sampleBytes = (tagValue(directory, entries, 258, 1) + 7) / 8;
+        const std::int64_t pixelBytes =
+            std::max<std::int64_t>(4, tagValue(directory, entries, 277, 1) * std::max<std::int64_t>(sampleBytes, 1));
+        // In floating point: a crafted piece of 2^32 x 2^32 pixels overflows whole numbers.
+        const double pieceBytes = static_cast<double>(pieceWidth) * static_cast<double>(pieceHeight) *
+                                  static_cast<double>(pixelBytes);
+        if (pieceBytes <= static_cast<double>(kMaxFramePixels) * 4) return {};
+        return std::string(tiled ? "its tiles" : "its strips") + " of " + std::to_string(pieceWidth) + " x " +
+               std::to_string(pieceHeight) + " pixels take more memory than the largest frame taken";
     }
     // The pieces of pixels that the offsets tag and the byte counts tag describe end inside.
     bool dataInside(std::size_t directory, std::size_t entries, std::uint32_t offsetsTag,

@@ -118,33 +118,82 @@ inline Bytes firstHalf(const Bytes& bytes) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
 }
 
+struct TiffEntry {
+    std::uint16_t tag;
+    std::uint16_t type;  // 3 for a short, 4 for a long
+    std::uint32_t value;
+};
+// Stands for the offset of the pixels, which follow the directory.
+constexpr std::uint32_t kTiffPixelsAt = 0xFFFFFFFF;
+
+// A little-endian TIFF of one directory of single-valued entries, in the order given, followed by
+// pixelBytes grey bytes.
+inline Bytes tiffOf(const std::vector<TiffEntry>& entries, std::uint32_t pixelBytes) {
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    const std::uint32_t pixelsAt = 8 + 2 + count * 12 + 4;
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, static_cast<std::uint8_t>(count), 0};
+    const auto put = [&tiff](std::uint32_t value, int bytes) {
+        for (int shift = 0; shift < 8 * bytes; shift += 8) tiff.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    for (const TiffEntry& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.type, 2);
+        put(1, 4);
+        put(entry.value == kTiffPixelsAt ? pixelsAt : entry.value, 4);
+    }
+    put(0, 4);  // no next directory
+    tiff.insert(tiff.end(), pixelBytes, 128);
+    return tiff;
+}
+
+constexpr std::uint16_t kTiffShort = 3, kTiffLong = 4;
+
 // A grey 64 x 64 TIFF whose directory gives the width twice: 64, then 16. libtiff keeps the first.
 inline Bytes tiffGivingItsWidthTwice() {
-    constexpr std::uint32_t kSide = 64, kEntries = 10, kPixelsAt = 8 + 2 + kEntries * 12 + 4;
-    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, kEntries, 0};
-    const auto entry = [&tiff](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
-        for (std::uint32_t part : {std::uint32_t{tag}, std::uint32_t{type}}) {
-            tiff.push_back(static_cast<std::uint8_t>(part));
-            tiff.push_back(static_cast<std::uint8_t>(part >> 8));
-        }
-        for (std::uint32_t part : {1u, value})
-            for (int shift = 0; shift < 32; shift += 8)
-                tiff.push_back(static_cast<std::uint8_t>(part >> shift));
-    };
-    constexpr std::uint16_t kShort = 3, kLong = 4;
-    entry(256, kShort, kSide);
-    entry(256, kShort, 16);
-    entry(257, kShort, kSide);
-    entry(258, kShort, 8);
-    entry(259, kShort, 1);
-    entry(262, kShort, 1);
-    entry(273, kLong, kPixelsAt);
-    entry(277, kShort, 1);
-    entry(278, kShort, kSide);
-    entry(279, kLong, kSide * kSide);
-    tiff.insert(tiff.end(), 4, 0);  // no next directory
-    tiff.insert(tiff.end(), kSide * kSide, 128);
-    return tiff;
+    constexpr std::uint32_t kSide = 64;
+    return tiffOf({{256, kTiffShort, kSide},
+                   {256, kTiffShort, 16},
+                   {257, kTiffShort, kSide},
+                   {258, kTiffShort, 8},
+                   {259, kTiffShort, 1},
+                   {262, kTiffShort, 1},
+                   {273, kTiffLong, kTiffPixelsAt},
+                   {277, kTiffShort, 1},
+                   {278, kTiffShort, kSide},
+                   {279, kTiffLong, kSide * kSide}},
+                  kSide * kSide);
+}
+
+// A grey 16 x 16 TIFF stored uncompressed in one tile of tileSide x tileSide pixels, of which
+// storedBytes are there.
+inline Bytes tiffInOneTile(std::uint32_t tileSide, std::uint32_t storedBytes) {
+    return tiffOf({{256, kTiffShort, 16},
+                   {257, kTiffShort, 16},
+                   {258, kTiffShort, 8},
+                   {259, kTiffShort, 1},
+                   {262, kTiffShort, 1},
+                   {277, kTiffShort, 1},
+                   {322, kTiffLong, tileSide},
+                   {323, kTiffLong, tileSide},
+                   {324, kTiffLong, kTiffPixelsAt},
+                   {325, kTiffLong, storedBytes}},
+                  storedBytes);
+}
+
+// A TIFF of width x height pixels of samples samples of bitsPerSample bits, in a single strip of
+// which only 64 bytes are there.
+inline Bytes tiffInOneStrip(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample,
+                            std::uint16_t samples) {
+    return tiffOf({{256, kTiffLong, width},
+                   {257, kTiffLong, height},
+                   {258, kTiffShort, bitsPerSample},
+                   {259, kTiffShort, 1},
+                   {262, kTiffShort, 1},
+                   {273, kTiffLong, kTiffPixelsAt},
+                   {277, kTiffShort, samples},
+                   {278, kTiffLong, height},
+                   {279, kTiffLong, 64}},
+                  64);
 }
 
 // The bytes with text written over them from offset at.

@@ -81,6 +81,11 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
         {"TIFF bearing an elevation map's mark", overwritten(tiff, 140, "DTED"),
          "it also bears the mark of a medical or map picture"},
         {"TIFF giving its width twice", tiffGivingItsWidthTwice(), "it is damaged"},
+        // OpenCV decodes a TIFF a tile or a strip at a time, at four bytes a pixel or more.
+        {"TIFF of 16 x 16 pixels in one tile of 16384 x 16384", tiffInOneTile(16384, 64),
+         "its tiles of 16384 x 16384 pixels take more memory than the largest frame taken"},
+        {"TIFF of four 16-bit samples a pixel in one strip of 7000 x 7000", tiffInOneStrip(7000, 7000, 16, 4),
+         "its strips of 7000 x 7000 pixels take more memory than the largest frame taken"},
         {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"GIF", gifClaiming(10, 10), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"nothing", Bytes{}, "not a PNG, JPEG, BMP, TIFF or WebP picture"},
@@ -107,6 +112,10 @@ TEST_F(PictureDecoding, ReadsValidPicturesAsBeforeWithTheirExifTurn) {
 
     // The largest frame taken decodes.
     EXPECT_EQ(Image::fromEncoded(onePngColour(16384, 16)).width(), 16384);
+    // A tile may be larger than its picture.
+    const Image tiled = Image::fromEncoded(tiffInOneTile(256, 256 * 256), &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(tiled.width(), 16);
 
     const std::string turned = file("turned.jpg", jpegTurnedAQuarter(stored));
     const Image fromFile = Image::fromFile(turned);
