@@ -204,6 +204,7 @@ public:
         }
         bool whole = true;
         int sizeTags = 0;
+        bool sizeOfAnotherType = false;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::size_t entry = directory + 2 + i * 12;
             whole = whole && bytes_.has(valuesAt(entry), count(entry) * tiffTypeSize(u16(entry + 2)));
@@ -211,16 +212,24 @@ public:
             if (tag == 256) header.width = value(entry, 0);
             if (tag == 257) header.height = value(entry, 0);
             if (tag == 256 || tag == 257) ++sizeTags;
+            if (isSizeTag(tag) && u16(entry + 2) != 3 && u16(entry + 2) != 4) sizeOfAnotherType = true;
         }
         whole = whole && dataInside(directory, entries, 273, 279) && dataInside(directory, entries, 324, 325);
         if (!whole) header.damage = kCutShort;
         // A size given twice is one readers disagree on: libtiff keeps the first, and decodes a
         // picture of a size other than the one checked here.
-        else if (header.width == 0 || header.height == 0 || sizeTags != 2) header.damage = kDamaged;
+        // So is a size of a type other than a short or a long: libtiff converts signed and byte
+        // values that this reading would take as missing.
+        else if (header.width == 0 || header.height == 0 || sizeTags != 2 || sizeOfAnotherType)
+            header.damage = kDamaged;
         else header.damage = pieceProblem(directory, entries, header);
     }
 
 private:
+    // Width, length, bits per sample, samples per pixel, rows per strip, tile width and length.
+    static bool isSizeTag(std::uint32_t tag) {
+        return tag == 256 || tag == 257 || tag == 258 || tag == 277 || tag == 278 || tag == 322 || tag == 323;
+    }
     std::uint32_t u16(std::size_t at) const { return little_ ? bytes_.little16(at) : bytes_.big16(at); }
     std::uint32_t u32(std::size_t at) const { return little_ ? bytes_.little32(at) : bytes_.big32(at); }
     std::size_t count(std::size_t entry) const { return u32(entry + 4); }

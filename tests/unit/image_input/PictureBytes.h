@@ -146,7 +146,7 @@ inline Bytes tiffOf(const std::vector<TiffEntry>& entries, std::uint32_t pixelBy
     return tiff;
 }
 
-constexpr std::uint16_t kTiffShort = 3, kTiffLong = 4;
+constexpr std::uint16_t kTiffShort = 3, kTiffLong = 4, kTiffSignedShort = 8;
 
 // A grey 64 x 64 TIFF whose directory gives the width twice: 64, then 16. libtiff keeps the first.
 inline Bytes tiffGivingItsWidthTwice() {
@@ -165,8 +165,9 @@ inline Bytes tiffGivingItsWidthTwice() {
 }
 
 // A grey 16 x 16 TIFF stored uncompressed in one tile of tileSide x tileSide pixels, of which
-// storedBytes are there.
-inline Bytes tiffInOneTile(std::uint32_t tileSide, std::uint32_t storedBytes) {
+// storedBytes are there. The tile's length is given in a value of tileLengthType.
+inline Bytes tiffInOneTile(std::uint32_t tileSide, std::uint32_t storedBytes,
+                           std::uint16_t tileLengthType = kTiffLong) {
     return tiffOf({{256, kTiffShort, 16},
                    {257, kTiffShort, 16},
                    {258, kTiffShort, 8},
@@ -174,7 +175,7 @@ inline Bytes tiffInOneTile(std::uint32_t tileSide, std::uint32_t storedBytes) {
                    {262, kTiffShort, 1},
                    {277, kTiffShort, 1},
                    {322, kTiffLong, tileSide},
-                   {323, kTiffLong, tileSide},
+                   {323, tileLengthType, tileSide},
                    {324, kTiffLong, kTiffPixelsAt},
                    {325, kTiffLong, storedBytes}},
                   storedBytes);

@@ -84,6 +84,8 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
         // OpenCV decodes a TIFF a tile or a strip at a time, at four bytes a pixel or more.
         {"TIFF of 16 x 16 pixels in one tile of 16384 x 16384", tiffInOneTile(16384, 64),
          "its tiles of 16384 x 16384 pixels take more memory than the largest frame taken"},
+        {"TIFF giving its tile's length as a signed short", tiffInOneTile(16384, 64, kTiffSignedShort),
+         "it is damaged"},
         {"TIFF of four 16-bit samples a pixel in one strip of 7000 x 7000", tiffInOneStrip(7000, 7000, 16, 4),
          "its strips of 7000 x 7000 pixels take more memory than the largest frame taken"},
         {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
