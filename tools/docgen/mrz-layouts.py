@@ -5,7 +5,9 @@ holders listed in mrz-holders.json.
     tools/docgen/mrz-layouts.py [--holders FILE] [--out DIR]
 
 Four page designs: a passport data page (TD3, 2 x 44), a TD2 card (2 x 36), the back of a TD1
-card (3 x 30) and the front of the French identity card of 1995 (its own 2 x 36 zone). ICAO zones
+card (3 x 30) and the front of the French identity card of 1995 (its own 2 x 36 zone). A TD1 card
+may have the holder's picture, a line of print or security print (`above_zone`: "picture",
+"text", "pattern") right above or behind its zone. ICAO zones
 are left to docgen's `compose` (check digits, cut names, expected fields); the French zone is
 composed here, with its expected fields written into the layout.
 """
@@ -176,20 +178,37 @@ def td2(doc):
 def td1(doc):
     z = doc["zone"]
     w, h = 856, 540
+    zone_y = 352
+    # Where the zone's first line starts its capitals: print "touching" the zone ends here.
+    zone_ink = zone_y + 4
+    above = doc.get("above_zone")
+    text_x = 214 if above == "picture" else 34
     items = [
         text(doc["state_name"], 34, 20, 22, font="sans-bold", color="#2F3D46"),
         text(doc["title"], 34, 50, 16, color=LABEL),
     ]
     y = 96
     for line in doc.get("back", []):
-        items.append(text(line, 34, y, 21, font="sans"))
+        items.append(text(line, text_x, y, 21, font="sans"))
         y += 36
-    items += [
-        {"type": "rect", "x": 660, "y": 24, "w": 160, "h": 150, "border": doc["palette"][2], "border_width": 2,
-         "radius": 10, "opacity": 0.7},
-        {"type": "rect", "x": 0, "y": 336, "w": w, "h": 204, "color": "#FFFFFF", "opacity": 0.5},
-        {"type": "mrz", "x": 38, "y": 352, "size": 36, "line_height": 1.48, "width": 780, "compose": z},
-    ]
+    items.append({"type": "rect", "x": 660, "y": 24, "w": 160, "h": 150, "border": doc["palette"][2],
+                  "border_width": 2, "radius": 10, "opacity": 0.7})
+    if above == "pattern":
+        # Security print running on under the zone, no plain band to set it apart.
+        items.append({"type": "guilloche", "x": 0, "y": 300, "w": w, "h": 240, "color": doc["palette"][2],
+                      "lines": 22, "amplitude": 16, "period": 150, "width": 1.6, "opacity": 0.6})
+    else:
+        items.append({"type": "rect", "x": 0, "y": 336, "w": w, "h": 204, "color": "#FFFFFF", "opacity": 0.5})
+    if above == "picture":
+        # The holder's picture standing on the zone's first line.
+        items += photo(38, zone_ink - 200, 156, 200)
+    elif above == "text":
+        # A line of small print whose descenders reach the zone's first line.
+        items.append(text(doc.get("above_text", "SIGNATURE DU TITULAIRE / HOLDER'S SIGNATURE"), 38, zone_ink - 17, 16,
+                          color="#2F3D46"))
+        items.append({"type": "line", "x1": 470, "y1": zone_ink - 6, "x2": 700, "y2": zone_ink - 30, "color": "#1B2A5A",
+                      "width": 2})
+    items.append({"type": "mrz", "x": 38, "y": zone_y, "size": 36, "line_height": 1.48, "width": 780, "compose": z})
     return [w, h], items, None
 
 

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Rebuilds the card sample set from the card layouts of tools/docgen/layouts.
-#   tests/blackbox/cards/generate.sh BUILD_DIR
+#   tests/blackbox/cards/generate.sh BUILD_DIR [OUT_DIR]
 # BUILD_DIR must hold the built orvid-docgen (bin/) and card_blackbox_jpeg.
 # Per side: two clean pages (the layout and a variant holder), one page filmed cleanly, and two
-# degraded clips of five frames. Every random choice is seeded, so a run gives the same files.
+# degraded clips of five frames. Each but the first clean page is another drawing of the layout
+# (docgen --variant: shifted, in another font, scaled), so no reader is tried on one drawing alone.
+# Every random choice is seeded, so a run gives the same files.
 set -eu
 jpeg_tool=card_blackbox_jpeg
 . "$(dirname "$0")/../common/generate-setup.sh"
@@ -49,9 +51,9 @@ for record in pathlib.Path(out).glob("*.json"):
 PY
 }
 
-# page NAME LAYOUT OUT_DIR: a page picture and its expected fields.
+# page NAME LAYOUT OUT_DIR VARIANT: a page picture and its expected fields.
 page() {
-    "$docgen" render "$2" -o "$work/$1.png" --expected "$3/$1.json" > /dev/null
+    "$docgen" render "$2" -o "$work/$1.png" --expected "$3/$1.json" --variant "$4" > /dev/null
     "$jpeg" 92 "$work/$1.png"
     mv "$work/$1.jpg" "$3/$1.jpg"
 }
@@ -68,7 +70,7 @@ clip() {
 }
 
 for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-id-front civ-id-back; do
-    out="$here/$side"
+    out="$sets/$side"
     rm -rf "$out"
     mkdir -p "$out"
     layout="$root/tools/docgen/layouts/$side.json"
@@ -76,13 +78,13 @@ for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-
     variant "$side" "$other"
     # The Ivorian front's labels are small: it is filmed closer.
     case $side in civ-id-front) near=0.9 far=0.85 ;; *) near=0.85 far=0.7 ;; esac
-    page clean-page "$layout" "$out"
-    page clean-variant "$other" "$out"
-    clip clean-filmed "$layout" "$out" --frames 1 --seed 3 --fill "$near" --perspective 0.01 --rotation 0.5 \
-        --blur 0.4 --noise 1.5 --light 0.1 --motion 0
-    clip degraded-camera "$layout" "$out" --frames 5 --seed 11 --fill "$near"
-    clip degraded-harsh "$other" "$out" --frames 5 --seed 12 --fill "$far" --perspective 0.08 --rotation 5 \
-        --blur 1.5 --noise 7 --light 0.45 --motion 3
+    page clean-page "$layout" "$out" 0
+    page clean-variant "$other" "$out" 1
+    clip clean-filmed "$layout" "$out" --variant 2 --frames 1 --seed 3 --fill "$near" --perspective 0.01 \
+        --rotation 0.5 --blur 0.4 --noise 1.5 --light 0.1 --motion 0
+    clip degraded-camera "$layout" "$out" --variant 3 --frames 5 --seed 11 --fill "$near"
+    clip degraded-harsh "$other" "$out" --variant 4 --frames 5 --seed 12 --fill "$far" --perspective 0.08 \
+        --rotation 5 --blur 1.5 --noise 7 --light 0.45 --motion 3
     tidy "$out" "$side"
     echo "$side: $(find "$out" -type f | wc -l) files"
 done
