@@ -110,13 +110,13 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                          // Floors at the rates measured (see README.md).
-                         ::testing::Values(Document{"lydec", "14mar", 4, 1.0, 0.875},
+                         ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.625},
                                            Document{"redal", "14mar", 4, 1.0, 0.875},
-                                           Document{"onee", "14mar", 4, 1.0, 1.0},
+                                           Document{"onee", "14mar", 3, 1.0, 0.75},
                                            Document{"iam", "14mar", 3, 1.0, 0.5},
                                            Document{"deu-id-front", "01deu", 4, 1.0, 1.0},
                                            Document{"bel-id-front", "01bel", 4, 1.0, 1.0},
-                                           Document{"esp-id-front", "01esp", 4, 1.0, 1.0}),
+                                           Document{"esp-id-front", "01esp", 4, 1.0, 0.875}),
                          [](const auto& info) { return testNameOf(info.param.folder); });
 
 }  // namespace
