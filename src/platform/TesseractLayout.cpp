@@ -350,6 +350,43 @@ double inkCentreRow(const std::vector<double>& rowInk, std::pair<int, int> rows)
     return ink > 0 ? weighted / ink : 0.5 * (rows.first + rows.second);
 }
 
+void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& columnInk, int firstColumn) {
+    constexpr double blankShare = 0.1;
+    constexpr double reachPerHeight = 0.2;
+    const Rect a = left.box.standardized(), b = right.box.standardized();
+    const double height = std::min(a.height, b.height);
+    if (height <= 0 || columnInk.empty() || b.minX() < a.maxX()) return;
+    const double reach = reachPerHeight * height;
+    const double most = *std::max_element(columnInk.begin(), columnInk.end());
+    if (most <= 0) return;
+    auto blankAt = [&](double x) {
+        const auto column = static_cast<std::ptrdiff_t>(std::floor(x)) - firstColumn;
+        return column >= 0 && column < static_cast<std::ptrdiff_t>(columnInk.size()) &&
+               columnInk[static_cast<std::size_t>(column)] < blankShare * most;
+    };
+    // The widest run of blank columns [start, end) touching the window around the meeting point.
+    double bestStart = 0, bestEnd = 0;
+    for (double x = std::floor(std::max(a.midX(), a.maxX() - reach)); x <= b.minX() + reach && x < b.midX();) {
+        if (!blankAt(x)) {
+            ++x;
+            continue;
+        }
+        double start = x;
+        while (start - 1 > a.midX() && blankAt(start - 1)) --start;
+        double end = x;
+        while (end < b.midX() && blankAt(end)) ++end;
+        if (end - start > bestEnd - bestStart) {
+            bestStart = start;
+            bestEnd = end;
+        }
+        x = end + 1;
+    }
+    if (bestEnd - bestStart <= b.minX() - a.maxX()) return;
+    const double leftEnd = std::min(bestStart, a.maxX()), rightStart = std::max(bestEnd, b.minX());
+    left.box = Rect{a.x, a.y, leftEnd - a.x, a.height};
+    right.box = Rect{rightStart, b.y, b.maxX() - rightStart, b.height};
+}
+
 Rect zoneReadingCrop(std::pair<int, int> band, double lineLength, int width, int height) {
     const double bandHeight = band.second - band.first;
     if (bandHeight <= 0) return {};

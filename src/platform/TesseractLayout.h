@@ -146,6 +146,14 @@ std::pair<int, int> inkBandAround(const std::vector<double>& rowInk, int row);
 // range when they hold no ink.
 double inkCentreRow(const std::vector<double>& rowInk, std::pair<int, int> rows);
 
+// On a blurred frame Tesseract's word boxes reach into the blank between two words, so that the
+// words look glued ("IBN" a pixel off "BATOUTA"). `columnInk` is the ink of each column of the
+// picture from `firstColumn` on, across the two words' rows. Their inner edges move out to the
+// widest run of blank columns (under a tenth of the most ink) that meets the part between them or
+// lies within a fifth of the smaller word's height of it, and never past a box's middle; a box
+// never grows and a gap is only ever widened. Words that overlap are left as they are.
+void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& columnInk, int firstColumn);
+
 // Where to read a zone line from, in a picture in which the line runs level through the middle
 // column: the rows of its band of ink with half the band's height above and below, the line's
 // length about the middle with three quarters of that height at the ends, inside the picture.

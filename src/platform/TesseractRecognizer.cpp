@@ -219,6 +219,40 @@ double otsuThreshold(const cv::Mat& strip) {
     return cv::threshold(strip, ignored, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
 }
 
+// Dark pixels per column, dark being darker than the given threshold.
+std::vector<double> inkPerColumn(const cv::Mat& strip, double threshold) {
+    cv::Mat ink;
+    cv::threshold(strip, ink, threshold, 1, cv::THRESH_BINARY_INV);
+    cv::Mat columns;
+    cv::reduce(ink, columns, 0, cv::REDUCE_SUM, CV_64F);
+    return std::vector<double>(columns.begin<double>(), columns.end<double>());
+}
+
+// Neighbouring words whose boxes (nearly) meet are given the blank the picture shows between
+// them: a blurred frame's boxes reach into it and the words would read as one.
+void fitWordGapsToInk(layout::WordLine& line, const cv::Mat& grey) {
+    constexpr double nearlyMeetPerHeight = 0.2;
+    layout::Word* previous = nullptr;
+    for (auto& word : line.words) {
+        if (layout::isBlank(word.text)) continue;
+        if (previous) {
+            const Rect a = previous->box.standardized(), b = word.box.standardized();
+            const double gap = b.minX() - a.maxX();
+            const double top = std::max({a.minY(), b.minY(), 0.0});
+            const double bottom = std::min({a.maxY(), b.maxY(), double(grey.rows)});
+            const double first = std::max(a.minX(), 0.0), last = std::min(b.maxX(), double(grey.cols));
+            if (gap >= 0 && gap < nearlyMeetPerHeight * std::min(a.height, b.height) && bottom - top >= 2 &&
+                last - first >= 2) {
+                const cv::Rect pixels(int(first), int(top), int(last) - int(first), int(bottom) - int(top));
+                const cv::Mat strip = grey(pixels);
+                layout::fitInnerEdgesToBlank(*previous, word, inkPerColumn(strip, otsuThreshold(strip)),
+                                             pixels.x);
+            }
+        }
+        previous = &word;
+    }
+}
+
 // How a line of print in the box rises (rise over run): from the middle of its ink in the box's
 // first third to the middle of its ink in the last third. Nothing when a third holds no ink.
 std::optional<double> inkRise(const cv::Mat& grey, const Rect& box) {
@@ -517,6 +551,7 @@ private:
                 layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
                 layout::dropEdgeStrokes(*lines[item]);
                 reader.readLoneGlyphAgain(*lines[item], grey);
+                fitWordGapsToInk(*lines[item], grey);
             }
         });
 
@@ -536,6 +571,7 @@ private:
                 if (reader.readAgainIfZone(found[item], grey)) return;
                 layout::dropEdgeStrokes(found[item]);
                 reader.readLoneGlyphAgain(found[item], grey);
+                fitWordGapsToInk(found[item], grey);
             });
             for (auto& line : found) blocks->push_back({{std::move(line)}});
         }

@@ -64,6 +64,45 @@ TEST(TesseractLayoutSplit, GapsWiderThanTwiceTheLineHeightPartTheLine) {
     }
 }
 
+TEST(TesseractLayoutSplit, TheBlankBetweenBoxesThatMeetIsMeasuredOnThePrint) {
+    // "IBN" and "BATOUTA" of a blurred frame, boxes a pixel apart; the print from column 100 to
+    // 290 with one-column gaps between letters.
+    auto print = [](int blankFrom, int blankTo) {
+        std::vector<double> ink(190, 8);
+        for (int column = 105; column < 290; column += 10) ink[column - 100] = 0;
+        for (int column = blankFrom; column < blankTo; ++column) ink[column - 100] = 0.5;
+        return ink;
+    };
+    struct Case {
+        const char* name;
+        double leftEnd, rightStart;  // the boxes as read
+        std::vector<double> ink;
+        double fittedLeftEnd, fittedRightStart;
+    };
+    const std::vector<Case> cases{
+        {"a blank word space under the meeting boxes", 150, 151, print(141, 152), 141, 152},
+        {"a blank just beside where the boxes meet", 150, 151, print(152, 162), 150, 162},
+        {"letters that touch: nothing wider than the gap", 150, 151, print(150, 151), 150, 151},
+        {"a blank far inside a word is a letter's", 150, 151, print(130, 140), 150, 151},
+        {"overlapping boxes are left", 152, 151, print(141, 152), 152, 151},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Word left = word("IBN", 100, c.leftEnd - 100), right = word("BATOUTA", c.rightStart, 290 - c.rightStart);
+        fitInnerEdgesToBlank(left, right, c.ink, 100);
+        EXPECT_DOUBLE_EQ(left.box.maxX(), c.fittedLeftEnd);
+        EXPECT_DOUBLE_EQ(right.box.minX(), c.fittedRightStart);
+        EXPECT_DOUBLE_EQ(left.box.minX(), 100);
+        EXPECT_DOUBLE_EQ(right.box.maxX(), 290);
+    }
+    // Measured apart, the two words are no longer glued.
+    Word left = word("IBN", 100, 50), right = word("BATOUTA", 151, 139);
+    fitInnerEdgesToBlank(left, right, print(141, 152), 100);
+    const auto parts = splitAtWideGaps(lineOf({word("RUE", 60, 30), left, right}, {0, 100, 600, 20}), 2.0);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts.front().text, "RUE IBN BATOUTA");
+}
+
 TEST(TesseractLayoutSplit, EachPartKeepsItsWordsWidthAndTheLinesHeight) {
     // Tesseract's word boxes can reach far above and below the glyphs; the line's box is tight.
     const WordLine line = lineOf({word("AB123456", 420, 123, 90, 40), word("Valable", 820, 76, 398, 30),
