@@ -219,8 +219,9 @@ bool betterWordReading(const Word& first, const std::string& again, float againC
     // A mark ("=", "-") read for a word tells nothing of its length: the layout gave the word to a
     // line it does not stand on and it was read against that line's height. Read again as letters
     // and digits alone (a mark in it is as doubtful as the first), its box still bounds it: no more
-    // characters than fit at a third of the box's height each.
-    if (std::none_of(first.text.begin(), first.text.end(), isLetterOrDigit)) {
+    // characters than fit at a third of the box's height each. So does a reading that lost most of
+    // its letters (its box then spans the word's print).
+    if (std::none_of(first.text.begin(), first.text.end(), isLetterOrDigit) || readsShortForItsBox(first)) {
         const Rect box = first.box.standardized();
         return std::all_of(again.begin(), again.end(), isLetterOrDigit) && box.height > 0 &&
                static_cast<double>(again.size()) * box.height / 3 <= box.width;
@@ -385,6 +386,31 @@ void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& co
     const double leftEnd = std::min(bestStart, a.maxX()), rightStart = std::max(bestEnd, b.minX());
     left.box = Rect{a.x, a.y, leftEnd - a.x, a.height};
     right.box = Rect{rightStart, b.y, b.maxX() - rightStart, b.height};
+}
+
+std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns, int maxBlank) {
+    const int count = static_cast<int>(columnInk.size());
+    if (count == 0) return columns;
+    const double least = 0.1 * *std::max_element(columnInk.begin(), columnInk.end());
+    auto inked = [&](int c) { return c >= 0 && c < count && columnInk[c] > 0 && columnInk[c] >= least; };
+    auto widened = [&](int edge, int step) {
+        for (int c = edge, blank = 0; c >= 0 && c < count; c += step) {
+            if (inked(c)) {
+                edge = c;
+                blank = 0;
+            } else if (++blank > maxBlank) {
+                break;
+            }
+        }
+        return edge;
+    };
+    const int first = std::clamp(columns.first, 0, count - 1), last = std::clamp(columns.second, first + 1, count);
+    return {widened(first, -1), widened(last - 1, 1) + 1};
+}
+
+bool readsShortForItsBox(const Word& word) {
+    const Rect box = word.box.standardized();
+    return box.height > 0 && static_cast<double>(word.text.size()) * 2 * box.height < box.width;
 }
 
 Rect zoneReadingCrop(std::pair<int, int> band, double lineLength, int width, int height) {

@@ -77,7 +77,7 @@ Rect wordReadingArea(const Rect& wordBox, int imageWidth, int imageHeight);
 // True when a word read again on its own (text and confidence, 0..100) should replace the first
 // reading: sure enough, clearly surer than the first, still one word, and about as long (a
 // reading that takes in the neighbours' letters or loses half the word is refused). A first
-// reading of marks alone bounds the length only by the word's box.
+// reading of marks alone, or one far shorter than its box, bounds the length only by the word's box.
 bool betterWordReading(const Word& first, const std::string& again, float againConfidence);
 
 // A box turned by an angle (radians, y down) about its centre: length along the turned x axis,
@@ -153,6 +153,15 @@ double inkCentreRow(const std::vector<double>& rowInk, std::pair<int, int> rows)
 // lies within a fifth of the smaller word's height of it, and never past a box's middle; a box
 // never grows and a gap is only ever widened. Words that overlap are left as they are.
 void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& columnInk, int firstColumn);
+
+// The columns [first, last) of a word's print: the given columns widened over the columns with
+// ink (a tenth of the most ink or more) on either side, across blank runs no wider than `maxBlank`
+// (the gaps between letters); a wider run is the blank between words.
+std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns, int maxBlank);
+
+// True when a word's reading holds far fewer characters than its box is wide: under one for each
+// two heights of width. The print then lost letters in the reading ("oe" for a blurred label).
+bool readsShortForItsBox(const Word& word);
 
 // Where to read a zone line from, in a picture in which the line runs level through the middle
 // column: the rows of its band of ink with half the band's height above and below, the line's

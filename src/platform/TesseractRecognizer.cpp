@@ -228,6 +228,29 @@ std::vector<double> inkPerColumn(const cv::Mat& strip, double threshold) {
     return std::vector<double>(columns.begin<double>(), columns.end<double>());
 }
 
+// Where a word's print lies: the band of ink rows across its box's columns, and the columns of
+// ink that run on from its box in that band up to the blank before the next word. A blurred word
+// can have a box smaller than its print.
+Rect printOfWord(const Rect& wordBox, const cv::Mat& grey) {
+    const Rect box = wordBox.standardized();
+    const double h = box.height;
+    const Rect window = Rect{box.x - 4 * h, box.y - h, box.width + 8 * h, 3 * h}.integral().intersection(
+        Rect{0, 0, double(grey.cols), double(grey.rows)}).value_or(Rect{});
+    if (window.width < 2 || window.height < 2) return box;
+    const cv::Mat strip = grey(cv::Rect(int(window.x), int(window.y), int(window.width), int(window.height)));
+    const double threshold = otsuThreshold(strip);
+    const int boxFirst = std::clamp(int(box.minX() - window.x), 0, strip.cols - 1);
+    const int boxLast = std::clamp(int(std::ceil(box.maxX() - window.x)), boxFirst + 1, strip.cols);
+    const auto rows = layout::inkBandAround(inkPerRow(strip.colRange(boxFirst, boxLast), threshold),
+                                            int(box.midY() - window.y));
+    if (rows.second - rows.first < 2) return box;
+    const int maxBlank = std::max(1, (rows.second - rows.first) / 2);
+    const auto columns = layout::inkRunAround(inkPerColumn(strip.rowRange(rows.first, rows.second), threshold),
+                                              {boxFirst, boxLast}, maxBlank);
+    return {window.x + columns.first, window.y + rows.first, double(columns.second - columns.first),
+            double(rows.second - rows.first)};
+}
+
 // Neighbouring words whose boxes (nearly) meet are given the blank the picture shows between
 // them: a blurred frame's boxes reach into it and the words would read as one.
 void fitWordGapsToInk(layout::WordLine& line, const cv::Mat& grey) {
@@ -727,13 +750,18 @@ private:
         constexpr float doubtfulBelow = 70;
         for (auto& word : line.words) {
             if (word.confidence >= doubtfulBelow || word.box.height < minLineHeight) continue;
-            if (!setEnlarged(word.box, grey)) continue;
+            // A reading that lost most of its letters is read again over the print's own extent.
+            const layout::Word first{word.text,
+                                     layout::readsShortForItsBox(word) ? printOfWord(word.box, grey) : word.box,
+                                     word.confidence};
+            if (!setEnlarged(first.box, grey)) continue;
             general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
             if (general_.Recognize(nullptr) != 0) continue;
             std::unique_ptr<char[]> text(general_.GetUTF8Text());
             std::string again = text ? trimmed(text.get()) : std::string();
             const auto confidence = static_cast<float>(general_.MeanTextConf());
-            if (layout::betterWordReading(word, again, confidence)) {
+            if (layout::betterWordReading(first, again, confidence)) {
+                word.box = first.box;
                 word.text = std::move(again);
                 word.confidence = confidence;
             }

@@ -150,9 +150,42 @@ TEST(TesseractLayoutWords, ADoubtfulWordIsReadAloneWithAMarginInsideTheImage) {
     EXPECT_TRUE(wordReadingArea({1300, 800, 40, 10}, 1280, 720).isEmpty());
 }
 
+TEST(TesseractLayoutWords, AReadingFarShorterThanItsBoxLostLetters) {
+    EXPECT_TRUE(readsShortForItsBox({"oe", {705, 414, 79, 7}, 31}));
+    EXPECT_FALSE(readsShortForItsBox({"KARIMI", {731, 453, 96, 18}, 39}));
+    EXPECT_FALSE(readsShortForItsBox({"=", {742, 234, 32, 22}, 49}));
+    EXPECT_FALSE(readsShortForItsBox({"oe", {}, 31}));
+}
+
+TEST(TesseractLayoutWords, AWordsPrintRunsOnOverItsLettersGapsUpToTheBlankBeforeTheNextWord) {
+    // Columns 2-9 and 11-17 are one word's letters, 26-33 the next word's.
+    std::vector<double> ink(40, 0);
+    for (int column : {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 26, 27, 28, 29, 30, 31, 32, 33})
+        ink[column] = 5;
+    ink[20] = 0.2;  // noise in the blank
+    struct Case {
+        const char* name;
+        std::pair<int, int> box;
+        int maxBlank;
+        std::pair<int, int> print;
+    };
+    const std::vector<Case> cases{
+        {"over a gap between letters", {12, 14}, 2, {2, 18}},
+        {"a gap wider than the letters' stops it", {12, 14}, 0, {11, 18}},
+        {"the next word stays out", {27, 28}, 2, {26, 34}},
+        {"a box already wider than its print keeps its edges", {0, 40}, 2, {0, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inkRunAround(ink, c.box, c.maxBlank), c.print);
+    }
+    EXPECT_EQ(inkRunAround(std::vector<double>(10, 0), {3, 5}, 2), std::make_pair(3, 5));
+}
+
 TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAndAboutAsLong) {
     const Word date{"15.93.2939", {765, 190, 160, 28}, 45};
     const Word mark{"=", {742, 234, 32, 22}, 49};
+    const Word blurredLabel{"oe", {688, 413, 123, 12}, 31};
     struct Case {
         const char* name;
         Word first;
@@ -175,6 +208,11 @@ TEST(TesseractLayoutWords, ASecondReadingReplacesTheFirstOnlyWhenClearlySurerAnd
         {"a word read as a mark, read again as two", mark, "0 1", 94, false},
         // A layout's word box holding the start of "ABIDJAN" only.
         {"a word read as marks, read again with a mark", {"~~", {423, 517, 40, 21}, 16}, "AB!", 79, false},
+        // A grey label under blur read as two letters; its box grown over its print.
+        {"a label read short, read again whole", blurredLabel, "Destinatare", 75, true},
+        {"a label read short, read again as two words", blurredLabel, "Destin atare", 90, false},
+        {"a label read short, read again with more than its print holds", blurredLabel,
+         "DestinataireDestinataireDestinataire", 90, false},
     };
     for (const auto& [name, first, again, confidence, taken] : cases) {
         SCOPED_TRACE(name);
