@@ -3,7 +3,7 @@
 //
 //   mrz_evaluate [--model LABEL:TESSDATA_DIR:LANG[:WHITELIST]]... [--lines LABEL=DIR]...
 //                [--real LINES.json] [--margin 0.25] [--hmargin 0.75] [--height 0] [--binarize]
-//                [--errors] [--limit N] [--pixel-margins 0,2,4,8,12] [--write-lines DIR]
+//                [--errors] [--limit N] [--pixel-margins 0,2,4,8,12] [--write-lines DIR] [--psm 7|13|zone]
 //
 // A lines folder holds NAME.png with its text in NAME.gt.txt. A real-lines file lists images and
 // the boxes of their zone lines; each box is cut with `margin` times its height added above and
@@ -12,8 +12,12 @@
 // ones. The text read is upper-cased and kept to the 37 zone characters, as the zone reader does before
 // parsing. `pixel-margins` adds a set of the real lines for each margin, that many pixels on every side (0:
 // the hand-drawn box alone). `write-lines` writes every line read, as read, to DIR/SET/NNNN.png with its text
-// in NNNN.gt.txt, for reading the same images another way (ocr-lines).
+// in NNNN.gt.txt, for reading the same images another way (ocr-lines). `psm` is how a line is handed
+// to the model: 7 (single line, the default: Tesseract finds the line in the image first and reads its
+// box), 13 (raw line: the whole image is the line) or zone (as the zone reader does: the whole height,
+// from a quarter of the image's height before the line's first print to as far after its last).
 #include <tesseract/baseapi.h>
+#include <tesseract/pageiterator.h>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -70,7 +74,10 @@ struct Options {
     size_t limit = 0;
     std::vector<int> pixelMargins;
     std::string writeLines;
+    int psm = tesseract::PSM_SINGLE_LINE;  // or zoneWay
 };
+
+constexpr int zoneWay = -1;
 
 std::string keepZoneCharacters(const std::string& text) {
     std::string out;
@@ -184,23 +191,39 @@ void writeLines(const std::vector<SampleSet>& sets, const std::string& dir) {
 
 class Reader {
 public:
-    explicit Reader(const ModelChoice& choice) {
+    Reader(const ModelChoice& choice, int psm) : psm_(psm) {
         if (api_.Init(choice.tessdata.c_str(), choice.lang.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
             throw std::runtime_error("cannot load " + choice.lang + " from " + choice.tessdata);
         }
-        api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        api_.SetPageSegMode(psm == zoneWay ? tesseract::PSM_RAW_LINE : static_cast<tesseract::PageSegMode>(psm));
         if (!choice.whitelist.empty()) api_.SetVariable("tessedit_char_whitelist", choice.whitelist.c_str());
     }
     ~Reader() { api_.End(); }
 
     std::string read(const cv::Mat& gray) {
         api_.SetImage(gray.data, gray.cols, gray.rows, 1, int(gray.step));
+        if (psm_ == zoneWay) aimAtLine(gray);
         std::unique_ptr<char[]> text(api_.GetUTF8Text());
         return text ? keepZoneCharacters(text.get()) : std::string();
     }
 
 private:
+    // The zone reader's way (TesseractRecognizer's readZoneLineRaw): the layout says where the
+    // line's print begins and ends, the model reads the image's whole height in between.
+    void aimAtLine(const cv::Mat& gray) {
+        api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        std::unique_ptr<tesseract::PageIterator> layout(api_.AnalyseLayout());
+        api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!layout || !layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom) || right <= left)
+            return;
+        const int margin = gray.rows / 4;
+        const int first = std::max(0, left - margin), last = std::min(gray.cols, right + margin);
+        api_.SetRectangle(first, 0, last - first, gray.rows);
+    }
+
     tesseract::TessBaseAPI api_;
+    int psm_;
 };
 
 cv::Mat prepared(const cv::Mat& gray, int height, bool binarize) {
@@ -289,6 +312,9 @@ Options parseOptions(int argc, char** argv) {
             for (std::string item; std::getline(list, item, ',');) o.pixelMargins.push_back(std::stoi(item));
         } else if (a == "--write-lines") {
             o.writeLines = next();
+        } else if (a == "--psm") {
+            const std::string v = next();
+            o.psm = v == "zone" ? zoneWay : std::stoi(v);
         } else {
             throw std::runtime_error("unknown option " + a);
         }
@@ -315,7 +341,7 @@ int main(int argc, char** argv) {
         std::printf("| model | set | lines | exact lines | character errors | ms per line |\n");
         std::printf("|---|---|---|---|---|---|\n");
         for (const auto& choice : options.models) {
-            Reader reader(choice);
+            Reader reader(choice, options.psm);
             for (const auto& set : sets) {
                 if (set.samples.empty()) continue;
                 const Score s = evaluate(reader, set, options, choice.label);

@@ -370,8 +370,21 @@ stage_finetune() {
         2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
 }
 
+# The held-out sets alone, for the evaluation tool (no training data): degraded, clean, filmed,
+# and worn when the extra faces are installed.
+stage_heldoutdata() {
+    mkdir -p "$WORK"
+    build_linegen
+    prepare_fonts
+    make_set heldout "$SEED_HELDOUT" 300 heldout
+    make_set clean "$SEED_CLEAN" 150 clean
+    make_set heldout-filmed "$SEED_HELDOUT_FILMED" 150 heldout filmed --confusable
+    make_set heldout-worn "$SEED_HELDOUT_WORN" 150 heldout worn --wide
+}
+
 case "${1:-all}" in
     data) stage_data ;;
+    heldoutdata) stage_heldoutdata ;;
     easydata) build_linegen; prepare_fonts; make_set easy "$SEED_EASY" "$EASY_ZONES" easy
               find "$WORK/easy/lines" -name '*.lstmf' | sort > "$WORK/list.easy" ;;  # the clean set alone
     train) stage_train ;;
@@ -382,5 +395,5 @@ case "${1:-all}" in
     finetune) stage_finetune ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|easydata|train|finish|all|harddata|retrain|anneal|realdata|finetune]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|heldoutdata|easydata|train|finish|all|harddata|retrain|anneal|realdata|finetune]" >&2; exit 2 ;;
 esac
