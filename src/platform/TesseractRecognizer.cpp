@@ -182,6 +182,26 @@ void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
     api.SetImage(picture.data, picture.cols, picture.rows, 1, static_cast<int>(picture.step));
 }
 
+// Sets up the zone model to read a zone line's crop (already set as the picture) as a raw line:
+// the model learnt whole line images, margins included, and the crop leaves the margins it reads
+// best with. Read as a single line, Tesseract looks for the line first and hands the model the
+// line's box with a few pixels of paper, on which it misreads even sharp characters (G as O).
+// The layout is still asked where the line's print begins and ends: the crop may reach past a
+// card's edge, which the model reads as characters, and the layout leaves out. When the layout
+// finds no line the whole crop is read.
+void readZoneLineRaw(tesseract::TessBaseAPI& api, const cv::Mat& crop) {
+    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    std::unique_ptr<tesseract::PageIterator> layout(api.AnalyseLayout());
+    api.SetPageSegMode(tesseract::PSM_RAW_LINE);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!layout || !layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom) || right <= left)
+        return;
+    // The crop is about two line heights tall: half a line of paper beyond either end.
+    const int margin = crop.rows / 4;
+    const int first = std::max(0, left - margin), last = std::min(crop.cols, right + margin);
+    api.SetRectangle(first, 0, last - first, crop.rows);
+}
+
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -960,6 +980,7 @@ private:
         const cv::Mat strip = zoneLineImage(grey, line, atStart, atEnd);
         if (strip.empty()) return {};
         setPicture(*zone_, strip);
+        if (zoneModelPresent_) readZoneLineRaw(*zone_, strip);
         std::unique_ptr<char[]> raw(zone_->GetUTF8Text());
         if (confidence) *confidence = zone_->MeanTextConf();
         std::string text;
