@@ -187,18 +187,43 @@ void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
 // best with. Read as a single line, Tesseract looks for the line first and hands the model the
 // line's box with a few pixels of paper, on which it misreads even sharp characters (G as O).
 // The layout is still asked where the line's print begins and ends: the crop may reach past a
-// card's edge, which the model reads as characters, and the layout leaves out. When the layout
-// finds no line the whole crop is read.
+// card's edge, which a raw line reads as characters ("1", "L"). The layout finds such an edge as
+// a narrow word of its own at an end of the line, reaching from the crop's top to its bottom
+// (print stays in the middle of the crop, about two lines tall), and it is left out. When the
+// layout finds no line the whole crop is read.
 void readZoneLineRaw(tesseract::TessBaseAPI& api, const cv::Mat& crop) {
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     std::unique_ptr<tesseract::PageIterator> layout(api.AnalyseLayout());
     api.SetPageSegMode(tesseract::PSM_RAW_LINE);
-    int left = 0, top = 0, right = 0, bottom = 0;
-    if (!layout || !layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom) || right <= left)
-        return;
-    // The crop is about two line heights tall: half a line of paper beyond either end.
+    if (!layout) return;
+    struct Box {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<Box> words;
+    do {
+        Box word;
+        if (layout->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+            words.push_back(word);
+    } while (layout->Next(tesseract::RIL_WORD));
+    const int slack = crop.rows / 16;
+    auto edge = [&](const Box& word) {
+        const int height = word.bottom - word.top;
+        return words.size() > 1 && word.top <= slack && word.bottom >= crop.rows - slack &&
+               2 * (word.right - word.left) < height;
+    };
+    if (!words.empty() && edge(words.back())) words.pop_back();
+    if (!words.empty() && edge(words.front())) words.erase(words.begin());
+    if (words.empty()) return;
+    int first = crop.cols, last = 0;
+    for (const auto& word : words) {
+        first = std::min(first, word.left);
+        last = std::max(last, word.right);
+    }
+    if (last <= first) return;
+    // Half a line of paper beyond either end of the print.
     const int margin = crop.rows / 4;
-    const int first = std::max(0, left - margin), last = std::min(crop.cols, right + margin);
+    first = std::max(0, first - margin);
+    last = std::min(crop.cols, last + margin);
     api.SetRectangle(first, 0, last - first, crop.rows);
 }
 

@@ -209,16 +209,41 @@ public:
 
 private:
     // The zone reader's way (TesseractRecognizer's readZoneLineRaw): the layout says where the
-    // line's print begins and ends, the model reads the image's whole height in between.
+    // line's print begins and ends (leaving out a card's edge at either end), the model reads the
+    // image's whole height in between.
     void aimAtLine(const cv::Mat& gray) {
         api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         std::unique_ptr<tesseract::PageIterator> layout(api_.AnalyseLayout());
         api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (!layout || !layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom) || right <= left)
-            return;
+        if (!layout) return;
+        struct Box {
+            int left = 0, top = 0, right = 0, bottom = 0;
+        };
+        std::vector<Box> words;
+        do {
+            Box word;
+            if (layout->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
+                words.push_back(word);
+        } while (layout->Next(tesseract::RIL_WORD));
+        // A card's edge: a narrow word at an end of the line, from the crop's top to its bottom.
+        const int slack = gray.rows / 16;
+        auto edge = [&](const Box& word) {
+            const int height = word.bottom - word.top;
+            return words.size() > 1 && word.top <= slack && word.bottom >= gray.rows - slack &&
+                   2 * (word.right - word.left) < height;
+        };
+        if (!words.empty() && edge(words.back())) words.pop_back();
+        if (!words.empty() && edge(words.front())) words.erase(words.begin());
+        if (words.empty()) return;
+        int first = gray.cols, last = 0;
+        for (const auto& word : words) {
+            first = std::min(first, word.left);
+            last = std::max(last, word.right);
+        }
+        if (last <= first) return;
         const int margin = gray.rows / 4;
-        const int first = std::max(0, left - margin), last = std::min(gray.cols, right + margin);
+        first = std::max(0, first - margin);
+        last = std::min(gray.cols, last + margin);
         api_.SetRectangle(first, 0, last - first, gray.rows);
     }
 
