@@ -110,9 +110,9 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, BillBlackbox,
                          // Floors at the rates measured (see README.md).
-                         ::testing::Values(Document{"lydec", "14mar", 3, 1.0, 0.625},
+                         ::testing::Values(Document{"lydec", "14mar", 4, 1.0, 0.75},
                                            Document{"redal", "14mar", 4, 1.0, 0.875},
-                                           Document{"onee", "14mar", 3, 1.0, 0.75},
+                                           Document{"onee", "14mar", 4, 1.0, 0.875},
                                            Document{"iam", "14mar", 3, 1.0, 0.5},
                                            Document{"deu-id-front", "01deu", 4, 1.0, 1.0},
                                            Document{"bel-id-front", "01bel", 4, 1.0, 1.0},

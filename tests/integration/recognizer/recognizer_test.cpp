@@ -231,7 +231,7 @@ TEST(RecognizerOnFilmedFrames, HardFramesOfTheSampleSetsAreRead) {
         // The grey label above the bold address comes out faint under a bright spot, and the page
         // layout of the frame passes over it.
         {"faint label under a bright light",
-         "bills/onee/degraded-harsh/frame_0003.jpg",
+         "bills/onee/degraded-harsh/frame_0001.jpg",
          {"Destinataire", "M. KARIMI YOUSSEF"}},
         // The card is turned by six degrees and blurred: the page layout takes it for a picture and
         // the sparse layout runs each line's words into one, so only the ink of those long words
