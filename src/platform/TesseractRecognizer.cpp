@@ -22,6 +22,7 @@
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 #include "platform/ZoneLineCut.h"
+#include "platform/ZoneLineRawReading.h"
 
 namespace orvid {
 
@@ -182,51 +183,6 @@ void setPicture(tesseract::TessBaseAPI& api, const cv::Mat& picture) {
     api.SetImage(picture.data, picture.cols, picture.rows, 1, static_cast<int>(picture.step));
 }
 
-// Sets up the zone model to read a zone line's crop (already set as the picture) as a raw line:
-// the model learnt whole line images, margins included, and the crop leaves the margins it reads
-// best with. Read as a single line, Tesseract looks for the line first and hands the model the
-// line's box with a few pixels of paper, on which it misreads even sharp characters (G as O).
-// The layout is still asked where the line's print begins and ends: the crop may reach past a
-// card's edge, which a raw line reads as characters ("1", "L"). The layout finds such an edge as
-// a narrow word of its own at an end of the line, reaching from the crop's top to its bottom
-// (print stays in the middle of the crop, about two lines tall), and it is left out. When the
-// layout finds no line the whole crop is read.
-void readZoneLineRaw(tesseract::TessBaseAPI& api, const cv::Mat& crop) {
-    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    std::unique_ptr<tesseract::PageIterator> layout(api.AnalyseLayout());
-    api.SetPageSegMode(tesseract::PSM_RAW_LINE);
-    if (!layout) return;
-    struct Box {
-        int left = 0, top = 0, right = 0, bottom = 0;
-    };
-    std::vector<Box> words;
-    do {
-        Box word;
-        if (layout->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-            words.push_back(word);
-    } while (layout->Next(tesseract::RIL_WORD));
-    const int slack = crop.rows / 16;
-    auto edge = [&](const Box& word) {
-        const int height = word.bottom - word.top;
-        return words.size() > 1 && word.top <= slack && word.bottom >= crop.rows - slack &&
-               2 * (word.right - word.left) < height;
-    };
-    if (!words.empty() && edge(words.back())) words.pop_back();
-    if (!words.empty() && edge(words.front())) words.erase(words.begin());
-    if (words.empty()) return;
-    int first = crop.cols, last = 0;
-    for (const auto& word : words) {
-        first = std::min(first, word.left);
-        last = std::max(last, word.right);
-    }
-    if (last <= first) return;
-    // Half a line of paper beyond either end of the print.
-    const int margin = crop.rows / 4;
-    first = std::max(0, first - margin);
-    last = std::min(crop.cols, last + margin);
-    api.SetRectangle(first, 0, last - first, crop.rows);
-}
-
 cv::Mat greyOf(const Image& image) {
     cv::Mat mat = toMat(image);
     if (mat.channels() == 3) cv::cvtColor(mat, mat, cv::COLOR_BGR2GRAY);
@@ -250,27 +206,25 @@ cv::Mat levelled(const cv::Mat& grey, const layout::TiltedBox& box) {
     return strip;
 }
 
-// Dark pixels per row, dark being darker than the given threshold.
-std::vector<double> inkPerRow(const cv::Mat& strip, double threshold) {
+// Dark pixels, dark being darker than the given threshold, summed over each row (`intoOne` 1,
+// cv::reduce's dimension) or over each column (0).
+std::vector<double> inkSums(const cv::Mat& strip, double threshold, int intoOne) {
     cv::Mat ink;
     cv::threshold(strip, ink, threshold, 1, cv::THRESH_BINARY_INV);
-    cv::Mat rows;
-    cv::reduce(ink, rows, 1, cv::REDUCE_SUM, CV_64F);
-    return std::vector<double>(rows.begin<double>(), rows.end<double>());
+    cv::Mat sums;
+    cv::reduce(ink, sums, intoOne, cv::REDUCE_SUM, CV_64F);
+    return std::vector<double>(sums.begin<double>(), sums.end<double>());
 }
+
+std::vector<double> inkPerRow(const cv::Mat& strip, double threshold) { return inkSums(strip, threshold, 1); }
 
 double otsuThreshold(const cv::Mat& strip) {
     cv::Mat ignored;
     return cv::threshold(strip, ignored, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
 }
 
-// Dark pixels per column, dark being darker than the given threshold.
 std::vector<double> inkPerColumn(const cv::Mat& strip, double threshold) {
-    cv::Mat ink;
-    cv::threshold(strip, ink, threshold, 1, cv::THRESH_BINARY_INV);
-    cv::Mat columns;
-    cv::reduce(ink, columns, 0, cv::REDUCE_SUM, CV_64F);
-    return std::vector<double>(columns.begin<double>(), columns.end<double>());
+    return inkSums(strip, threshold, 0);
 }
 
 // Where a word's print lies: the band of ink rows across its box's columns, and the columns of
@@ -279,8 +233,10 @@ std::vector<double> inkPerColumn(const cv::Mat& strip, double threshold) {
 Rect printOfWord(const Rect& wordBox, const cv::Mat& grey) {
     const Rect box = wordBox.standardized();
     const double h = box.height;
-    const Rect window = Rect{box.x - 4 * h, box.y - h, box.width + 8 * h, 3 * h}.integral().intersection(
-        Rect{0, 0, double(grey.cols), double(grey.rows)}).value_or(Rect{});
+    const Rect window = Rect{box.x - 4 * h, box.y - h, box.width + 8 * h, 3 * h}
+                            .integral()
+                            .intersection(Rect{0, 0, double(grey.cols), double(grey.rows)})
+                            .value_or(Rect{});
     if (window.width < 2 || window.height < 2) return box;
     const cv::Mat strip = grey(cv::Rect(int(window.x), int(window.y), int(window.width), int(window.height)));
     const double threshold = otsuThreshold(strip);
@@ -290,8 +246,8 @@ Rect printOfWord(const Rect& wordBox, const cv::Mat& grey) {
                                             int(box.midY() - window.y));
     if (rows.second - rows.first < 2) return box;
     const int maxBlank = std::max(1, (rows.second - rows.first) / 2);
-    const auto columns = layout::inkRunAround(inkPerColumn(strip.rowRange(rows.first, rows.second), threshold),
-                                              {boxFirst, boxLast}, maxBlank);
+    const auto columns = layout::inkRunAround(
+        inkPerColumn(strip.rowRange(rows.first, rows.second), threshold), {boxFirst, boxLast}, maxBlank);
     return {window.x + columns.first, window.y + rows.first, double(columns.second - columns.first),
             double(rows.second - rows.first)};
 }
@@ -796,9 +752,9 @@ private:
         for (auto& word : line.words) {
             if (word.confidence >= doubtfulBelow || word.box.height < minLineHeight) continue;
             // A reading that lost most of its letters is read again over the print's own extent.
-            const layout::Word first{word.text,
-                                     layout::readsShortForItsBox(word) ? printOfWord(word.box, grey) : word.box,
-                                     word.confidence};
+            const layout::Word first{
+                word.text, layout::readsShortForItsBox(word) ? printOfWord(word.box, grey) : word.box,
+                word.confidence};
             if (!setEnlarged(first.box, grey)) continue;
             general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
             if (general_.Recognize(nullptr) != 0) continue;

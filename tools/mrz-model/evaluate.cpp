@@ -17,7 +17,6 @@
 // box), 13 (raw line: the whole image is the line) or zone (as the zone reader does: the whole height,
 // from a quarter of the image's height before the line's first print to as far after its last).
 #include <tesseract/baseapi.h>
-#include <tesseract/pageiterator.h>
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -34,6 +33,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/ZoneLineRawReading.h"
 
 namespace {
 
@@ -195,58 +196,21 @@ public:
         if (api_.Init(choice.tessdata.c_str(), choice.lang.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
             throw std::runtime_error("cannot load " + choice.lang + " from " + choice.tessdata);
         }
-        api_.SetPageSegMode(psm == zoneWay ? tesseract::PSM_RAW_LINE : static_cast<tesseract::PageSegMode>(psm));
+        api_.SetPageSegMode(psm == zoneWay ? tesseract::PSM_RAW_LINE
+                                           : static_cast<tesseract::PageSegMode>(psm));
         if (!choice.whitelist.empty()) api_.SetVariable("tessedit_char_whitelist", choice.whitelist.c_str());
     }
     ~Reader() { api_.End(); }
 
     std::string read(const cv::Mat& gray) {
         api_.SetImage(gray.data, gray.cols, gray.rows, 1, int(gray.step));
-        if (psm_ == zoneWay) aimAtLine(gray);
+        // The zone reader's own way of handing a line to the model.
+        if (psm_ == zoneWay) orvid::readZoneLineRaw(api_, gray);
         std::unique_ptr<char[]> text(api_.GetUTF8Text());
         return text ? keepZoneCharacters(text.get()) : std::string();
     }
 
 private:
-    // The zone reader's way (TesseractRecognizer's readZoneLineRaw): the layout says where the
-    // line's print begins and ends (leaving out a card's edge at either end), the model reads the
-    // image's whole height in between.
-    void aimAtLine(const cv::Mat& gray) {
-        api_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        std::unique_ptr<tesseract::PageIterator> layout(api_.AnalyseLayout());
-        api_.SetPageSegMode(tesseract::PSM_RAW_LINE);
-        if (!layout) return;
-        struct Box {
-            int left = 0, top = 0, right = 0, bottom = 0;
-        };
-        std::vector<Box> words;
-        do {
-            Box word;
-            if (layout->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom))
-                words.push_back(word);
-        } while (layout->Next(tesseract::RIL_WORD));
-        // A card's edge: a narrow word at an end of the line, from the crop's top to its bottom.
-        const int slack = gray.rows / 16;
-        auto edge = [&](const Box& word) {
-            const int height = word.bottom - word.top;
-            return words.size() > 1 && word.top <= slack && word.bottom >= gray.rows - slack &&
-                   2 * (word.right - word.left) < height;
-        };
-        if (!words.empty() && edge(words.back())) words.pop_back();
-        if (!words.empty() && edge(words.front())) words.erase(words.begin());
-        if (words.empty()) return;
-        int first = gray.cols, last = 0;
-        for (const auto& word : words) {
-            first = std::min(first, word.left);
-            last = std::max(last, word.right);
-        }
-        if (last <= first) return;
-        const int margin = gray.rows / 4;
-        first = std::max(0, first - margin);
-        last = std::min(gray.cols, last + margin);
-        api_.SetRectangle(first, 0, last - first, gray.rows);
-    }
-
     tesseract::TessBaseAPI api_;
     int psm_;
 };
