@@ -265,7 +265,10 @@ private:
             pieceWidth = tagValue(directory, entries, 322, 0);
             pieceHeight = tagValue(directory, entries, 323, 0);
         } else {
-            pieceHeight = std::min(tagValue(directory, entries, 278, header.height), header.height);
+            // OpenCV sizes a strip's buffer by the rows per strip as given, even past the picture's
+            // height; only the largest value stands for one strip of the whole picture.
+            pieceHeight = tagValue(directory, entries, 278, header.height);
+            if (pieceHeight == 0xFFFFFFFF) pieceHeight = header.height;
         }
         if (pieceWidth <= 0) pieceWidth = header.width;
         if (pieceHeight <= 0) pieceHeight = header.height;

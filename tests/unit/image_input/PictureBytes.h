@@ -182,9 +182,9 @@ inline Bytes tiffInOneTile(std::uint32_t tileSide, std::uint32_t storedBytes,
 }
 
 // A TIFF of width x height pixels of samples samples of bitsPerSample bits, in a single strip of
-// which only 64 bytes are there.
+// which only 64 bytes are there; its rows per strip are the height unless given.
 inline Bytes tiffInOneStrip(std::uint32_t width, std::uint32_t height, std::uint16_t bitsPerSample,
-                            std::uint16_t samples) {
+                            std::uint16_t samples, std::uint32_t rowsPerStrip = 0) {
     return tiffOf({{256, kTiffLong, width},
                    {257, kTiffLong, height},
                    {258, kTiffShort, bitsPerSample},
@@ -192,7 +192,7 @@ inline Bytes tiffInOneStrip(std::uint32_t width, std::uint32_t height, std::uint
                    {262, kTiffShort, 1},
                    {273, kTiffLong, kTiffPixelsAt},
                    {277, kTiffShort, samples},
-                   {278, kTiffLong, height},
+                   {278, kTiffLong, rowsPerStrip ? rowsPerStrip : height},
                    {279, kTiffLong, 64}},
                   64);
 }

@@ -88,6 +88,8 @@ TEST_F(PictureDecoding, RefusesHostileBytesWithTheReasonAndNothingOnStandardErro
          "it is damaged"},
         {"TIFF of four 16-bit samples a pixel in one strip of 7000 x 7000", tiffInOneStrip(7000, 7000, 16, 4),
          "its strips of 7000 x 7000 pixels take more memory than the largest frame taken"},
+        {"TIFF of 10512 x 8 pixels claiming 18698 rows a strip", tiffInOneStrip(10512, 8, 8, 3, 18698),
+         "its strips of 10512 x 18698 pixels take more memory than the largest frame taken"},
         {"random bytes", Bytes(4000, 0x5A), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"GIF", gifClaiming(10, 10), "not a PNG, JPEG, BMP, TIFF or WebP picture"},
         {"nothing", Bytes{}, "not a PNG, JPEG, BMP, TIFF or WebP picture"},
