@@ -273,8 +273,8 @@ private:
         if (pieceWidth <= 0) pieceWidth = header.width;
         if (pieceHeight <= 0) pieceHeight = header.height;
         const std::int64_t sampleBytes = (tagValue(directory, entries, 258, 1) + 7) / 8;
-        const std::int64_t pixelBytes =
-            std::max<std::int64_t>(4, tagValue(directory, entries, 277, 1) * std::max<std::int64_t>(sampleBytes, 1));
+        const std::int64_t pixelBytes = std::max<std::int64_t>(
+            4, tagValue(directory, entries, 277, 1) * std::max<std::int64_t>(sampleBytes, 1));
         // In floating point: a crafted piece of 2^32 x 2^32 pixels overflows whole numbers.
         const double pieceBytes = static_cast<double>(pieceWidth) * static_cast<double>(pieceHeight) *
                                   static_cast<double>(pixelBytes);
