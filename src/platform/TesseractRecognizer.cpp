@@ -17,6 +17,7 @@
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
 #include "platform/LineNoise.h"
+#include "platform/PageLines.h"
 #include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
@@ -418,12 +419,16 @@ struct SparseLine {
     double angle = 0;
 };
 
-// A line of the page layout that may be a zone line, read with the zone model while the page is read.
+// A line of the page layout that may be a zone line, read with the zone model before the page is read.
 struct ZoneReadAhead {
     Rect box;
     double angle = 0;
     std::optional<std::string> text;  // none: not read (no zone model)
+    int confidence = 0;               // the zone model's, 0..100
 };
+
+// What the zone model makes of a textured background or a picture scores 0 or 1.
+constexpr int minZoneConfidence = 10;
 
 // At most this many of the page layout's longest lines are read ahead as zone lines: a zone has three.
 constexpr std::size_t mostZoneLinesReadAhead = 3;
@@ -546,31 +551,44 @@ private:
         }
     }
 
-    // Every text of the frame: the page layout's lines, zone lines read again with the zone model,
-    // doubtful words read again, and the short texts a second look finds. The frame may already
-    // be set in the recognizer with its layout found. Every reading after the page's first is of one
+    // Every text of the frame: the page layout's zone lines read with the zone model, its other
+    // lines, doubtful words read again, and the short texts a second look finds. The frame may
+    // already be set in the recognizer with its layout found. Every reading but the page's is of one
     // line or one word, and the instances of the pool share them out; the sparse layouts need nothing
-    // of the first reading and are found beside it. Given anchors, the second look waits for the
-    // first reading instead and is left out when that reading holds them all.
+    // of the page's reading and are found beside it. Given anchors, the second look waits for the
+    // page's reading instead and is left out when that reading holds them all.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
         const std::uint64_t frame = ++frames_;
         std::optional<std::vector<layout::WordBlock>> blocks;
         const bool secondLookAlongside = settings_.sparseText && anchors_.empty();
         std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
         cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
-        std::vector<ZoneReadAhead> zoneAhead = layoutFound ? zoneReadAheads() : std::vector<ZoneReadAhead>{};
-        forEach(1 + sparse.size() + zoneAhead.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            if (item == 0) blocks = readPage(grey, layoutFound);
-            else if (item <= sparse.size()) sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
-            else reader.readAhead(zoneAhead[item - 1 - sparse.size()], grey);
+        // The zone lines of the page's layout are read with the zone model first, on the pool, and
+        // left out of the page's reading: the general model would only read them for nothing. The
+        // layout's lines are kept here, as the readings set other pictures in the recognizer.
+        const std::optional<std::vector<layout::WordLine>> laidOut =
+            layoutFound ? laidOutLines_ : std::optional<std::vector<layout::WordLine>>();
+        std::vector<ZoneReadAhead> zoneLines = zoneReadAheads(laidOut);
+        forEach(zoneLines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            reader.readAhead(zoneLines[item], grey);
         });
+        // A line the zone model does not read as a zone line is read with the rest of the page.
+        std::erase_if(zoneLines, [](const ZoneReadAhead& line) {
+            return !line.text || !isSureZoneLine(*line.text, line.confidence);
+        });
+        forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            if (item == 0)
+                blocks = zoneLines.empty() ? readPage(grey, layoutFound) : readPageBut(grey, zoneLines);
+            else sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+        });
+        if (blocks && !zoneLines.empty()) blocks = withZoneLines(std::move(*blocks), zoneLines, *laidOut);
         if (!blocks) return std::nullopt;
 
         std::vector<layout::WordLine*> lines;
         for (auto& block : *blocks)
             for (auto& line : block.lines) lines.push_back(&line);
         forEach(lines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            if (!reader.readAgainIfZone(*lines[item], grey, zoneAhead)) {
+            if (!reader.readAgainIfZone(*lines[item], grey, zoneLines)) {
                 reader.readDoubtfulWordsAgain(*lines[item], grey);
                 layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
                 layout::dropEdgeStrokes(*lines[item]);
@@ -602,22 +620,61 @@ private:
         return layout::buildBlocks(*blocks, settings_.wideGap);
     }
 
-    // The lines of the page layout found on the frame set in the recognizer that may be zone lines,
-    // to be read with the zone model beside the page's reading: the zone lines that reading finds
-    // are then read already. Only a pool has a thread free for them; one instance reads each zone
-    // line once it is found.
-    std::vector<ZoneReadAhead> zoneReadAheads() const {
-        if (!pool_ || !laidOutLines_) return {};
+    // The lines of the page's layout that may be zone lines, to be read with the zone model before
+    // the rest of the page; none when the layout was not found on the frame as it is read.
+    std::vector<ZoneReadAhead> zoneReadAheads(
+        const std::optional<std::vector<layout::WordLine>>& laidOut) const {
+        if (!zoneModelPresent_ || !laidOut) return {};
         std::vector<ZoneReadAhead> ahead;
-        for (const auto& line : layout::zoneLineCandidates(*laidOutLines_)) {
+        for (const auto& line : layout::zoneLineCandidates(*laidOut)) {
             if (ahead.size() == mostZoneLinesReadAhead) break;
             ahead.push_back({line.box, line.angle, std::nullopt});
         }
         return ahead;
     }
 
+    // The page's words but those of the given lines, read on the page with them blanked out.
+    std::optional<std::vector<layout::WordBlock>> readPageBut(const cv::Mat& grey,
+                                                              const std::vector<ZoneReadAhead>& lines) {
+        std::vector<Rect> boxes;
+        for (const auto& line : lines) boxes.push_back(line.box);
+        return readPage(page_lines::withLinesBlanked(grey, boxes), false);
+    }
+
+    // The page's lines with the zone lines read apart, each a block of its own, in the order of the
+    // page's layout: each line where the layout's line it lies on stands.
+    static std::vector<layout::WordBlock> withZoneLines(std::vector<layout::WordBlock> page,
+                                                        const std::vector<ZoneReadAhead>& zoneLines,
+                                                        const std::vector<layout::WordLine>& laidOut) {
+        std::vector<Rect> layoutBoxes;
+        for (const auto& line : laidOut) layoutBoxes.push_back(line.box);
+        std::vector<std::pair<std::size_t, layout::WordLine>> placed;
+        std::size_t previous = 0;  // a line on none of the layout's lines stays after the one before it
+        for (auto& block : page)
+            for (auto& line : block.lines) {
+                previous = page_lines::placeInReadingOrder(line.box, layoutBoxes).value_or(previous);
+                placed.emplace_back(previous, std::move(line));
+            }
+        for (const auto& line : zoneLines)
+            placed.emplace_back(
+                page_lines::placeInReadingOrder(line.box, layoutBoxes).value_or(layoutBoxes.size()),
+                layout::WordLine{line.box, {{*line.text, line.box, 100}}, line.angle});
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<layout::WordBlock> blocks;
+        for (auto& [place, line] : placed) blocks.push_back({{std::move(line)}});
+        return blocks;
+    }
+
+    // A line read ahead is a zone line when the zone model is sure enough of it, it looks like a zone
+    // line and holds a run of fillers (a line of print the model takes for one holds none).
+    static bool isSureZoneLine(const std::string& text, int confidence) {
+        return confidence >= minZoneConfidence && layout::looksLikeZoneLine(text) &&
+               text.find("<<") != std::string::npos;
+    }
+
     void readAhead(ZoneReadAhead& line, const cv::Mat& grey) {
-        if (zoneReady()) line.text = readZoneLine({line.box, {}, line.angle}, grey);
+        if (zoneReady()) line.text = readZoneLine({line.box, {}, line.angle}, grey, &line.confidence);
     }
 
     // The page layout's words, read on the whole frame. The frame may already be set in the
@@ -695,8 +752,6 @@ private:
     std::vector<layout::WordLine> readZone(std::vector<layout::WordLine> lines, const cv::Mat& grey) {
         constexpr std::size_t mostZoneLines = 3;
         constexpr int mostMissesBelowTheZone = 4;
-        // What the zone model makes of a textured background or a picture scores 0 or 1.
-        constexpr int minZoneConfidence = 10;
         std::vector<layout::WordLine> zone;
         int misses = 0;
         for (auto& line : layout::zoneLineCandidates(std::move(lines))) {

@@ -1,6 +1,6 @@
 // The recognizer reads a frame's lines on a pool of instances: whatever the pool's size, it gives
 // the same lines, with the same boxes, in the same order. Small frames, so that the test also runs
-// under ThreadSanitizer. A pool also reads the zone lines ahead, beside the page.
+// under ThreadSanitizer. The zone lines are read ahead of the page, several at once on a pool.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,8 +61,8 @@ std::vector<std::pair<A, B>> combinations(const std::vector<A>& first, const std
     return all;
 }
 
-// A pool reads the page layout's zone lines with the zone model beside the page itself: the
-// frames hold a zone, so that what is read ahead is compared too.
+// The page layout's zone lines are read with the zone model before the page: the frames hold a
+// zone, so that what is read ahead is compared too.
 bool holdsZoneLine(const std::vector<RecognizedBlock>& blocks) {
     for (const auto& block : blocks)
         for (const auto& line : block.lines)
