@@ -13,6 +13,7 @@
 #include <numbers>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
@@ -565,9 +566,9 @@ private:
         cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
         // The zone lines of the page's layout are read with the zone model first, on the pool, and
         // left out of the page's reading: the general model would only read them for nothing. The
-        // layout's lines are kept here, as the readings set other pictures in the recognizer.
-        const std::optional<std::vector<layout::WordLine>> laidOut =
-            layoutFound ? laidOutLines_ : std::optional<std::vector<layout::WordLine>>();
+        // layout's lines are taken here, as the readings set other pictures in the recognizer.
+        std::optional<std::vector<layout::WordLine>> laidOut = std::exchange(laidOutLines_, std::nullopt);
+        if (!layoutFound) laidOut.reset();  // they are the lines of the frame before it was turned
         std::vector<ZoneReadAhead> zoneLines = zoneReadAheads(laidOut);
         forEach(zoneLines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
             reader.readAhead(zoneLines[item], grey);
