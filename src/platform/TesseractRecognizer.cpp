@@ -18,7 +18,7 @@
 #include "platform/Console.h"
 #include "platform/ImageCv.h"
 #include "platform/LineNoise.h"
-#include "platform/PageLines.h"
+#include "platform/PageLayout.h"
 #include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
 #include "platform/TesseractBlocks.h"
@@ -420,10 +420,11 @@ struct SparseLine {
     double angle = 0;
 };
 
-// A line of the page layout that may be a zone line, read with the zone model before the page is read.
+// A line of the page layout that may be a zone line, read with the zone model before the rest of it.
 struct ZoneReadAhead {
     Rect box;
     double angle = 0;
+    std::size_t line = 0;             // in the layout's lines
     std::optional<std::string> text;  // none: not read (no zone model)
     int confidence = 0;               // the zone model's, 0..100
 };
@@ -494,7 +495,7 @@ private:
             rows = layoutWordRows(reading, pageMode());
         }
         const double slope = levelPage(reading, rows);
-        // A frame left as it was is still set in the recognizer, its layout found: it is not found twice.
+        // A frame left as it was keeps the page layout found on it: it is not found twice.
         auto blocks = readEverything(reading, slope == 0);
         if (blocks && slope != 0) putBack(*blocks, slope, reading);
         if (blocks && reading.cols != grey.cols)
@@ -504,8 +505,8 @@ private:
 
     // Tesseract parts the lines of a page leaning by a degree or more badly when they lie close
     // (a line's end is read with the line below): a leaning frame is turned level first. Returns
-    // the page's slope (radians) when the frame was turned, otherwise 0 (the frame then stays set
-    // in the recognizer, with its page layout found when that layout told the slope).
+    // the page's slope (radians) when the frame was turned, otherwise 0 (the page layout found on
+    // the frame is then kept when that layout told the slope).
     // The rows are those the page layout found on the frame (at any scale: a slope has none).
     double levelPage(cv::Mat& grey, const std::vector<std::vector<Rect>>& rows) {
         constexpr double leastSlope = std::numbers::pi / 180;
@@ -518,10 +519,7 @@ private:
             // Blur can run each line's words together into one: their ink tells the lines' slope.
             if (!slope)
                 slope = layout::pageSlope(sparseRows, [&](const Rect& word) { return inkRise(grey, word); });
-            if (!slope || std::abs(*slope) < leastSlope) {
-                setFrame(grey, pageMode());
-                return 0;
-            }
+            if (!slope || std::abs(*slope) < leastSlope) return 0;
         }
         if (std::abs(*slope) < leastSlope) return 0;
         const cv::Point2f centre(0.5f * static_cast<float>(grey.cols), 0.5f * static_cast<float>(grey.rows));
@@ -553,36 +551,23 @@ private:
     }
 
     // Every text of the frame: the page layout's zone lines read with the zone model, its other
-    // lines, doubtful words read again, and the short texts a second look finds. The frame may
-    // already be set in the recognizer with its layout found. Every reading but the page's is of one
-    // line or one word, and the instances of the pool share them out; the sparse layouts need nothing
-    // of the page's reading and are found beside it. Given anchors, the second look waits for the
-    // page's reading instead and is left out when that reading holds them all.
+    // lines, doubtful words read again, and the short texts a second look finds. The frame's page
+    // layout may be found already (layoutFound). Every reading is of one line, one
+    // piece of a line or one word, and the instances of the pool share them out; the sparse layouts
+    // need nothing of the page's reading and are found beside it. Given anchors, the second look
+    // waits for the page's reading instead and is left out when that reading holds them all.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
         const std::uint64_t frame = ++frames_;
-        std::optional<std::vector<layout::WordBlock>> blocks;
         const bool secondLookAlongside = settings_.sparseText && anchors_.empty();
         std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
         cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
-        // The zone lines of the page's layout are read with the zone model first, on the pool, and
-        // left out of the page's reading: the general model would only read them for nothing. The
-        // layout's lines are taken here, as the readings set other pictures in the recognizer.
-        std::optional<std::vector<layout::WordLine>> laidOut = std::exchange(laidOutLines_, std::nullopt);
-        if (!layoutFound) laidOut.reset();  // they are the lines of the frame before it was turned
-        std::vector<ZoneReadAhead> zoneLines = zoneReadAheads(laidOut);
-        forEach(zoneLines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            reader.readAhead(zoneLines[item], grey);
-        });
-        // A line the zone model does not read as a zone line is read with the rest of the page.
-        std::erase_if(zoneLines, [](const ZoneReadAhead& line) {
-            return !line.text || !isSureZoneLine(*line.text, line.confidence);
-        });
-        forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            if (item == 0)
-                blocks = zoneLines.empty() ? readPage(grey, layoutFound) : readPageBut(grey, zoneLines);
-            else sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
-        });
-        if (blocks && !zoneLines.empty()) blocks = withZoneLines(std::move(*blocks), zoneLines, *laidOut);
+        // The page layout is used when it was found on the frame as it is read: a frame turned level
+        // is read whole, as one page.
+        std::optional<page_layout::Page> page = std::exchange(laidOut_, std::nullopt);
+        std::vector<ZoneReadAhead> zoneLines;
+        std::optional<std::vector<layout::WordBlock>> blocks =
+            layoutFound && page ? readPage(grey, *page, zoneLines, sparse, darker)
+                                : readWholePage(grey, sparse, darker);
         if (!blocks) return std::nullopt;
 
         std::vector<layout::WordLine*> lines;
@@ -621,50 +606,94 @@ private:
         return layout::buildBlocks(*blocks, settings_.wideGap);
     }
 
+    // The page's lines read. The layout's zone-line candidates are read with the zone model, and the
+    // pieces of its other lines with the general model, the pool's instances sharing them out, the
+    // longest first; the sparse layouts, when asked for, are found in the same round. The pieces of
+    // the candidates the zone model does not take are read after them. The zone lines taken are
+    // given back. Every piece is read alone, as the general model reads it on the whole page: the
+    // reading does not depend on how many instances share the work.
+    std::vector<layout::WordBlock> readPage(const cv::Mat& grey, const page_layout::Page& page,
+                                            std::vector<ZoneReadAhead>& zoneLines,
+                                            std::vector<std::vector<SparseLine>>& sparse,
+                                            const cv::Mat& darker) {
+        zoneLines = zoneReadAheads(page);
+        std::vector<bool> candidate(page.lines.size(), false);
+        for (const auto& line : zoneLines) candidate[line.line] = true;
+        std::vector<std::vector<layout::Word>> pieceWords(page.pieces.size());
+        auto piecesWhere = [&](auto onLine) {
+            std::vector<std::size_t> which;
+            for (std::size_t piece = 0; piece < page.pieces.size(); ++piece)
+                if (onLine(page.pieces[piece].line)) which.push_back(piece);
+            return page_layout::longestFirst(page.pieces, std::move(which));
+        };
+        const std::vector<std::size_t> first =
+            piecesWhere([&](std::size_t line) { return !candidate[line]; });
+        forEach(sparse.size() + zoneLines.size() + first.size(),
+                [&](std::size_t item, TesseractRecognizer& reader) {
+                    if (item < sparse.size()) {
+                        sparse[item] = reader.sparseLayout(item == 0 ? grey : darker);
+                    } else if (item -= sparse.size(); item < zoneLines.size()) {
+                        reader.readAhead(zoneLines[item], grey);
+                    } else {
+                        const std::size_t piece = first[item - zoneLines.size()];
+                        pieceWords[piece] = reader.readPiece(page.pieces[piece], grey);
+                    }
+                });
+        // A candidate the zone model does not read as a zone line is read as the rest of the page.
+        std::erase_if(zoneLines, [](const ZoneReadAhead& line) {
+            return !line.text || !isSureZoneLine(*line.text, line.confidence);
+        });
+        std::vector<bool> zone(page.lines.size(), false);
+        for (const auto& line : zoneLines) zone[line.line] = true;
+        const std::vector<std::size_t> after =
+            piecesWhere([&](std::size_t line) { return candidate[line] && !zone[line]; });
+        forEach(after.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            pieceWords[after[item]] = reader.readPiece(page.pieces[after[item]], grey);
+        });
+
+        std::vector<layout::WordLine> lines;
+        for (const auto& line : page.lines) lines.push_back({line.box, {}, line.angle});
+        for (const auto& line : zoneLines) lines[line.line].words = {{*line.text, line.box, 100}};
+        for (std::size_t piece = 0; piece < page.pieces.size(); ++piece)
+            for (auto& word : pieceWords[piece])
+                lines[page.pieces[piece].line].words.push_back(std::move(word));
+        return page_layout::blocksOf(page, std::move(lines));
+    }
+
+    // The page's words read on the whole frame, as one page, the sparse layouts found beside it.
+    std::optional<std::vector<layout::WordBlock>> readWholePage(const cv::Mat& grey,
+                                                                std::vector<std::vector<SparseLine>>& sparse,
+                                                                const cv::Mat& darker) {
+        std::optional<std::vector<layout::WordBlock>> blocks;
+        forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            if (item > 0) {
+                sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+                return;
+            }
+            setFrame(grey, pageMode());
+            if (general_.Recognize(nullptr) == 0) blocks = readWords(general_);
+        });
+        return blocks;
+    }
+
     // The lines of the page's layout that may be zone lines, to be read with the zone model before
-    // the rest of the page; none when the layout was not found on the frame as it is read.
-    std::vector<ZoneReadAhead> zoneReadAheads(
-        const std::optional<std::vector<layout::WordLine>>& laidOut) const {
-        if (!zoneModelPresent_ || !laidOut) return {};
+    // the rest of the page.
+    std::vector<ZoneReadAhead> zoneReadAheads(const page_layout::Page& page) const {
+        if (!zoneModelPresent_) return {};
+        std::vector<layout::WordLine> lines;
+        for (const auto& line : page.lines) lines.push_back({line.box, {}, line.angle});
         std::vector<ZoneReadAhead> ahead;
-        for (const auto& line : layout::zoneLineCandidates(*laidOut)) {
+        for (const auto& candidate : layout::zoneLineCandidates(lines)) {
             if (ahead.size() == mostZoneLinesReadAhead) break;
-            ahead.push_back({line.box, line.angle, std::nullopt});
+            const auto line =
+                std::find_if(page.lines.begin(), page.lines.end(), [&](const page_layout::Line& laid) {
+                    return laid.box == candidate.box && laid.angle == candidate.angle;
+                });
+            if (line != page.lines.end())
+                ahead.push_back(
+                    {candidate.box, candidate.angle, std::size_t(line - page.lines.begin()), std::nullopt});
         }
         return ahead;
-    }
-
-    // The page's words but those of the given lines, read on the page with them blanked out.
-    std::optional<std::vector<layout::WordBlock>> readPageBut(const cv::Mat& grey,
-                                                              const std::vector<ZoneReadAhead>& lines) {
-        std::vector<Rect> boxes;
-        for (const auto& line : lines) boxes.push_back(line.box);
-        return readPage(page_lines::withLinesBlanked(grey, boxes), false);
-    }
-
-    // The page's lines with the zone lines read apart, each a block of its own, in the order of the
-    // page's layout: each line where the layout's line it lies on stands.
-    static std::vector<layout::WordBlock> withZoneLines(std::vector<layout::WordBlock> page,
-                                                        const std::vector<ZoneReadAhead>& zoneLines,
-                                                        const std::vector<layout::WordLine>& laidOut) {
-        std::vector<Rect> layoutBoxes;
-        for (const auto& line : laidOut) layoutBoxes.push_back(line.box);
-        std::vector<std::pair<std::size_t, layout::WordLine>> placed;
-        std::size_t previous = 0;  // a line on none of the layout's lines stays after the one before it
-        for (auto& block : page)
-            for (auto& line : block.lines) {
-                previous = page_lines::placeInReadingOrder(line.box, layoutBoxes).value_or(previous);
-                placed.emplace_back(previous, std::move(line));
-            }
-        for (const auto& line : zoneLines)
-            placed.emplace_back(
-                page_lines::placeInReadingOrder(line.box, layoutBoxes).value_or(layoutBoxes.size()),
-                layout::WordLine{line.box, {{*line.text, line.box, 100}}, line.angle});
-        std::stable_sort(placed.begin(), placed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<layout::WordBlock> blocks;
-        for (auto& [place, line] : placed) blocks.push_back({{std::move(line)}});
-        return blocks;
     }
 
     // A line read ahead is a zone line when the zone model is sure enough of it, it looks like a zone
@@ -678,12 +707,24 @@ private:
         if (zoneReady()) line.text = readZoneLine({line.box, {}, line.angle}, grey, &line.confidence);
     }
 
-    // The page layout's words, read on the whole frame. The frame may already be set in the
-    // recognizer with its layout found.
-    std::optional<std::vector<layout::WordBlock>> readPage(const cv::Mat& grey, bool layoutFound) {
-        if (!layoutFound) setFrame(grey, pageMode());
-        if (general_.Recognize(nullptr) != 0) return std::nullopt;
-        return readWords(general_);
+    // One piece of a line read as the general model reads it on the whole page: the model given its
+    // area alone, as one line.
+    std::vector<layout::Word> readPiece(const page_layout::Piece& piece, const cv::Mat& grey) {
+        const cv::Rect pixels(int(piece.area.x), int(piece.area.y), int(piece.area.width),
+                              int(piece.area.height));
+        picture_ = grey(pixels).clone();
+        shownFrame_ = 0;
+        setPicture(general_, picture_);
+        general_.SetPageSegMode(tesseract::PSM_RAW_LINE);
+        std::vector<layout::Word> words;
+        if (general_.Recognize(nullptr) != 0) return words;
+        for (auto& block : readWords(general_))
+            for (auto& line : block.lines)
+                for (auto& word : line.words) {
+                    word.box = page_layout::wordBoxInFrame(word.box, piece);
+                    words.push_back(std::move(word));
+                }
+        return words;
     }
 
     // Zone lines only: the layout alone finds the lines (no general recognition), and the long
@@ -708,29 +749,52 @@ private:
         general_.SetPageSegMode(mode);
         setPicture(general_, grey);
         shownFrame_ = 0;
-        laidOutLines_.reset();
+        laidOut_.reset();
     }
 
     // The boxes of the words of each line the layout of the given mode finds (no recognition).
-    // The layout of whole pages stays set in the recognizer, and its lines are kept.
+    // The layout of whole pages is kept: its lines and their pieces.
     std::vector<std::vector<Rect>> layoutWordRows(const cv::Mat& grey, tesseract::PageSegMode mode) {
         setFrame(grey, mode);
         std::vector<std::vector<Rect>> rows;
-        std::vector<layout::WordLine> lines;
+        page_layout::Page page;
+        std::vector<page_layout::LaidOutWord> lineWords;
+        float rowHeight = 0, descenders = 0, ascenders = 0;
+        auto endLine = [&] {
+            for (auto& piece : page_layout::piecesOf(lineWords, page.lines.size() - 1, rowHeight, descenders,
+                                                     grey.cols, grey.rows))
+                page.pieces.push_back(piece);
+            lineWords.clear();
+        };
         if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+            std::size_t block = 0;
             it->Begin();
             do {
                 if (holdsNoText(it->BlockType())) continue;
+                if (it->IsAtBeginningOf(tesseract::RIL_BLOCK) && !page.lines.empty()) ++block;
                 if (rows.empty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                    if (!rows.empty()) endLine();
                     rows.emplace_back();
-                    lines.push_back({boxOf(*it, tesseract::RIL_TEXTLINE), {}, baselineAngle(*it)});
+                    page.lines.push_back({boxOf(*it, tesseract::RIL_TEXTLINE), baselineAngle(*it), block});
+                    it->RowAttributes(&rowHeight, &descenders, &ascenders);
                 }
                 const Rect box = boxOf(*it, tesseract::RIL_WORD);
                 if (box.height >= minLineHeight) rows.back().push_back(box);
+                lineWords.push_back({box, wordBaseline(*it)});
             } while (it->Next(tesseract::RIL_WORD));
+            if (!rows.empty()) endLine();
         }
-        if (mode == pageMode()) laidOutLines_ = std::move(lines);
+        if (mode == pageMode()) laidOut_ = std::move(page);
         return rows;
+    }
+
+    // The baseline of the iterator's line under its word; nothing when it has none.
+    static std::optional<std::pair<page_layout::Point, page_layout::Point>> wordBaseline(
+        const tesseract::PageIterator& it) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!it.Baseline(tesseract::RIL_WORD, &x1, &y1, &x2, &y2)) return std::nullopt;
+        return std::pair{page_layout::Point{double(x1), double(y1)},
+                         page_layout::Point{double(x2), double(y2)}};
     }
 
     std::vector<layout::WordLine> layoutLines(const cv::Mat& grey) {
@@ -850,14 +914,14 @@ private:
         if (area.width < minLineHeight || area.height < minLineHeight) return std::nullopt;
         const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y),
                               static_cast<int>(area.width), static_cast<int>(area.height));
-        enlarged_ = grey(pixels).clone();
+        picture_ = grey(pixels).clone();
         shownFrame_ = 0;
         double scale = 1;
         if (const double wanted = readingHeight / box.standardized().height; wanted > 1.05) {
-            cv::resize(enlarged_, enlarged_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
+            cv::resize(picture_, picture_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
             scale = wanted;
         }
-        setPicture(general_, enlarged_);
+        setPicture(general_, picture_);
         return std::pair{
             Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
@@ -1074,7 +1138,7 @@ private:
     const RecognizerConfig::Settings settings_;
     std::mutex mutex_;
     tesseract::TessBaseAPI general_;
-    cv::Mat enlarged_;  // the picture setEnlarged set in the recognizer, kept while it is read
+    cv::Mat picture_;  // a picture cut from the frame and set in the recognizer, kept while it is read
     bool ready_ = false;
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
     bool zoneTried_ = false;
@@ -1084,8 +1148,8 @@ private:
     std::uint64_t frames_ = 0;          // frames read so far, counting the one being read
     std::uint64_t shownFrame_ =
         0;  // the frame set in the general recognizer by showFrame (0: another picture)
-    // The lines of the page layout found on the picture set in the general recognizer (none: not found).
-    std::optional<std::vector<layout::WordLine>> laidOutLines_;
+    // The page layout found on the picture set in the general recognizer (none: not found).
+    std::optional<page_layout::Page> laidOut_;
     std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up
     std::unique_ptr<RecognizerPool> pool_;                       // none for one thread
 };
