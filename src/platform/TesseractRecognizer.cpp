@@ -420,7 +420,8 @@ struct SparseLine {
     double angle = 0;
 };
 
-// A line of the page layout that may be a zone line, read with the zone model before the rest of it.
+// A line of the page layout that may be a zone line, read with the zone model beside the page's
+// pieces; its own pieces are read only when the model does not take it.
 struct ZoneReadAhead {
     Rect box;
     double angle = 0;
@@ -651,8 +652,7 @@ private:
             pieceWords[after[item]] = reader.readPiece(page.pieces[after[item]], grey);
         });
 
-        std::vector<layout::WordLine> lines;
-        for (const auto& line : page.lines) lines.push_back({line.box, {}, line.angle});
+        std::vector<layout::WordLine> lines = unreadLines(page);
         for (const auto& line : zoneLines) lines[line.line].words = {{*line.text, line.box, 100}};
         for (std::size_t piece = 0; piece < page.pieces.size(); ++piece)
             for (auto& word : pieceWords[piece])
@@ -676,14 +676,11 @@ private:
         return blocks;
     }
 
-    // The lines of the page's layout that may be zone lines, to be read with the zone model before
-    // the rest of the page.
+    // The lines of the page's layout that may be zone lines, to be read with the zone model.
     std::vector<ZoneReadAhead> zoneReadAheads(const page_layout::Page& page) const {
         if (!zoneModelPresent_) return {};
-        std::vector<layout::WordLine> lines;
-        for (const auto& line : page.lines) lines.push_back({line.box, {}, line.angle});
         std::vector<ZoneReadAhead> ahead;
-        for (const auto& candidate : layout::zoneLineCandidates(lines)) {
+        for (const auto& candidate : layout::zoneLineCandidates(unreadLines(page))) {
             if (ahead.size() == mostZoneLinesReadAhead) break;
             const auto line =
                 std::find_if(page.lines.begin(), page.lines.end(), [&](const page_layout::Line& laid) {
@@ -694,6 +691,13 @@ private:
                     {candidate.box, candidate.angle, std::size_t(line - page.lines.begin()), std::nullopt});
         }
         return ahead;
+    }
+
+    // The layout's lines, each with its box and slope and no words yet.
+    static std::vector<layout::WordLine> unreadLines(const page_layout::Page& page) {
+        std::vector<layout::WordLine> lines;
+        for (const auto& line : page.lines) lines.push_back({line.box, {}, line.angle});
+        return lines;
     }
 
     // A line read ahead is a zone line when the zone model is sure enough of it, it looks like a zone
@@ -712,9 +716,7 @@ private:
     std::vector<layout::Word> readPiece(const page_layout::Piece& piece, const cv::Mat& grey) {
         const cv::Rect pixels(int(piece.area.x), int(piece.area.y), int(piece.area.width),
                               int(piece.area.height));
-        picture_ = grey(pixels).clone();
-        shownFrame_ = 0;
-        setPicture(general_, picture_);
+        showCut(grey(pixels).clone());
         general_.SetPageSegMode(tesseract::PSM_RAW_LINE);
         std::vector<layout::Word> words;
         if (general_.Recognize(nullptr) != 0) return words;
@@ -914,14 +916,13 @@ private:
         if (area.width < minLineHeight || area.height < minLineHeight) return std::nullopt;
         const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y),
                               static_cast<int>(area.width), static_cast<int>(area.height));
-        picture_ = grey(pixels).clone();
-        shownFrame_ = 0;
+        cv::Mat cut = grey(pixels).clone();
         double scale = 1;
         if (const double wanted = readingHeight / box.standardized().height; wanted > 1.05) {
-            cv::resize(picture_, picture_, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
+            cv::resize(cut, cut, cv::Size(), wanted, wanted, cv::INTER_CUBIC);
             scale = wanted;
         }
-        setPicture(general_, picture_);
+        showCut(std::move(cut));
         return std::pair{
             Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
@@ -1126,6 +1127,13 @@ private:
             return;
         }
         pool_->run(count, [&](std::size_t item, int worker) { read(item, reader(worker)); });
+    }
+
+    // Sets a picture cut from the frame in the general recognizer, keeping it while it is read.
+    void showCut(cv::Mat cut) {
+        picture_ = std::move(cut);
+        shownFrame_ = 0;
+        setPicture(general_, picture_);
     }
 
     // Sets the frame being read in the general recognizer, unless it is set already.

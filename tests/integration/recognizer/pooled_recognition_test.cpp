@@ -1,6 +1,6 @@
 // The recognizer reads a frame's lines on a pool of instances: whatever the pool's size, it gives
 // the same lines, with the same boxes, in the same order. Small frames, so that the test also runs
-// under ThreadSanitizer. The zone lines are read ahead of the page, several at once on a pool.
+// under ThreadSanitizer. The zone lines are read with the zone model beside the page's pieces.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,8 +61,8 @@ std::vector<std::pair<A, B>> combinations(const std::vector<A>& first, const std
     return all;
 }
 
-// The page layout's zone lines are read with the zone model before the page: the frames hold a
-// zone, so that what is read ahead is compared too.
+// The page layout's zone lines are read with the zone model, not as pieces: the frames hold a
+// zone, so that what the zone model reads is compared too.
 bool holdsZoneLine(const std::vector<RecognizedBlock>& blocks) {
     for (const auto& block : blocks)
         for (const auto& line : block.lines)
