@@ -21,6 +21,7 @@
 #include "platform/PageLayout.h"
 #include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
+#include "platform/RecognizerShelf.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 #include "platform/ZoneLineCut.h"
@@ -1170,7 +1171,12 @@ std::shared_ptr<TextRecognizer> makeTesseractRecognizerWith(const RecognizerConf
 
 std::shared_ptr<TextRecognizer> makeTesseractRecognizer() {
     RecognizerConfig::shared().setupRecognizer();
-    return makeTesseractRecognizerWith(RecognizerConfig::shared().settings());
+    // The settings stay as the first set-up made them; the pool's size can change with the
+    // environment, and a recognizer is only taken again for the same size.
+    const RecognizerConfig::Settings settings = RecognizerConfig::shared().settings();
+    const int threads = RecognizerPool::configuredSize(settings.threads);
+    return RecognizerShelf::shared().take(
+        threads, [&] { return std::make_shared<TesseractRecognizer>(settings, threads); });
 }
 
 }  // namespace orvid
