@@ -423,6 +423,10 @@ struct SparseLine {
 
 // A line of the page layout that may be a zone line, read with the zone model beside the page's
 // pieces; its own pieces are read only when the model does not take it.
+// The ways a line found by the second look is read, each tried when the one before reads badly.
+enum class CandidateReading { asLine, asRawLine, enlarged };
+constexpr std::size_t readingKinds = 3;
+
 struct ZoneReadAhead {
     Rect box;
     double angle = 0;
@@ -556,20 +560,22 @@ private:
     // lines, doubtful words read again, and the short texts a second look finds. The frame's page
     // layout may be found already (layoutFound). Every reading is of one line, one
     // piece of a line or one word, and the instances of the pool share them out; the sparse layouts
-    // need nothing of the page's reading and are found beside it. Given anchors, the second look
-    // waits for the page's reading instead and is left out when that reading holds them all.
+    // need nothing of the page's reading and are found beside it. Given anchors, the second look is
+    // left out when the page's reading holds them all; its layouts then wait for that reading,
+    // unless the page is read whole on one instance while the pool's others would stand idle.
     std::optional<std::vector<RecognizedBlock>> readEverything(const cv::Mat& grey, bool layoutFound) {
         const std::uint64_t frame = ++frames_;
-        const bool secondLookAlongside = settings_.sparseText && anchors_.empty();
-        std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
-        cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
         // The page layout is used when it was found on the frame as it is read: a frame turned level
         // is read whole, as one page.
         std::optional<page_layout::Page> page = std::exchange(laidOut_, std::nullopt);
+        const bool wholePage = !layoutFound || !page;
+        const bool secondLookAlongside = settings_.sparseText && (anchors_.empty() || (wholePage && pool_));
+        std::vector<std::vector<SparseLine>> sparse(secondLookAlongside ? 2 : 0);
+        cv::Mat darker = secondLookAlongside ? darkened(grey) : cv::Mat();
         std::vector<ZoneReadAhead> zoneLines;
         std::optional<std::vector<layout::WordBlock>> blocks =
-            layoutFound && page ? readPage(grey, *page, zoneLines, sparse, darker)
-                                : readWholePage(grey, sparse, darker);
+            wholePage ? readWholePage(grey, sparse, darker)
+                      : readPage(grey, *page, zoneLines, sparse, darker);
         if (!blocks) return std::nullopt;
 
         std::vector<layout::WordLine*> lines;
@@ -585,9 +591,9 @@ private:
             }
         });
 
+        if (settings_.sparseText && !anchors_.empty() && layout::holdsEveryAnchor(*blocks, anchors_))
+            return layout::buildBlocks(*blocks, settings_.wideGap);
         if (settings_.sparseText && !secondLookAlongside) {
-            if (layout::holdsEveryAnchor(*blocks, anchors_))
-                return layout::buildBlocks(*blocks, settings_.wideGap);
             darker = darkened(grey);
             sparse.resize(2);
             forEach(sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
@@ -956,44 +962,75 @@ private:
         for (const auto& candidate : candidates) seen.push_back(candidate.box);
         for (auto& candidate : uncovered(sparse[1], seen)) candidates.push_back(candidate);
 
-        std::vector<std::optional<layout::WordLine>> readings(candidates.size());
-        forEach(candidates.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            readings[item] = reader.readCandidate(candidates[item], grey, frame);
-        });
+        // A candidate is read as a line, one that reads badly as a raw line, and a small one that
+        // still reads badly cut out and enlarged. When there are so few candidates that the pool's
+        // instances would wait between those rounds, every reading of every candidate is made in one
+        // round instead; the readings taken stay the same.
+        std::vector<std::optional<layout::WordLine>> readings(candidates.size() * readingKinds);
+        auto itemOf = [](std::size_t candidate, CandidateReading kind) {
+            return candidate * readingKinds + std::size_t(kind);
+        };
+        auto read = [&](std::size_t item, TesseractRecognizer& reader) {
+            const SparseLine& candidate = candidates[item / readingKinds];
+            const auto kind = static_cast<CandidateReading>(item % readingKinds);
+            if (kind != CandidateReading::enlarged || isSmall(candidate, grey))
+                readings[item] = reader.readCandidate(candidate, kind, grey, frame);
+        };
+        const bool allAtOnce = pool_ && 2 * candidates.size() <= std::size_t(pool_->size());
+        if (allAtOnce) {
+            forEach(readings.size(), read);
+        } else {
+            forEach(candidates.size(), [&](std::size_t candidate, TesseractRecognizer& reader) {
+                const std::size_t item = itemOf(candidate, CandidateReading::asLine);
+                read(item, reader);
+                if (readings[item] && !readsWell(*readings[item]))
+                    read(itemOf(candidate, CandidateReading::asRawLine), reader);
+            });
+        }
+
         std::vector<layout::WordLine> found;
-        std::vector<SparseLine> badlyRead;
-        for (std::size_t item = 0; item < candidates.size(); ++item) {
-            if (!readings[item]) continue;
-            if (readsWell(*readings[item])) found.push_back(std::move(*readings[item]));
-            else if (candidates[item].box.width <= grey.cols * maxEnlargedShare)
-                badlyRead.push_back(candidates[item]);
+        std::vector<std::size_t> badlyRead;
+        for (std::size_t candidate = 0; candidate < candidates.size(); ++candidate) {
+            std::optional<layout::WordLine>* line = &readings[itemOf(candidate, CandidateReading::asLine)];
+            if (!*line) continue;  // no area to read
+            // A blurred bold line with the edges of its neighbours in its area can read as nothing,
+            // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
+            if (!readsWell(**line)) line = &readings[itemOf(candidate, CandidateReading::asRawLine)];
+            if (*line && readsWell(**line)) found.push_back(std::move(**line));
+            else if (isSmall(candidates[candidate], grey)) badlyRead.push_back(candidate);
         }
         // A small line between other texts can read badly in its area on the frame even so (its
         // neighbours' edges in it): cut out tight and enlarged, it reads. Long lines are left:
         // enlarged, they cost much and read no better.
-        std::vector<layout::WordLine> enlarged(badlyRead.size());
-        forEach(badlyRead.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-            enlarged[item] = reader.readEnlarged(badlyRead[item].box, badlyRead[item].angle, grey);
-        });
-        for (auto& line : enlarged)
-            if (readsWell(line)) found.push_back(std::move(line));
+        if (!allAtOnce)
+            forEach(badlyRead.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+                read(itemOf(badlyRead[item], CandidateReading::enlarged), reader);
+            });
+        for (const std::size_t candidate : badlyRead) {
+            auto& line = readings[itemOf(candidate, CandidateReading::enlarged)];
+            if (line && readsWell(*line)) found.push_back(std::move(*line));
+        }
         return found;
     }
 
-    // A line of the sparse layout read in its area on the frame; nothing when it has no area.
-    std::optional<layout::WordLine> readCandidate(const SparseLine& candidate, const cv::Mat& grey,
-                                                  std::uint64_t frame) {
+    // A line of the sparse layout read in its area on the frame, as a line or as a raw line, or cut
+    // out and enlarged; nothing when it has no area.
+    std::optional<layout::WordLine> readCandidate(const SparseLine& candidate, CandidateReading kind,
+                                                  const cv::Mat& grey, std::uint64_t frame) {
+        if (kind == CandidateReading::enlarged) return readEnlarged(candidate.box, candidate.angle, grey);
         const Rect area = layout::zoneReadingArea(candidate.box, grey.cols, grey.rows);
         if (area.isEmpty()) return std::nullopt;
         showFrame(grey, frame);
         general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y),
                               static_cast<int>(area.width), static_cast<int>(area.height));
-        layout::WordLine line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_SINGLE_LINE);
-        // A blurred bold line with the edges of its neighbours in its area can read as nothing,
-        // or as noise, when Tesseract looks for the line in it first: read as a raw line, it reads.
-        if (!readsWell(line))
-            line = readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_RAW_LINE);
-        return line;
+        return readSetRectangle(
+            candidate.box, candidate.angle,
+            kind == CandidateReading::asLine ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_RAW_LINE);
+    }
+
+    // A line of the second look small enough to be read again enlarged.
+    static bool isSmall(const SparseLine& line, const cv::Mat& grey) {
+        return line.box.width <= grey.cols * maxEnlargedShare;
     }
 
     // The lines the sparse layout finds in the picture, with their slopes.
