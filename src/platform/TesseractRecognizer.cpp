@@ -421,12 +421,12 @@ struct SparseLine {
     double angle = 0;
 };
 
-// A line of the page layout that may be a zone line, read with the zone model beside the page's
-// pieces; its own pieces are read only when the model does not take it.
 // The ways a line found by the second look is read, each tried when the one before reads badly.
 enum class CandidateReading { asLine, asRawLine, enlarged };
-constexpr std::size_t readingKinds = 3;
+constexpr std::size_t readingKinds = std::size_t(CandidateReading::enlarged) + 1;
 
+// A line of the page layout that may be a zone line, read with the zone model beside the page's
+// pieces; its own pieces are read only when the model does not take it.
 struct ZoneReadAhead {
     Rect box;
     double angle = 0;
@@ -591,26 +591,24 @@ private:
             }
         });
 
-        if (settings_.sparseText && !anchors_.empty() && layout::holdsEveryAnchor(*blocks, anchors_))
+        if (!settings_.sparseText || (!anchors_.empty() && layout::holdsEveryAnchor(*blocks, anchors_)))
             return layout::buildBlocks(*blocks, settings_.wideGap);
-        if (settings_.sparseText && !secondLookAlongside) {
+        if (!secondLookAlongside) {
             darker = darkened(grey);
             sparse.resize(2);
             forEach(sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-                sparse[item] = reader.sparseLayout(item == 0 ? grey : darker);
+                sparse[item] = reader.sparseLayoutOf(item, grey, darker);
             });
         }
-        if (settings_.sparseText) {
-            std::vector<layout::WordLine> found =
-                findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
-            forEach(found.size(), [&](std::size_t item, TesseractRecognizer& reader) {
-                if (reader.readAgainIfZone(found[item], grey)) return;
-                layout::dropEdgeStrokes(found[item]);
-                reader.readLoneGlyphAgain(found[item], grey);
-                fitWordGapsToInk(found[item], grey);
-            });
-            for (auto& line : found) blocks->push_back({{std::move(line)}});
-        }
+        std::vector<layout::WordLine> found =
+            findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
+        forEach(found.size(), [&](std::size_t item, TesseractRecognizer& reader) {
+            if (reader.readAgainIfZone(found[item], grey)) return;
+            layout::dropEdgeStrokes(found[item]);
+            reader.readLoneGlyphAgain(found[item], grey);
+            fitWordGapsToInk(found[item], grey);
+        });
+        for (auto& line : found) blocks->push_back({{std::move(line)}});
         return layout::buildBlocks(*blocks, settings_.wideGap);
     }
 
@@ -639,7 +637,7 @@ private:
         forEach(sparse.size() + zoneLines.size() + first.size(),
                 [&](std::size_t item, TesseractRecognizer& reader) {
                     if (item < sparse.size()) {
-                        sparse[item] = reader.sparseLayout(item == 0 ? grey : darker);
+                        sparse[item] = reader.sparseLayoutOf(item, grey, darker);
                     } else if (item -= sparse.size(); item < zoneLines.size()) {
                         reader.readAhead(zoneLines[item], grey);
                     } else {
@@ -674,7 +672,7 @@ private:
         std::optional<std::vector<layout::WordBlock>> blocks;
         forEach(1 + sparse.size(), [&](std::size_t item, TesseractRecognizer& reader) {
             if (item > 0) {
-                sparse[item - 1] = reader.sparseLayout(item == 1 ? grey : darker);
+                sparse[item - 1] = reader.sparseLayoutOf(item - 1, grey, darker);
                 return;
             }
             setFrame(grey, pageMode());
@@ -1031,6 +1029,11 @@ private:
     // A line of the second look small enough to be read again enlarged.
     static bool isSmall(const SparseLine& line, const cv::Mat& grey) {
         return line.box.width <= grey.cols * maxEnlargedShare;
+    }
+
+    // The second look's sparse layout of the given number: 0 of the frame, 1 of its darkened copy.
+    std::vector<SparseLine> sparseLayoutOf(std::size_t which, const cv::Mat& grey, const cv::Mat& darker) {
+        return sparseLayout(which == 0 ? grey : darker);
     }
 
     // The lines the sparse layout finds in the picture, with their slopes.
