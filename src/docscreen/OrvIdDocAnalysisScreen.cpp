@@ -102,6 +102,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     // would be read by the previous scan's reader, or dropped by the flushes below with the gate
     // left shut. The gate's lock keeps a frame being taken from straddling the set-up.
     std::lock_guard gate(gateMutex_);
+    const bool frameInHand = !isOut_;
     isOut_ = false;
     ++scan_;  // steps of the previous scan still queued do nothing from here on
     finished_ = false;
@@ -138,7 +139,11 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     MainQueue::shared().async([weak = weakSelf()] {
         if (auto self = weak.lock()) self->framesProcessed_ = 0;
     });
-    isOut_ = true;
+    // A frame of the previous scan still in hand is dropped: the next one may come.
+    // Otherwise the session is not told: a word that answers no frame would let a frame in while
+    // the next one is being read, to be dropped at the flag.
+    if (frameInHand) reopenGate();
+    else isOut_ = true;
 }
 
 void OrvIdDocAnalysisScreen::presentScreen() { present(QSize(1280, 720)); }
@@ -230,6 +235,8 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
     configuration.queueLabel = "ocr.serial.queue";
     configuration.preset = documentCapturePreset(apiDocumentType());
     configuration.layout = FrameLayout::Upright;
+    // A file is read at the screen's pace: each frame waits until the gate opens again.
+    configuration.consumerSaysWhenReady = true;
     configuration.onFrame = [weak = weakSelf()](const Image& frame) {
         if (auto self = weak.lock()) self->captureOutput(frame);
     };
@@ -257,6 +264,17 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
 
 void OrvIdDocAnalysisScreen::stopCamera() {
     if (session_) session_->stopRunning();
+}
+
+void OrvIdDocAnalysisScreen::reopenGate() {
+    isOut_ = true;
+    // Through the main queue, which owns the session, even from there: after a turn, the word
+    // follows the switch to the next side's file that the turn posted, and never makes the
+    // previous side's file hand one more frame.
+    MainQueue::shared().async([weak = weakSelf()] {
+        auto self = weak.lock();
+        if (self && self->session_) self->session_->readyForNextFrame();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,12 +376,12 @@ void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
 
 void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {
     if (frame.empty()) {
-        isOut_ = true;
+        reopenGate();
         return;
     }
     const Image image = GraphicUtils::shared().convert(frame);
     if (operationQueue_.operationCount() > 2) {
-        isOut_ = true;
+        reopenGate();
         return;
     }
     std::chrono::milliseconds delay;
@@ -373,7 +391,10 @@ void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {
         delay = processingDelay_;
         hasDetector = faceDetector_ != nullptr;
     }
-    if (!hasDetector) return;
+    if (!hasDetector) {
+        reopenGate();  // no frame is read: the next one may come
+        return;
+    }
     isOut_ = false;
     operationQueue_.addOperation([weak = weakSelf(), image, scan, delay] {
         auto self = weak.lock();
@@ -514,7 +535,7 @@ void OrvIdDocAnalysisScreen::warnAndReopen(std::uint64_t scan) {
     ocrContext_->checkWarning();
     // The frame's last step: only now may the capture queue take the next frame or end the side.
     std::lock_guard gate(gateMutex_);
-    if (isCurrent(scan) && !finished_) isOut_ = true;
+    if (isCurrent(scan) && !finished_) reopenGate();
 }
 
 void OrvIdDocAnalysisScreen::reportProgress() {
@@ -615,7 +636,7 @@ void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {
         if (auto self = weak.lock()) self->framesProcessed_ = 0;
     });
     if (sideStarted) sideStarted(ocrContext_->process_id());
-    if (isCurrent(scan)) isOut_ = true;
+    if (isCurrent(scan)) reopenGate();
 }
 
 void OrvIdDocAnalysisScreen::doFlipAnimation() {

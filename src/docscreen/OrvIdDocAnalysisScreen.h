@@ -53,7 +53,8 @@ struct ScanObserver {
 // outcome, the drawing, the speech and the warnings run on the main queue. The ready flag
 // `isOut` lets one frame at a time through; it is set again only once the frame's last main-queue
 // step has run, so the end of a side never overlaps a frame's steps, and after the finish
-// nothing sets it until the next set-up.
+// nothing sets it until the next set-up. A file waits for it to be set again before handing its
+// next frame, so no frame of a file is dropped at the flag.
 class OrvIdDocAnalysisScreen : public OrvIdDocAnalysisVC,
                                public ViewController,
                                public OcrContextDelegate,
@@ -137,6 +138,9 @@ private:
     void finish(std::uint64_t scan);
     void flip(std::uint64_t scan);
     void stopCamera();
+    // Sets the ready flag and tells the capture session, which hands a file's next frame only then;
+    // only in answer to a frame handed to the screen.
+    void reopenGate();
     bool isCurrent(std::uint64_t scan) const { return scan_ == scan; }
     std::weak_ptr<OrvIdDocAnalysisScreen> weakSelf() { return weak_from_this(); }
     std::shared_ptr<ImageView::Feed> previewFeed() const;

@@ -18,6 +18,7 @@ struct CaptureSession::State {
     bool ended = false;
     bool frameInFlight = false;    // a frame posted to the queue and not yet handled
     bool handlerActive = false;    // a handler is running on the queue
+    bool consumerReady = true;     // the consumer's word, when it gives one, since the last frame
     std::uint64_t generation = 0;  // counts starts and stops: a reader or a delivery of an older one is void
     std::uint64_t setups = 0;      // counts set-ups: a delivery of an older one leaves the flags alone
     CaptureStatistics statistics;
@@ -101,6 +102,7 @@ CaptureSetup CaptureSession::configure(CaptureConfiguration configuration) {
         ++state_->setups;
         state_->ended = false;
         state_->frameInFlight = false;
+        state_->consumerReady = true;
         state_->handlers =
             ready ? std::make_shared<const CaptureConfiguration>(std::move(configuration)) : nullptr;
         previousQueue = std::exchange(
@@ -146,6 +148,14 @@ void CaptureSession::stopRunning() {
 bool CaptureSession::isRunning() const {
     std::lock_guard lock(state_->mutex);
     return state_->running;
+}
+
+void CaptureSession::readyForNextFrame() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->consumerReady = true;
+    }
+    state_->changed.notify_all();
 }
 
 std::shared_ptr<dispatch::SerialQueue> CaptureSession::captureQueue() const {
@@ -204,9 +214,16 @@ void CaptureSession::readFrames(const Run& run) {
 }
 
 bool CaptureSession::waitForConsumer(const Run& run) const {
+    const bool waitsForWord = run.handlers->consumerSaysWhenReady;
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return !state_->isCurrent(run.generation) || !state_->frameInFlight; });
-    return state_->isCurrent(run.generation);
+    state_->changed.wait(lock, [&] {
+        return !state_->isCurrent(run.generation) ||
+               (!state_->frameInFlight && (state_->consumerReady || !waitsForWord));
+    });
+    if (!state_->isCurrent(run.generation)) return false;
+    // The frame about to be read is the one the consumer's next word will be about.
+    state_->consumerReady = false;
+    return true;
 }
 
 bool CaptureSession::waitUntil(SteadyClock::time_point due, const Run& run) const {
@@ -227,7 +244,9 @@ void CaptureSession::post(const Run& run, Image frame) const {
                 state->handlerActive = true;
                 ++state->statistics.delivered;
             } else if (ownSetup) {
+                // Never seen by the consumer: it is still ready for a frame.
                 state->frameInFlight = false;
+                state->consumerReady = true;
             }
         }
         if (!call) {

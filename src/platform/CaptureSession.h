@@ -34,6 +34,11 @@ struct CaptureConfiguration {
     // Called once on the capture queue, after the last frame's handler, when a file's frames are
     // all handed out (or a camera stops delivering). Not called after stopRunning.
     std::function<void()> onInputEnd;
+    // A file read at the consumer's pace (speed 0) waits for the consumer's word,
+    // CaptureSession::readyForNextFrame, before each frame, besides the handler's return: a
+    // consumer that hands its frames on to queues of its own misses none of them. A camera, and a
+    // file read at a pace, drop late frames whatever this says.
+    bool consumerSaysWhenReady = false;
 };
 
 // Frames handed to the handler and frames dropped because it was still busy.
@@ -46,7 +51,8 @@ struct CaptureStatistics {
 // queue, like a platform capture session with a video-data output that discards late frames: a
 // reading thread takes the frames at the input's pace and hands one to the handler only when the
 // handler of the frame before has returned; the frames arriving meanwhile are dropped, never
-// queued (unless the source's speed is 0, which waits for the handler instead).
+// queued (unless the source's speed is 0, which waits for the handler instead, and for the
+// consumer's word when it gives one).
 //
 // configure, startRunning and stopRunning may be called from any thread, stopRunning also from
 // inside the handler. The session must not be configured again or destroyed from its own capture
@@ -73,6 +79,9 @@ public:
     void stopRunning();
     // Between startRunning and stopRunning or the end of the input.
     bool isRunning() const;
+    // The consumer is ready for the next frame (see CaptureConfiguration::consumerSaysWhenReady).
+    // Any thread. A frame handed out is waited for until this, or until the session stops.
+    void readyForNextFrame();
 
     // The capture queue of the current set-up; null when not configured or the set-up failed.
     std::shared_ptr<dispatch::SerialQueue> captureQueue() const;

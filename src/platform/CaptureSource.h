@@ -29,8 +29,9 @@ struct CaptureSource {
 
     // Files: the pace of delivery. 1 is real time (a file's own frame rate), like a camera, with
     // the frames a busy consumer misses dropped; k > 0 is k times real time, drops likewise; 0 is
-    // as fast as the consumer takes them, each frame waiting for the consumer, none dropped.
-    // A camera delivers at its own pace whatever this says.
+    // as fast as the consumer takes them, each frame waiting for the consumer (its handler's
+    // return, and its word when it says when it is ready), none dropped. A camera delivers at its
+    // own pace whatever this says.
     double speed = 1.0;
 
     static CaptureSource camera(std::string device = {}) {

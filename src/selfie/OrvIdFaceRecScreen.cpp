@@ -104,6 +104,7 @@ OrvIdFaceRecScreen::~OrvIdFaceRecScreen() {
 void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& lang,
                                    const std::string& guide) {
     ++setup_;  // steps of the previous set-up still queued do nothing from here on
+    const bool frameInHand = !isOut_;
     const SelfieSessionSetup setup =
         SelfieSessionSetup::read(lang, platform::ServiceSettings::faceMatchingUrl());
     auto result = std::make_shared<OrvIdFaceRecResult>();
@@ -129,7 +130,11 @@ void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& 
     mrequest_.flushResponse();
     ismatchingSent_ = true;
     isresponseSent_ = true;
-    isOut_ = true;
+    // A frame of the previous set-up still in hand is dropped: the next one may come.
+    // Otherwise the session is not told: a word that answers no frame would let a frame in while
+    // the next one is being judged, to be dropped at the flag.
+    if (frameInHand) reopenGate();
+    else isOut_ = true;
 }
 
 void OrvIdFaceRecScreen::presentScreen() { present(QSize(405, 720)); }
@@ -220,6 +225,8 @@ void OrvIdFaceRecScreen::startLiveVideo() {
     configuration.queueLabel = "sample buffer";
     configuration.preset = CapturePreset::IFrame960x540;
     configuration.layout = FrameLayout::SelfieBuffer;
+    // A file is read at the screen's pace: each frame waits until the gate opens again.
+    configuration.consumerSaysWhenReady = true;
     configuration.onFrame = [weak = weakSelf()](const Image& frame) {
         if (auto self = weak.lock()) self->captureOutput(frame);
     };
@@ -246,6 +253,19 @@ void OrvIdFaceRecScreen::startLiveVideo() {
 
 void OrvIdFaceRecScreen::stopCamera() {
     if (session_) session_->stopRunning();
+}
+
+void OrvIdFaceRecScreen::reopenGate() {
+    isOut_ = true;
+    // The session is the main queue's; a word that reaches a newer session does no harm.
+    if (MainQueue::shared().isMainThread()) {
+        if (session_) session_->readyForNextFrame();
+        return;
+    }
+    MainQueue::shared().async([weak = weakSelf()] {
+        auto self = weak.lock();
+        if (self && self->session_) self->session_->readyForNextFrame();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,13 +413,13 @@ void OrvIdFaceRecScreen::captureOutput(const Image& frame) {
 
 void OrvIdFaceRecScreen::takeFrame(const Image& frame, std::uint64_t setup) {
     if (frame.empty()) {
-        isOut_ = true;
+        reopenGate();
         return;
     }
     operationQueue_->cancelAllOperations();
     const Image image = GraphicUtils::shared().convert(frame);
     if (operationQueue_->operationCount() > 2) {
-        isOut_ = true;
+        reopenGate();
         return;
     }
     // The operation holds the processing queue, not the screen: the screen never ends on its thread.
@@ -463,7 +483,7 @@ void OrvIdFaceRecScreen::showFrameOutcome(const FrameOutcome& outcome) {
     if (timeOutProgress_) timeOutProgress_->setProgress(challenge_.progress());
     reportProgress(outcome.ok);
     // The frame's last step: only now may the capture queue take the next frame or change moves.
-    isOut_ = true;
+    reopenGate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -528,7 +548,7 @@ void OrvIdFaceRecScreen::presentNextMove(std::uint64_t setup) {
     operationQueue_->resume();
     reportProgress(false);
     // Last: the next frame is judged against the new move only.
-    isOut_ = true;
+    reopenGate();
 }
 
 void OrvIdFaceRecScreen::failChallenge(std::uint64_t setup, const std::string& reason) {
@@ -554,7 +574,7 @@ void OrvIdFaceRecScreen::resumeProcessingOnce() {
 // Face matching and delivery
 
 void OrvIdFaceRecScreen::awaitAnswer(std::uint64_t setup) {
-    isOut_ = true;
+    reopenGate();
     if (ismatchingSent_.exchange(false)) {
         if (auto result = faceRecData()) result->setAntispoofingStatus(true);
         operationQueue_->cancelAllOperations();

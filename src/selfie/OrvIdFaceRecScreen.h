@@ -65,7 +65,8 @@ struct SelfieObserver {
 // queue and are judged on the processing queue ("antispoofing.serial.queue"); every view change,
 // the countdown, the move changes and the deliveries run on the main queue. The ready flag
 // `isOut` lets one frame at a time through and is set again only by the frame's last main-queue
-// step, so a move change never overlaps a frame. A set-up counter makes every step of an older
+// step, so a move change never overlaps a frame; a file waits for it to be set again before handing
+// its next frame, so no frame of a file is dropped at the flag. A set-up counter makes every step of an older
 // set-up do nothing. The state machine is only touched under its own lock.
 class OrvIdFaceRecScreen : public OrvIdFaceRecVC,
                            public ViewController,
@@ -159,6 +160,9 @@ private:
     void reportProgress(bool faceWellPlaced);
     void reportMoveEnd(const SelfieMoveEnd& end);
     void stopCamera();
+    // Sets the ready flag and tells the capture session, which hands a file's next frame only then;
+    // only in answer to a frame handed to the screen.
+    void reopenGate();
     bool isCurrent(std::uint64_t setup) const { return setup_ == setup; }
     std::weak_ptr<OrvIdFaceRecScreen> weakSelf() { return weak_from_this(); }
     std::shared_ptr<ImageView::Feed> previewFeed() const;

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -360,4 +363,163 @@ TEST_F(CaptureSessionTest, TheSelfieLayoutHandsTheFrontCamerasBuffer) {
     EXPECT_LT(cv::norm(meanColour(frame, cv::Rect(0, 0, 80, 540)) - cv::Scalar(0, 0, 255, 255)),
               10);  // top → left
     EXPECT_LT(cv::norm(meanColour(frame, cv::Rect(100, 0, 860, 540)) - cv::Scalar(255, 255, 255, 255)), 10);
+}
+
+namespace {
+
+// A consumer that hands its frames on, as the screens do: the handler returns at once and the
+// word that it is ready for the next frame comes later, from a thread of its own, or never.
+class HandingOnConsumer {
+public:
+    HandingOnConsumer(CaptureSession& session, std::optional<std::chrono::milliseconds> wordAfter,
+                      std::chrono::milliseconds work = 0ms)
+        : session_(session), wordAfter_(wordAfter), work_(work), worker_([this] { giveWords(); }) {}
+    ~HandingOnConsumer() {
+        {
+            std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    CaptureConfiguration configuration() {
+        CaptureConfiguration configuration;
+        configuration.queueLabel = "ocr.serial.queue";
+        configuration.consumerSaysWhenReady = true;
+        configuration.onFrame = [this](const Image& frame) {
+            {
+                std::lock_guard lock(mutex_);
+                if (awaitingWord_) earlyFrames_++;
+                awaitingWord_ = true;
+                numbers_.push_back(frameNumber(frame));
+            }
+            changed_.notify_all();
+            if (work_ > 0ms) std::this_thread::sleep_for(work_);
+        };
+        configuration.onInputEnd = [this] {
+            std::lock_guard lock(mutex_);
+            ++ends_;
+            changed_.notify_all();
+        };
+        return configuration;
+    }
+
+    // From now on the word follows each frame after this delay (at once for a frame in hand).
+    void giveWordsAfter(std::chrono::milliseconds delay) {
+        {
+            std::lock_guard lock(mutex_);
+            wordAfter_ = delay;
+        }
+        changed_.notify_all();
+    }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, condition);
+    }
+    bool waitForEnd() {
+        return waitFor([this] { return ends_ > 0; });
+    }
+    bool waitForFrames(std::size_t count) {
+        return waitFor([&] { return numbers_.size() >= count; });
+    }
+    std::vector<int> numbers() const {
+        std::lock_guard lock(mutex_);
+        return numbers_;
+    }
+    int ends() const {
+        std::lock_guard lock(mutex_);
+        return ends_;
+    }
+    // Frames handed before the word about the one before.
+    int earlyFrames() const {
+        std::lock_guard lock(mutex_);
+        return earlyFrames_;
+    }
+
+private:
+    void giveWords() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return quitting_ || (awaitingWord_ && wordAfter_); });
+            if (quitting_) return;
+            const auto delay = *wordAfter_;
+            lock.unlock();
+            std::this_thread::sleep_for(delay);
+            lock.lock();
+            awaitingWord_ = false;
+            session_.readyForNextFrame();
+        }
+    }
+
+    CaptureSession& session_;
+    std::optional<std::chrono::milliseconds> wordAfter_;
+    std::chrono::milliseconds work_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> numbers_;
+    bool awaitingWord_ = false;
+    bool quitting_ = false;
+    int earlyFrames_ = 0;
+    int ends_ = 0;
+    std::thread worker_;
+};
+
+}  // namespace
+
+// The consumer takes longer over each frame than the clip's frame interval (45 ms against 33 ms),
+// and its handler returns at once: every frame still comes, in order, each after its word.
+TEST_F(CaptureSessionTest, AFileReadAtTheConsumersPaceWaitsForItsWordAndDropsNothing) {
+    CaptureSession session(fileAt(clip(20), 0.0));
+    HandingOnConsumer consumer(session, 45ms);
+    ASSERT_TRUE(session.configure(consumer.configuration()).ok());
+    session.startRunning();
+    ASSERT_TRUE(consumer.waitForEnd());
+    EXPECT_EQ(consumer.numbers(), countingTo(20));
+    EXPECT_EQ(consumer.earlyFrames(), 0);
+    EXPECT_EQ(session.statistics().dropped, 0u);
+    EXPECT_EQ(session.statistics().delivered, 20u);
+    EXPECT_EQ(consumer.ends(), 1);
+}
+
+// A consumer that ignores its frames for a while (a screen changing moves, or finished) never
+// says it is ready: the reader waits, a stop wakes it, and a start goes on once the word comes.
+TEST_F(CaptureSessionTest, AStopWakesAReaderWaitingForTheWordAndAStartGoesOnAfterIt) {
+    CaptureSession session(fileAt(clip(10), 0.0));
+    HandingOnConsumer consumer(session, std::nullopt);
+    ASSERT_TRUE(session.configure(consumer.configuration()).ok());
+    session.startRunning();
+    ASSERT_TRUE(consumer.waitForFrames(1));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(consumer.numbers(), countingTo(1));
+
+    auto stopped = std::async(std::launch::async, [&] { session.stopRunning(); });
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready) << "the waiting reader was not woken";
+    EXPECT_FALSE(session.isRunning());
+    EXPECT_EQ(consumer.ends(), 0);
+
+    session.startRunning();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(consumer.numbers(), countingTo(1));  // still no word about frame 0
+    consumer.giveWordsAfter(0ms);
+    ASSERT_TRUE(consumer.waitForEnd());
+    EXPECT_EQ(consumer.numbers(), countingTo(10));
+    EXPECT_EQ(consumer.earlyFrames(), 0);
+}
+
+// A file played in real time is paced by its clock, like a camera, whatever the consumer says:
+// no word comes, yet the frames go on, and those a busy handler misses are dropped.
+TEST_F(CaptureSessionTest, AFilePlayedInRealTimeIgnoresTheWordAndStillDrops) {
+    CaptureSession session(fileAt(clip(30), 1.0));
+    HandingOnConsumer consumer(session, std::nullopt, 100ms);
+    ASSERT_TRUE(session.configure(consumer.configuration()).ok());
+    session.startRunning();
+    ASSERT_TRUE(consumer.waitForEnd());
+    const auto numbers = consumer.numbers();
+    EXPECT_GE(numbers.size(), 3u);
+    EXPECT_TRUE(strictlyIncreasing(numbers));
+    const auto statistics = session.statistics();
+    EXPECT_GT(statistics.dropped, 0u);
+    EXPECT_EQ(statistics.delivered + statistics.dropped, 30u);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,6 +96,32 @@ TEST_F(DocScreenPresentation, TheCameraStopsWhenTheScreenDisappears) {
     const int settled = reader->reads();
     processEventsFor(150);
     EXPECT_EQ(reader->reads(), settled);
+}
+
+// A picture read at the screen's pace: each of its frames is read, none dropped at the gate
+// though each takes three of the picture's frame intervals, and the end of the input comes after
+// the last one.
+TEST_F(DocScreenPresentation, AFileReadAtTheScreensPaceHasEveryFrameReadThenItsEnd) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);  // never shows a document: the side goes on
+    PictureSource picture;
+    CaptureSource source = picture.source();
+    source.framesPerStill = 12;
+    source.speed = 0;
+    screen->setCaptureSource(source);
+    screen->setProcessingDelay(30ms);
+    std::atomic<int> readsAtEnd{-1};
+    ScanObserver observer;
+    observer.inputEnded = [&] { readsAtEnd = reader->reads(); };
+    screen->setObserver(observer);
+    setUpScan(kPassport);
+
+    screen->presentScreen();
+    ASSERT_TRUE(processEventsUntil([&] { return readsAtEnd >= 0; }, 10000));
+    EXPECT_EQ(readsAtEnd, 12);
+    processEventsFor(100);
+    EXPECT_EQ(reader->reads(), 12);
+    EXPECT_TRUE(screen->isOut());
 }
 
 }  // namespace

@@ -303,6 +303,10 @@ protected:
             std::lock_guard lock(mutex_);
             captureErrors_.push_back(error);
         };
+        watcher.inputEnded = [this] {
+            std::lock_guard lock(mutex_);
+            ++inputEnds_;
+        };
         screen->setObserver(std::move(watcher));
     }
 
@@ -372,6 +376,10 @@ protected:
         std::lock_guard lock(mutex_);
         return captureErrors_;
     }
+    int inputEnds() const {
+        std::lock_guard lock(mutex_);
+        return inputEnds_;
+    }
 
     TemporaryStore store;
     const std::shared_ptr<RecordingSpeechEngine> speech = std::make_shared<RecordingSpeechEngine>();
@@ -389,6 +397,7 @@ private:
     std::vector<SelfieMoveEnd> moveEnds_;
     std::vector<std::string> failureReasons_;
     std::vector<std::string> captureErrors_;
+    int inputEnds_ = 0;
     std::shared_ptr<SpeechSynthesizer> previousVoice_;
 };
 

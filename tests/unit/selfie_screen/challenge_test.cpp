@@ -117,6 +117,27 @@ TEST_F(SelfieScreenTest, IdleUserSeesThreeMovesTimeOutAfterAHundredFramesEachThe
     EXPECT_FALSE(screen->isOut());
 }
 
+// A picture file read at the screen's pace: each of its frames is judged, however much faster
+// its rate is than the screen's judging, and the end of the input comes after the last one.
+TEST_F(SelfieScreenTest, AFileReadAtTheScreensPaceHasEveryFrameJudgedThenItsEnd) {
+    TemporaryStore::selfieService("01");
+    const std::string picture = store.directory() + "/face.png";
+    ASSERT_TRUE(frame.writeFile(picture));
+    CaptureSource source = CaptureSource::fromFiles({picture});
+    source.framesPerStill = 40;
+    source.stillRate = 1000;
+    source.speed = 0;
+    screen->setCaptureSource(source);
+    setUpAndPresent();
+
+    ASSERT_TRUE(processEventsUntil([&] { return inputEnds() > 0; }, 20000));
+    drainMainQueue();
+    EXPECT_EQ(detector->calls(), 40);
+    ASSERT_FALSE(progress().empty());
+    EXPECT_EQ(progress().back().framesLeft, 60);  // open eyes all along: the blink's 100 frames run down
+    EXPECT_EQ(inputEnds(), 1);
+}
+
 TEST_F(SelfieScreenTest, TwoMovesRunOutOfMovesAfterTheSecondTimeOut) {
     TemporaryStore::selfieService("03-05");
     setUpAndPresent();
