@@ -109,7 +109,7 @@ namespace scanCommand {
 
 constexpr const char* kUsage =
     "usage: orvid scan --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--out DIR]\n"
-    "                  (--camera N | FILE...)";
+    "                  [--realtime] (--camera N | FILE...)";
 
 constexpr const char* kAbout =
     "Shows the document screen and reads a document with it, as a host application would.";
@@ -130,9 +130,13 @@ const OptionTable& scanOptions() {
              "where the side images and face photos are written (default: a new folder\n"
              "scan-N under the current directory)"},
             {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
+            {"--realtime", "",
+             "play files as a camera films: in real time, the frames the screen is busy for\n"
+             "dropped (default: every frame is read, each when the screen is ready for it)"},
             {"FILE...", "",
              "one clip of the whole document, read side after side, or one picture or clip\n"
-             "per side, shown in turn as each side is read (a picture for up to 20 seconds)"},
+             "per side, shown in turn as each side is read (a picture is read up to 60 times,\n"
+             "or with --realtime filmed for up to 20 seconds)"},
         }
             .with(serviceOptionTable());
     return table;
@@ -145,7 +149,7 @@ namespace selfieCommand {
 constexpr const char* kUsage =
     "usage: orvid selfie [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--photos DIR] [--moves "
     "01,04]\n"
-    "                    [--out DIR] (--camera N | VIDEO | IMAGES...)";
+    "                    [--out DIR] [--realtime] (--camera N | VIDEO | IMAGES...)";
 
 constexpr const char* kAbout =
     "Shows the selfie screen: the liveness challenge, then the face matching against document photos.";
@@ -168,6 +172,9 @@ const OptionTable& selfieOptions() {
              "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},
             {"--out", "DIR", "where selfie.jpg is written (default: a new folder selfie-N here)"},
             {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
+            {"--realtime", "",
+             "play files as a camera films: in real time, the frames the screen is busy for\n"
+             "dropped (default: every frame is read, each when the screen is ready for it)"},
             {"VIDEO | IMAGES", "",
              "a video of the person, upright as filmed, or pictures (each shown 3 seconds)"},
         }
@@ -181,7 +188,7 @@ namespace verifyCommand {
 
 constexpr const char* kUsage =
     "usage: orvid verify --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--moves 01,04]\n"
-    "                    [--out DIR] DOCUMENT-FILE... --selfie VIDEO";
+    "                    [--out DIR] [--realtime] DOCUMENT-FILE... --selfie VIDEO";
 
 constexpr const char* kAbout =
     R"(Verifies a person: reads the document with the document screen, then runs the selfie screen
@@ -201,6 +208,9 @@ const OptionTable& verifyOptions() {
             {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
             {"--moves", "LIST", "with --sandbox: the selfie moves it configures (see `orvid selfie --help`)"},
             {"--out", "DIR", "where the images are written (default: a new folder verify-N here)"},
+            {"--realtime", "",
+             "play files as a camera films: in real time, the frames the screen is busy for\n"
+             "dropped (default: every frame is read, each when the screen is ready for it)"},
             {"DOCUMENT-FILE", "", "one clip of the whole document, or one picture or clip per side"},
             {"--selfie", "VIDEO", "a video of the person, upright as filmed"},
         }
@@ -265,18 +275,18 @@ const std::vector<CommandInfo>& commandCatalog() {
          {readCommand::kUsage, readCommand::kAbout, readCommand::kNotes},
          readCommand::readOptions()},
         {"scan",
-         "scan --type CODE [--lang L] [--sandbox | --url URL --token T] [--out DIR] (--camera N | FILE...)"
-         "  read a document with the document screen",
+         "scan --type CODE [--lang L] [--sandbox | --url URL --token T] [--out DIR] [--realtime]"
+         " (--camera N | FILE...)  read a document with the document screen",
          {scanCommand::kUsage, scanCommand::kAbout, scanCommand::kNotes},
          scanCommand::scanOptions()},
         {"selfie",
          "selfie [--lang L] [--sandbox | --url URL --token T] [--photos DIR] [--moves 01,04] [--out DIR]"
-         " (--camera N | VIDEO | IMAGES...)  the liveness challenge and face matching",
+         " [--realtime] (--camera N | VIDEO | IMAGES...)  the liveness challenge and face matching",
          {selfieCommand::kUsage, selfieCommand::kAbout, selfieCommand::kNotes},
          selfieCommand::selfieOptions()},
         {"verify",
          "verify --type CODE [--lang L] [--sandbox | --url URL --token T] [--moves LIST] [--out DIR]"
-         " DOCUMENT-FILE... --selfie VIDEO  document then selfie, as a host runs them",
+         " [--realtime] DOCUMENT-FILE... --selfie VIDEO  document then selfie, as a host runs them",
          {verifyCommand::kUsage, verifyCommand::kAbout, verifyCommand::kNotes},
          verifyCommand::verifyOptions()},
         {"types",

@@ -9,6 +9,8 @@
 #include "orvid/OrvIdBuilder.h"
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
+#include "platform/TextRecognizer.h"
+#include "platform/face/orvFaceDetector.h"
 #include "selfie/OrvIdScreens.h"
 
 namespace orvid::cli {
@@ -18,12 +20,26 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// The capture source of one input: a camera, or one file held as a camera would film it.
+// The capture source of one input: a camera, or one file, read at the screen's pace or held as a
+// camera would film it.
 CaptureSource sourceFor(const DocumentScanRequest& request, std::size_t fileIndex) {
     if (request.camera) return CaptureSource::camera(*request.camera);
     CaptureSource source = CaptureSource::fromFiles({request.files.at(fileIndex)});
-    source.framesPerStill = 20 * 30;  // a picture is filmed for 20 s at 30 frames per second
+    if (request.realtime) {
+        source.framesPerStill = 20 * 30;  // a picture is filmed for 20 s at 30 frames per second
+    } else {
+        source.speed = 0;
+        source.framesPerStill = 60;  // about as many readings as 20 s of filming give
+    }
     return source;
+}
+
+// The models load once per process, in a second or so: loaded before the first frame, they cost
+// no frame of a clip played in real time. The recognizer let go here is kept for the first side's
+// reader. A face detector without its models leaves the holder's photo unseen, as it would anyway.
+void loadModels() {
+    orvFaceDetector::modelsReady();
+    if (const auto& make = textRecognizerFactory()) make();
 }
 
 // What the screen reports while it runs, gathered for the command.
@@ -111,6 +127,7 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
     screen->setDelegate(receiver);
     screen->setCaptureSource(sourceFor(request, 0));
     screen->setObserver(observerFor(state, request, screen));
+    loadModels();
     screen->presentScreen();
     host.runUntil([&]() -> std::optional<int> {
         std::lock_guard lock(state->mutex);

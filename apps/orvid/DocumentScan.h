@@ -12,12 +12,16 @@
 namespace orvid::cli {
 
 // What to scan and from where: a camera, one clip of the whole document, or one picture or clip
-// per side, shown in turn as each side is read (a picture for up to 20 seconds).
+// per side, shown in turn as each side is read. A file's frames are each read when the screen is
+// ready for them (a picture up to 60 times), so that a file gives the same answer on any machine;
+// `realtime` plays them as a camera films instead (a picture for up to 20 seconds), dropping the
+// frames the screen is busy for.
 struct DocumentScanRequest {
     std::string type;
     std::string lang = "fra";
     std::optional<std::string> camera;
     std::vector<std::string> files;
+    bool realtime = false;
 };
 
 struct DocumentScanOutcome {

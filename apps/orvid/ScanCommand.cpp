@@ -1,7 +1,7 @@
 // `orvid scan --type CODE [--lang fra|ara|eng] [--sandbox | --url URL --token T] [--out DIR]
-// (--camera N | FILE...)`: shows the document screen in a window (offscreen without a display) on
-// a camera, a clip of the whole document or one picture or clip per side, runs it until the
-// document is delivered, then prints the result as JSON and saves its images.
+// [--realtime] (--camera N | FILE...)`: shows the document screen in a window (offscreen without a
+// display) on a camera, a clip of the whole document or one picture or clip per side, runs it
+// until the document is delivered, then prints the result as JSON and saves its images.
 #include <iostream>
 #include <variant>
 
@@ -25,6 +25,7 @@ int runScan(const std::vector<std::string>& args) {
     request.lang = parsed->value("--lang", "fra");
     request.camera = parsed->optional("--camera");
     request.files = parsed->files;
+    request.realtime = parsed->flag("--realtime");
     if (request.type.empty()) return arguments.usageError("--type is required");
     if (const auto problem = documentTypeProblem(request.type)) return arguments.usageError(*problem);
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))

@@ -9,6 +9,7 @@
 #include "ProgressLine.h"
 #include "core/OrvIdConfigure.h"
 #include "orvid/OrvIdBuilder.h"
+#include "platform/face/orvFaceDetector.h"
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "selfie/OrvIdScreens.h"
 
@@ -37,6 +38,7 @@ CaptureSource sourceFor(const SelfieRequest& request) {
     if (request.camera) return CaptureSource::camera(*request.camera);
     CaptureSource source = CaptureSource::fromFiles(request.files);
     source.framesPerStill = 3 * 30;  // each picture is filmed for 3 s at 30 frames per second
+    if (!request.realtime) source.speed = 0;
     return source;
 }
 
@@ -138,6 +140,13 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
         refused.failure = refusals->describeSelfie(request.lang);
         refused.refused = true;
         return refused;
+    }
+    // Loaded before the first frame: a clip played in real time loses none of its first seconds
+    // to them, on any machine.
+    if (std::string problem; !orvFaceDetector::modelsReady(&problem)) {
+        SelfieOutcome failed;
+        failed.failure = "the face models could not be loaded: " + problem;
+        return failed;
     }
     auto state = std::make_shared<SelfieState>();
     auto receiver = std::make_shared<SelfieReceiver>(state);

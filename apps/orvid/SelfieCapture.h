@@ -13,13 +13,16 @@
 
 namespace orvid::cli {
 
-// Whom to film and from where: a camera, a video, or pictures (each held three seconds), with
-// the document's face photos to match the selfie against.
+// Whom to film and from where: a camera, a video, or pictures (each held three seconds, 90
+// frames), with the document's face photos to match the selfie against. A file's frames are each
+// judged when the screen is ready for them, so that a file gives the same answer on any machine;
+// `realtime` plays them as a camera films instead, dropping the frames the screen is busy for.
 struct SelfieRequest {
     std::string lang = "fra";
     std::optional<std::string> camera;
     std::vector<std::string> files;
     FacePhotoMap photos;
+    bool realtime = false;
 };
 
 struct SelfieOutcome {

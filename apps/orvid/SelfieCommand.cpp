@@ -1,5 +1,5 @@
 // `orvid selfie [--lang L] [--sandbox | --url URL --token T] [--photos DIR] [--moves 01,04]
-// [--out DIR] (--camera N | VIDEO | IMAGES...)`: shows the selfie screen (offscreen without a
+// [--out DIR] [--realtime] (--camera N | VIDEO | IMAGES...)`: shows the selfie screen (offscreen without a
 // display) on a camera or a recorded video, runs the liveness challenge and the face matching,
 // and prints the outcome as JSON.
 #include <iostream>
@@ -23,6 +23,7 @@ int runSelfie(const std::vector<std::string>& args) {
     request.lang = parsed->value("--lang", "fra");
     request.camera = parsed->optional("--camera");
     request.files = parsed->files;
+    request.realtime = parsed->flag("--realtime");
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
     std::string error;

@@ -35,6 +35,19 @@ std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
     return future.get();
 }
 
+// The library keeps the configuration it stored while the service answers with the same
+// timestamp, and the sandbox's answer keeps its timestamp whatever a control changes in it: a
+// control that changes the parameters answer gives it a timestamp of this run, so that what the
+// command asked for is stored over what an earlier run left in the Documents folder.
+nlohmann::json stampedAsNew(nlohmann::json control) {
+    const auto parameters = control.find("get_parameters");
+    if (parameters == control.end() || !parameters->is_object() || parameters->contains("timestamp"))
+        return control;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    (*parameters)["timestamp"] = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    return control;
+}
+
 }  // namespace
 
 OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
@@ -93,7 +106,8 @@ bool ServiceConnection::open(const ServiceOptions& options, std::string& error) 
             return false;
         }
         url_ = sandbox_->url("/get_parameters");
-        if (options.sandboxControl && !sandbox_->applyControl(*options.sandboxControl, problem)) {
+        if (options.sandboxControl &&
+            !sandbox_->applyControl(stampedAsNew(*options.sandboxControl), problem)) {
             error = "the sandbox refused its settings: " + problem;
             return false;
         }

@@ -18,7 +18,8 @@ struct ServiceOptions {
     std::string bundleId = "org.orvid.cli";
     int timeoutSeconds = 60;
     // With the sandbox: a control document applied before the configuration is loaded (for
-    // example the selfie moves it configures).
+    // example the selfie moves it configures). The answer it changes is always stored, whatever
+    // an earlier run stored.
     std::optional<nlohmann::json> sandboxControl;
 };
 

@@ -1,5 +1,5 @@
 // `orvid verify --type CODE [--lang L] [--sandbox | --url URL --token T] [--moves LIST] [--out DIR]
-// DOCUMENT-FILES... --selfie VIDEO`: the whole road a host runs: the document screen on the
+// [--realtime] DOCUMENT-FILES... --selfie VIDEO`: the whole road a host runs: the document screen on the
 // document's files, then the selfie screen on the video with the document's face photos.
 #include <iostream>
 
@@ -23,6 +23,7 @@ int runVerify(const std::vector<std::string>& args) {
     document.type = parsed->value("--type");
     document.lang = parsed->value("--lang", "fra");
     document.files = parsed->files;
+    document.realtime = parsed->flag("--realtime");
     if (document.type.empty()) return arguments.usageError("--type is required");
     if (const auto problem = documentTypeProblem(document.type)) return arguments.usageError(*problem);
     if (!parsed->optional("--selfie")) return arguments.usageError("--selfie VIDEO is required");
@@ -31,6 +32,7 @@ int runVerify(const std::vector<std::string>& args) {
     SelfieRequest selfie;
     selfie.lang = document.lang;
     selfie.files = {*parsed->optional("--selfie")};
+    selfie.realtime = document.realtime;
     if (const auto problem = inputProblem(std::nullopt, selfie.files, selfie.lang))
         return arguments.usageError(*problem);
     std::string error;

@@ -43,9 +43,9 @@ const std::vector<CommandOptions>& allCommands() {
         {"faces", {"--selfie"}},
         {"ocr", {"--blocks"}},
         {"read", {"--type", "--lang", "--url", "--token", "--images", "--step"}},
-        {"scan", withService({"--type", "--lang", "--out", "--camera"})},
-        {"selfie", withService({"--lang", "--photos", "--moves", "--out", "--camera"})},
-        {"verify", withService({"--type", "--lang", "--moves", "--out", "--selfie"})},
+        {"scan", withService({"--type", "--lang", "--out", "--camera", "--realtime"})},
+        {"selfie", withService({"--lang", "--photos", "--moves", "--out", "--camera", "--realtime"})},
+        {"verify", withService({"--type", "--lang", "--moves", "--out", "--selfie", "--realtime"})},
         {"types", {}},
     };
     return commands;
