@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #ifdef __FAST_MATH__
 #error "the liveness arithmetic relies on IEEE infinities and NaN: build without -ffast-math"
@@ -15,11 +16,21 @@ namespace {
 
 constexpr float kMinimumShareInGuide = 0.85f;
 constexpr double kInitialBestAngle = 10.0;
-constexpr double kFrontalLimit = 10.0;      // a smile counts below it
-constexpr double kBlinkLimit = 15.0;        // closed eyes count below it
-constexpr double kPositiveArmLimit = 70.0;  // the positive side arms beyond it...
-constexpr double kNegativeArmLimit = 15.0;  // ...the negative side beyond this one
-constexpr double kTurnFinishLimit = 8.0;    // both sides finish below it
+constexpr double kFrontalLimit = 10.0;    // a smile counts below it
+constexpr double kBlinkLimit = 15.0;      // closed eyes count below it
+constexpr double kTurnFinishLimit = 8.0;  // both sides finish below it
+
+// R for a mouth `offset` eye distances off the middle of the eyes, towards the right eye
+// (positive) or the left one (negative), on a face turned level. R divides by the mouth's
+// distance to the right eye, so the same offset reads larger on the positive side.
+constexpr double turnMeasureFor(double offset) { return 100 * offset / (0.5 - offset); }
+
+// A turn arms once the mouth lies this far off the middle of the eyes. Real head turns of 15 to
+// 30 degrees move it 0.075 to 0.19 eye distances each way, a frontal face or a photograph turned in
+// its own plane rests within about 0.05.
+constexpr double kArmingOffset = 0.07;
+constexpr double kPositiveArmLimit = turnMeasureFor(kArmingOffset);    // about 16.3
+constexpr double kNegativeArmLimit = -turnMeasureFor(-kArmingOffset);  // about 12.3
 
 double area(const Rect& rect) { return rect.width * rect.height; }
 
@@ -37,11 +48,35 @@ faceAntispoofingProcess::faceAntispoofingProcess(std::unique_ptr<orvFaceDetector
     : faceDetector_(detector ? std::move(detector) : std::make_unique<orvFaceDetector>()) {}
 
 double faceAntispoofingProcess::faceRotation(const FaceFeature& Face) {
-    const double left = Face.leftEyePosition.y;
-    const double right = Face.rightEyePosition.y;
-    const double mouth = Face.mouthPosition.y;
+    const FaceFeature level = turnedLevel(Face);
+    const double left = level.leftEyePosition.y;
+    const double right = level.rightEyePosition.y;
+    const double mouth = level.mouthPosition.y;
     if (left == right) return 0;
     return 100 * ((right + std::fabs(right - left) / 2) - mouth) / std::fabs(mouth - right);
+}
+
+FaceFeature faceAntispoofingProcess::turnedLevel(const FaceFeature& face) {
+    if (!face.hasFaceAngle || face.faceAngle == 0 || !std::isfinite(face.faceAngle)) return face;
+    // The roll is measured in the upright scene, whose rightward axis is the buffer's downward
+    // one: a level eye line runs along the buffer's y axis. Each point is turned about the middle
+    // of the eyes onto the axes of the eye line (e, from the right eye to the left) and of its
+    // normal (n).
+    const double angle = face.faceAngle * std::numbers::pi / 180;
+    const double ex = -std::sin(angle), ey = std::cos(angle);
+    const double nx = std::cos(angle), ny = std::sin(angle);
+    const FacePoint centre{(face.leftEyePosition.x + face.rightEyePosition.x) / 2,
+                           (face.leftEyePosition.y + face.rightEyePosition.y) / 2};
+    const auto level = [&](const FacePoint& p) {
+        const double dx = p.x - centre.x, dy = p.y - centre.y;
+        return FacePoint{centre.x + dx * nx + dy * ny, centre.y + dx * ex + dy * ey};
+    };
+    FaceFeature turned = face;
+    turned.leftEyePosition = level(face.leftEyePosition);
+    turned.rightEyePosition = level(face.rightEyePosition);
+    turned.mouthPosition = level(face.mouthPosition);
+    turned.faceAngle = 0;
+    return turned;
 }
 
 Rect faceAntispoofingProcess::guideRegion(double width, double height) {

@@ -48,8 +48,14 @@ public:
 
     // The signed head-turn measure from the y coordinates of the eyes and the mouth: 0 for level
     // eyes, else 100 * ((E.y + |E.y - L.y| / 2) - M.y) / |M.y - E.y| (E right eye, L left eye,
-    // M mouth). Infinite, or not a number, when the mouth is level with the right eye.
+    // M mouth). Infinite, or not a number, when the mouth is level with the right eye. The
+    // positions are first turned level by the face's roll (turnedLevel), so that a head or a
+    // photograph leaning sideways reads as frontal and only a turn moves the mouth off the middle
+    // of the eyes.
     static double faceRotation(const FaceFeature& Face);
+    // The face with its eyes and mouth turned about the middle of the eyes by its roll, as if it
+    // did not lean; a face without a roll is returned as it is.
+    static FaceFeature turnedLevel(const FaceFeature& face);
     // The central band a face must mostly lie in: x from m to width - m with m = 0.2 * the longer
     // side, over the shorter side's length from y = 0 (coordinates of the reflected face
     // rectangle, origin top-left).

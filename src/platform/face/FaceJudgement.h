@@ -10,9 +10,10 @@ namespace orvid {
 // 0.16 and less.
 inline constexpr double closedEyeAspectRatio = 0.17;
 
-// A mouth whose smile score is above this smiles. Neutral mouths measured up to 0.05, clear
-// smiles from 0.083; a closed-lip half smile (0.05) stays below.
-inline constexpr double smilingScore = 0.075;
+// A mouth whose smile score is above this smiles. Neutral photographs measured up to 0.02 and
+// people speaking on video up to 0.106 (a mouth widened and opened on a vowel), clear smiles from
+// 0.137; a closed-lip half smile (0.01) and a smile with barely lifted corners (0.05) stay below.
+inline constexpr double smilingScore = 0.125;
 
 // False for a ratio that is not a number (an eye whose corners coincide).
 bool eyeLooksClosed(double eyeAspectRatio);

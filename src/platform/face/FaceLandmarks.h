@@ -22,6 +22,8 @@ struct FaceLandmarks {
     static constexpr int rightMouthCorner = 54;
     static constexpr int upperLipTop = 51;
     static constexpr int lowerLipBottom = 57;
+    static constexpr int innerUpperLipMiddle = 62;
+    static constexpr int innerLowerLipMiddle = 66;
 
     Rect box;  // the detector's face box
     std::array<FacePoint, count> points{};

@@ -65,8 +65,11 @@ double smileScore(const FaceLandmarks& face) {
     const auto& p = face.points;
     const FacePoint& leftCorner = p[FaceLandmarks::leftMouthCorner];
     const FacePoint& rightCorner = p[FaceLandmarks::rightMouthCorner];
+    // The middle of the mouth's opening, not of the outer lips: the lower lip is the thicker one
+    // and drops with the jaw, so a mouth opened to speak would lift the outer lips' middle below
+    // its corners as a smile does.
     const double lipsMiddle =
-        (down(p[FaceLandmarks::upperLipTop]) + down(p[FaceLandmarks::lowerLipBottom])) / 2;
+        (down(p[FaceLandmarks::innerUpperLipMiddle]) + down(p[FaceLandmarks::innerLowerLipMiddle])) / 2;
     const double cornerLift = lipsMiddle - (down(leftCorner) + down(rightCorner)) / 2;
     const double width = along(rightCorner) - along(leftCorner);
     return (cornerLift + (width - neutralMouthWidth * eyeDistance) / 2) / eyeDistance;

@@ -21,8 +21,9 @@ double eyeAspectRatio(const FaceLandmarks& face, int firstPoint);
 double rollDegrees(const FacePoint& leftEye, const FacePoint& rightEye);
 
 // How much the mouth smiles, in eye distances: the lift of the mouth corners above the middle of
-// the lips plus half of the mouth's widening beyond 0.8 eye distances, both measured along the
-// eye line. Near 0 for a neutral mouth, above 0.1 for a clear smile; 0 when the eyes coincide.
+// the mouth's opening (between the inner lips) plus half of the mouth's widening beyond 0.8 eye
+// distances, both measured along the eye line. Near 0 for a neutral mouth, above 0.13 for a clear
+// smile; 0 when the eyes coincide.
 double smileScore(const FaceLandmarks& face);
 
 }  // namespace orvid

@@ -66,9 +66,10 @@ TEST(FaceMeasures, SmileScoreReadsTheCornersAndWidthAlongTheEyeLine) {
     };
     const Case cases[] = {
         {"neutral", {}, 0, false},
-        {"corners lifted", {.cornerLift = 0.1}, 0.1, true},
-        {"widened", {.mouthWidth = 1.0}, 0.1, true},
+        {"corners lifted", {.cornerLift = 0.15}, 0.15, true},
+        {"widened", {.mouthWidth = 1.1}, 0.15, true},
         {"half smile", {.mouthWidth = 0.84, .cornerLift = 0.03}, 0.05, false},
+        {"widened and lifted a little, as on a vowel", {.mouthWidth = 0.9, .cornerLift = 0.05}, 0.1, false},
         {"corners down", {.cornerLift = -0.05}, -0.05, false},
         {"smile on a rolled face", {.mouthWidth = 0.9, .cornerLift = 0.1, .rollDegrees = 25}, 0.15, true},
         {"smile on a small face", {.eyeDistance = 30, .mouthWidth = 0.9, .cornerLift = 0.1}, 0.15, true},

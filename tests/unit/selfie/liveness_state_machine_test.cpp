@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "../face/SyntheticFace.h"
+#include "platform/face/FaceFeatureBuilder.h"
 #include "selfie/faceAntispoofingProcess.h"
 
 using namespace orvid;
@@ -133,6 +135,34 @@ TEST(LivenessTurnMeasure, FollowsTheEyesAndMouthHeights) {
     EXPECT_TRUE(std::isnan(faceAntispoofingProcess::faceRotation(faceWithUndefinedTurn())));
 }
 
+// The selfie call's report of a face whose mouth lies `mouthShift` eye distances off the middle of
+// its eyes (towards the picture's right), leaning `roll` degrees in the picture's plane.
+FaceFeature selfieFace(double mouthShift, double roll) {
+    const auto marks = orvid::testing::syntheticFace(
+        {.centreX = 270, .centreY = 400, .mouthShift = mouthShift, .rollDegrees = roll});
+    return faceFeatureFrom(marks, ImageOrientation::leftMirrored, 540, 960);
+}
+
+TEST(LivenessTurnMeasure, AFaceLeaningInThePictureReadsAsTheSameFaceHeldLevel) {
+    for (const double shift : {0.0, 0.1, -0.1}) {
+        const double level = faceAntispoofingProcess::faceRotation(selfieFace(shift, 0));
+        for (const double roll : {-20.0, -8.0, 8.0, 20.0}) {
+            FaceFeature leaning = selfieFace(shift, roll);
+            ASSERT_TRUE(leaning.hasFaceAngle);
+            EXPECT_NEAR(std::abs(leaning.faceAngle), std::abs(roll), 1e-3);
+            EXPECT_NEAR(faceAntispoofingProcess::faceRotation(leaning), level, 1e-6) << shift << " " << roll;
+            // Read along the buffer's axes alone, the lean would look like a turn.
+            leaning.hasFaceAngle = false;
+            EXPECT_GT(std::abs(faceAntispoofingProcess::faceRotation(leaning) - level), 10)
+                << shift << " " << roll;
+        }
+    }
+    // The mouth off towards the right eye (the picture's right) reads positive, and further per
+    // eye distance than towards the left eye.
+    EXPECT_NEAR(faceAntispoofingProcess::faceRotation(selfieFace(0.1, 15)), 25, 1e-6);
+    EXPECT_NEAR(faceAntispoofingProcess::faceRotation(selfieFace(-0.1, 15)), -100.0 / 6, 1e-6);
+}
+
 TEST(LivenessTurnMeasure, HasPositionFlagsAreNotConsulted) {
     FaceFeature face = faceWith(300, 200, 260);
     face.hasLeftEyePosition = face.hasRightEyePosition = face.hasMouthPosition = false;
@@ -214,12 +244,14 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
         {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
         {{80, -5}, 0, 0, 0, 1, 0},         // straight to the other side finishes and arms nothing
         {{-20, -5}, 0, 1, 1, 0, 0},
-        {{-16, 3}, 0, 0, 0, 0, 1},       // a positive finish does not end a
-                                         // negative turn
-        {{70, 5}, 0, 0, 0, 0, 0},        // the positive side arms beyond 70 only
-        {{60, -15, -5}, 0, 0, 0, 0, 0},  // and the negative side beyond 15 only
-        {{80, 8}, 0, 0, 0, 1, 0},        // both finish below 8
-        {{80, 0}, 0, 0, 0, 1, 0},        // R = 0 finishes neither side
+        {{-16, 3}, 0, 0, 0, 0, 1},  // a positive finish does not end a
+                                    // negative turn
+        {{16, 5}, 0, 0, 0, 0, 0},   // the positive side arms beyond 16.3 only
+        {{17, 5}, 1, 0, 1, 0, 0},
+        {{-12, -5}, 0, 0, 0, 0, 0},  // and the negative side beyond 12.3 only: the same
+        {{-13, -5}, 0, 1, 1, 0, 0},  // mouth offset, 0.07 eye distances, either way
+        {{80, 8}, 0, 0, 0, 1, 0},    // both finish below 8
+        {{80, 0}, 0, 0, 0, 1, 0},    // R = 0 finishes neither side
         {{-20, 0}, 0, 0, 0, 0, 1},
         {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0},
         {{80, -20, 5, -5}, 1, 1, 2, 0, 0},

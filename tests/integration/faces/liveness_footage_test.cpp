@@ -1,0 +1,182 @@
+// The liveness moves judged on real footage (tests/data/faces/video, attributions in the README
+// there) through the real face detector, every frame in order as a file is played to the selfie
+// screen: a frame without one well-placed face resets the machine, as the screen does. Real people
+// who blink, turn or smile pass their move; people speaking do not smile; photographs held still
+// or leaning in their own plane pass no blink and no turn.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ImageCv.h"
+#include "platform/SelfieBuffer.h"
+#include "selfie/faceAntispoofingProcess.h"
+
+namespace {
+
+using namespace orvid;
+
+const std::string facesFolder = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
+const std::vector<std::string> moveCodes = {"01", "02", "03", "04", "05"};
+
+// What the machine made of a run of frames: the moves it reported done at any frame (the screen
+// asks before every frame), its blink count at the end, and how many frames it accepted.
+struct Judgement {
+    std::set<std::string> done;
+    int blinks = 0;
+    int smiles = 0;
+    int frames = 0;
+    int accepted = 0;
+};
+
+// Feeds upright frames to one machine as the selfie screen does.
+class ChallengeRun {
+public:
+    void show(const cv::Mat& upright) {
+        const Image buffer = SelfieBuffer::fromUpright(upright);
+        bool ok = false;
+        machine_.faceImageDidReady(buffer,
+                                   [&](const std::vector<FaceFeature>&, bool accepted) { ok = accepted; });
+        if (!ok) machine_.flush();
+        ++judgement_.frames;
+        judgement_.accepted += ok;
+        for (const auto& move : moveCodes)
+            if (machine_.didMoveDone(move)) judgement_.done.insert(move);
+        judgement_.blinks = machine_.moveCounter().at("01");
+        judgement_.smiles = std::max(judgement_.smiles, machine_.moveCounter().at("03"));
+    }
+    const Judgement& judgement() const { return judgement_; }
+
+private:
+    faceAntispoofingProcess machine_;
+    Judgement judgement_;
+};
+
+// How a clip is brought before the selfie camera.
+struct Filming {
+    bool upsideDown = false;  // Debian's OpenCV hands this video upside down once it applied its rotation
+    int rowsBelow = 0;        // rows of the frame's bottom edge repeated below it: a studio clip that
+                              // shows the face low in its frame, filmed as a selfie centres it
+};
+
+// Frames first..last (excluded) of a clip, as the selfie camera's buffer frames them (the centred
+// portrait part of each upright frame).
+Judgement judgeClip(const std::string& file, int first, int last, Filming filming = {}) {
+    cv::VideoCapture video(facesFolder + file);
+    EXPECT_TRUE(video.isOpened()) << file;
+    ChallengeRun run;
+    cv::Mat frame;
+    for (int index = 0; index < last && video.read(frame); ++index) {
+        if (index < first) continue;
+        if (filming.upsideDown) cv::rotate(frame, frame, cv::ROTATE_180);
+        if (filming.rowsBelow > 0)
+            cv::copyMakeBorder(frame, frame, 0, filming.rowsBelow, 0, 0, cv::BORDER_REPLICATE);
+        run.show(frame);
+    }
+    return run.judgement();
+}
+
+// The speech corpus films faces in the lower half of a 360x288 frame.
+const Filming studio{.rowsBelow = 100};
+
+std::string describe(const Judgement& j) {
+    std::string moves;
+    for (const auto& move : j.done) moves += move + " ";
+    return "done: " + moves + "blinks " + std::to_string(j.blinks) + ", accepted " +
+           std::to_string(j.accepted) + " of " + std::to_string(j.frames);
+}
+
+TEST(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
+    struct Case {
+        int first, last;
+        std::set<std::string> done;
+        const char* what;
+        Filming filming = {};
+    };
+    // head-turns.mp4: one man at a webcam, 25 frames a second; from frame 600 to 800 he sits low
+    // in its frame.
+    const Filming low{.rowsBelow = 60};
+    const Case cases[] = {
+        {470, 560, {"02", "04", "05"}, "to his right, about 25 degrees, back, then to his left and back"},
+        {640, 690, {"02", "05"}, "a small turn to his right, about 15 degrees, and back", low},
+        {686, 730, {"02", "04"}, "a small turn to his left and back", low},
+        {725, 780, {"02", "05"}, "to his right, about 20 degrees, and back", low},
+        {940, 1012, {"02", "04", "05"}, "to his right, about 30 degrees, back, then to his left and back"},
+    };
+    for (const Case& c : cases) {
+        const Judgement j = judgeClip("video/head-turns.mp4", c.first, c.last, c.filming);
+        std::set<std::string> turns;
+        for (const auto& move : j.done)
+            if (move != "01" && move != "03") turns.insert(move);
+        EXPECT_EQ(turns, c.done) << c.what << " (" << c.first << ".." << c.last << "): " << describe(j);
+    }
+}
+
+TEST(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
+    // The man of head-turns.mp4 blinks at frames 640 and 774, between small turns; he sits low in
+    // the webcam's frame there.
+    const Judgement twice = judgeClip("video/head-turns.mp4", 600, 800, {.rowsBelow = 60});
+    EXPECT_EQ(twice.blinks, 2) << describe(twice);
+    EXPECT_TRUE(twice.done.count("01")) << describe(twice);
+    // A woman speaking blinks once (frames 35-41) and closes her eyes as the clip ends.
+    const Judgement once = judgeClip("video/talkers/lrwp9a.mpg", 0, 100, studio);
+    EXPECT_EQ(once.blinks, 1) << describe(once);
+    EXPECT_FALSE(once.done.count("01")) << describe(once);
+    // Turning the head narrows the eyes on the screen without a blink.
+    const Judgement turning = judgeClip("video/head-turns.mp4", 470, 560);
+    EXPECT_EQ(turning.blinks, 0) << describe(turning);
+}
+
+TEST(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
+    for (const char* clip : {"lbbc2a", "lrwp9a", "lwbsza", "sbia1a", "swiz3n"}) {
+        const Judgement j = judgeClip(std::string("video/talkers/") + clip + ".mpg", 0, 100, studio);
+        EXPECT_GT(j.accepted, 60) << clip << ": " << describe(j);
+        EXPECT_EQ(j.smiles, 0) << clip << ": " << describe(j);
+        EXPECT_FALSE(j.done.count("03")) << clip << ": " << describe(j);
+    }
+}
+
+TEST(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
+    // new_face_video-90.mp4, frames 50-70: a woman laughing into a hand-held camera.
+    const Judgement j = judgeClip("video/new_face_video-90.mp4", 50, 70, {.upsideDown = true});
+    EXPECT_TRUE(j.done.count("03")) << describe(j);
+}
+
+// A photograph shown to the camera: held still, then leaning up to 20 degrees each way in its
+// own plane, as a hand tilts a print.
+Judgement judgePhotograph(const std::string& file) {
+    const cv::Mat photo = toMat(Image::fromFile(file)).clone();
+    EXPECT_FALSE(photo.empty()) << file;
+    ChallengeRun run;
+    std::vector<double> angles(10, 0.0);
+    for (double a = 2; a <= 20; a += 2) angles.push_back(a);
+    for (double a = 18; a >= -20; a -= 2) angles.push_back(a);
+    for (double a = -18; a <= 0; a += 2) angles.push_back(a);
+    for (double angle : angles) {
+        cv::Mat leaning;
+        const cv::Mat turn =
+            cv::getRotationMatrix2D(cv::Point2f(photo.cols / 2.f, photo.rows / 2.f), angle, 1.0);
+        cv::warpAffine(photo, leaning, turn, photo.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        run.show(leaning);
+    }
+    return run.judgement();
+}
+
+TEST(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoBlinkAndNoTurn) {
+    for (const char* photo :
+         {"001_03.jpg", "001_08.jpg", "004_03.jpg", "005_03.jpg", "006_03.jpg", "006_08.jpg", "025_03.jpg",
+          "042_03.jpg", "042_08.jpg", "lisa2.jpg", "Paul.jpeg"}) {
+        const Judgement j = judgePhotograph(facesFolder + photo);
+        EXPECT_GT(j.accepted, j.frames * 3 / 4) << photo << ": " << describe(j);
+        for (const char* move : {"01", "02", "04", "05"})
+            EXPECT_FALSE(j.done.count(move)) << photo << " passed " << move << ": " << describe(j);
+    }
+}
+
+}  // namespace
