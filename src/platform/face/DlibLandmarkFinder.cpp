@@ -4,13 +4,16 @@
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 #include "platform/Console.h"
+#include "platform/face/FaceTracker.h"
 #include "platform/face/LandmarkPlacement.h"
 
 namespace orvid {
@@ -24,27 +27,66 @@ constexpr const char* debianModelPath = "/usr/share/dlib/shape_predictor_68_face
 // next. What is found below 0.5 must also be confirmed by its landmarks (LandmarkPlacement).
 constexpr double weakestFind = -0.2;
 
-// A picture the searches can read: 8-bit grey or BGR (an alpha channel is dropped).
-cv::Mat searchablePicture(const Image& picture) {
-    const cv::Mat view(picture.height(), picture.width(), CV_8UC(picture.channels()),
-                       const_cast<std::uint8_t*>(picture.data()));
-    if (picture.channels() != 4) return view;
-    cv::Mat bgr;
-    cv::cvtColor(view, bgr, cv::COLOR_BGRA2BGR);
-    return bgr;
+// A read-only view of the picture's pixels (grey, BGR or BGRA).
+cv::Mat viewOf(const Image& picture) {
+    return cv::Mat(picture.height(), picture.width(), CV_8UC(picture.channels()),
+                   const_cast<std::uint8_t*>(picture.data()));
 }
 
-// The grey copy of the picture the detector scans, at the search's size: one gradient per pixel
-// instead of three colours' is a fifth quicker, and finds the same faces.
-cv::Mat searchCopy(const cv::Mat& picture, int width, int height) {
-    cv::Mat grey = picture;
-    if (picture.channels() == 3) cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    if (width == picture.cols && height == picture.rows) return grey;
+// The grey copy of a part of the picture that the detector scans, at the search's size: one
+// gradient per pixel instead of three colours' is a fifth quicker, and finds the same faces.
+cv::Mat searchCopy(const cv::Mat& part, int width, int height) {
+    cv::Mat grey = part;
+    if (part.channels() == 4) cv::cvtColor(part, grey, cv::COLOR_BGRA2GRAY);
+    if (part.channels() == 3) cv::cvtColor(part, grey, cv::COLOR_BGR2GRAY);
+    if (width == part.cols && height == part.rows) return grey;
     cv::Mat resized;
     cv::resize(grey, resized, cv::Size(width, height), 0, 0,
-               width < picture.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+               width < part.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
     return resized;
 }
+
+// The grey the landmark model reads a colour pixel as: the plain mean of its three colours,
+// rounded down. Predicting on it gives exactly the landmarks of the colour picture, sooner.
+cv::Mat modelGrey(const cv::Mat& part) {
+    if (part.channels() == 1) return part.clone();
+    cv::Mat grey(part.rows, part.cols, CV_8UC1);
+    const int step = part.channels();
+    for (int y = 0; y < part.rows; ++y) {
+        const std::uint8_t* from = part.ptr<std::uint8_t>(y);
+        std::uint8_t* to = grey.ptr<std::uint8_t>(y);
+        for (int x = 0; x < part.cols; ++x, from += step) to[x] = (unsigned(from[0]) + from[1] + from[2]) / 3;
+    }
+    return grey;
+}
+
+// The part of the picture around one found face that its landmark predictions read, in the
+// model's grey, and its mirror image. The model samples pixels within the face and just around
+// it; a margin of a box's width on every side keeps every sample it takes, so the predictions
+// are those on the whole picture without copying or mirroring the whole picture.
+struct FacePatch {
+    cv::Mat grey;
+    cv::Mat mirror;
+    int left = 0;        // the patch's left edge in the picture
+    int top = 0;         // and its top edge (the mirror's too)
+    int mirrorLeft = 0;  // the mirrored patch's left edge in the mirrored picture
+
+    FacePatch(const cv::Mat& picture, const Rect& box) {
+        const Rect face = box.standardized();
+        const double margin = std::max(face.width, face.height);
+        const Rect around =
+            Rect{face.x - margin, face.y - margin, face.width + 2 * margin, face.height + 2 * margin}
+                .integral()
+                .intersection({0, 0, double(picture.cols), double(picture.rows)})
+                .value_or(Rect{});
+        left = static_cast<int>(around.x);
+        top = static_cast<int>(around.y);
+        mirrorLeft = picture.cols - left - static_cast<int>(around.width);
+        grey = modelGrey(
+            picture(cv::Rect(left, top, static_cast<int>(around.width), static_cast<int>(around.height))));
+        cv::flip(grey, mirror, 1);
+    }
+};
 
 class DlibLandmarkFinder : public FaceLandmarkFinder {
 public:
@@ -55,18 +97,33 @@ public:
     }
 
     std::vector<FaceLandmarks> find(const Image& upright, double searchScale) override {
+        return search(upright, Rect{0, 0, double(upright.width()), double(upright.height())}, searchScale,
+                      {});
+    }
+
+    std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double searchScale,
+                                          const Rect& followed) override {
+        return search(upright, area, searchScale, followed);
+    }
+
+private:
+    std::vector<FaceLandmarks> search(const Image& upright, const Rect& area, double searchScale,
+                                      const std::optional<Rect>& followed) {
         if (!ready(nullptr)) {
             std::call_once(reported_,
                            [this] { consoleLog("face detector: " + problem_ + "; no face will be found"); });
             return {};
         }
         if (upright.empty() || !(searchScale > 0)) return {};
-        const cv::Mat picture = searchablePicture(upright);
-        return picture.channels() == 1 ? findIn<unsigned char>(picture, searchScale)
-                                       : findIn<dlib::bgr_pixel>(picture, searchScale);
+        const auto searched =
+            area.integral().intersection({0, 0, double(upright.width()), double(upright.height())});
+        if (!searched) return {};
+        return findIn(viewOf(upright),
+                      cv::Rect(static_cast<int>(searched->x), static_cast<int>(searched->y),
+                               static_cast<int>(searched->width), static_cast<int>(searched->height)),
+                      searchScale, followed);
     }
 
-private:
     void load() {
         const std::string path = faceLandmarkModelPath();
         std::error_code error;
@@ -85,47 +142,49 @@ private:
         }
     }
 
-    template <typename Pixel>
-    std::vector<FaceLandmarks> findIn(const cv::Mat& picture, double searchScale) {
-        const int searchWidth = static_cast<int>(std::lround(picture.cols * searchScale));
-        const int searchHeight = static_cast<int>(std::lround(picture.rows * searchScale));
+    std::vector<FaceLandmarks> findIn(const cv::Mat& picture, const cv::Rect& area, double searchScale,
+                                      const std::optional<Rect>& followed) {
+        const int searchWidth = static_cast<int>(std::lround(area.width * searchScale));
+        const int searchHeight = static_cast<int>(std::lround(area.height * searchScale));
         if (searchWidth < smallestSearchedFace / 2 || searchHeight < smallestSearchedFace / 2) return {};
-        const cv::Mat searched = searchCopy(picture, searchWidth, searchHeight);
+        const cv::Mat searched = searchCopy(picture(area), searchWidth, searchHeight);
         std::vector<dlib::rect_detection> found;
         {
             // The detector keeps its scan buffers between calls: one search at a time.
             std::lock_guard lock(detectorMutex_);
             detector_(dlib::cv_image<unsigned char>(searched), found, weakestFind);
         }
-        if (found.empty()) return {};
-
-        cv::Mat mirror;
-        cv::flip(picture, mirror, 1);
-        const dlib::cv_image<Pixel> onPicture(picture), onMirror(mirror);
-        const LandmarkPlacement placement{picture.cols,
-                                          [&](const Rect& box) { return predict(onPicture, box); },
-                                          [&](const Rect& box) { return predict(onMirror, box); }};
-        const double toPicture = double(picture.cols) / searchWidth;
+        const double toPicture = double(area.width) / searchWidth;
         std::vector<FaceLandmarks> faces;
         for (const auto& detection : found) {
             const dlib::rectangle& box = detection.rect;
-            const Rect onPictureBox{box.left() * toPicture, box.top() * toPicture, box.width() * toPicture,
-                                    box.height() * toPicture};
-            if (auto face = placement.place(onPictureBox, detection.detection_confidence))
-                faces.push_back(*face);
+            Rect onPicture{area.x + box.left() * toPicture, area.y + box.top() * toPicture,
+                           box.width() * toPicture, box.height() * toPicture};
+            if (followed && FaceTracker::overlap(onPicture, *followed) >= FaceTracker::stillOverlap)
+                onPicture = *followed;
+            if (auto face = place(picture, onPicture, detection.detection_confidence)) faces.push_back(*face);
         }
         return faces;
     }
 
-    template <typename Pixel>
-    FaceLandmarks predict(const dlib::cv_image<Pixel>& image, const Rect& box) const {
-        const dlib::rectangle area(std::lround(box.minX()), std::lround(box.minY()),
-                                   std::lround(box.maxX()) - 1, std::lround(box.maxY()) - 1);
-        const dlib::full_object_detection shape = predictor_(image, area);
+    std::optional<FaceLandmarks> place(const cv::Mat& picture, const Rect& box, double confidence) const {
+        const FacePatch patch(picture, box);
+        const LandmarkPlacement placement{
+            picture.cols, [&](const Rect& at) { return predict(patch.grey, patch.left, patch.top, at); },
+            [&](const Rect& at) { return predict(patch.mirror, patch.mirrorLeft, patch.top, at); }};
+        return placement.place(box, confidence);
+    }
+
+    // The landmarks in a box of the picture, predicted on a patch of it whose top left corner is
+    // at (left, top) of the picture.
+    FaceLandmarks predict(const cv::Mat& patch, int left, int top, const Rect& box) const {
+        const dlib::rectangle area(std::lround(box.minX()) - left, std::lround(box.minY()) - top,
+                                   std::lround(box.maxX()) - 1 - left, std::lround(box.maxY()) - 1 - top);
+        const dlib::full_object_detection shape = predictor_(dlib::cv_image<unsigned char>(patch), area);
         FaceLandmarks face;
         face.box = box;
         for (int i = 0; i < FaceLandmarks::count; ++i)
-            face.points[i] = {double(shape.part(i).x()), double(shape.part(i).y())};
+            face.points[i] = {double(shape.part(i).x() + left), double(shape.part(i).y() + top)};
         return face;
     }
 

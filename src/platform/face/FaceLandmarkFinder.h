@@ -22,6 +22,14 @@ public:
     // `searchScale` (below 1 is faster but misses small faces); the boxes and landmarks are placed
     // on the picture itself, in its pixels.
     virtual std::vector<FaceLandmarks> find(const Image& upright, double searchScale) = 0;
+
+    // The faces within `area` of the picture (a followed face's surroundings), searched on a copy
+    // of that area scaled by `searchScale`; boxes and landmarks in the picture's pixels. A face
+    // found nearly where the `followed` box was keeps that box, so that the landmarks of a face
+    // that keeps still do not follow the search grid's jitter. This default searches the whole
+    // picture and keeps the faces whose box centre lies in the area.
+    virtual std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double searchScale,
+                                                  const Rect& followed);
 };
 
 // Side, in pixels of the searched copy, of the smallest face the search finds.

@@ -71,19 +71,44 @@ std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrie
 }
 
 std::vector<FaceLandmarks> orvFaceDetector::findFaces(const Image& upright, bool selfie) {
-    if (upright.empty()) return {};
-    try {
-        const double scale = searchScaleFor(upright.width(), upright.height(),
-                                            selfie ? selfieSmallestFace : documentSmallestFace);
-        auto faces = finder_->find(upright, scale);
-        // Small faces are looked for on an enlarged copy, where a large, weakly marked face
-        // (turned away, blurred) can score lower than on the picture itself.
-        if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
-        return faces;
-    } catch (const std::exception& error) {
-        consoleLog(std::string("face detector: detection failed: ") + error.what());
+    if (upright.empty()) {
+        if (selfie) selfieFaces_.forget();
         return {};
     }
+    try {
+        return selfie ? findSelfieFaces(upright) : searchWhole(upright, documentSmallestFace);
+    } catch (const std::exception& error) {
+        consoleLog(std::string("face detector: detection failed: ") + error.what());
+        if (selfie) selfieFaces_.forget();
+        return {};
+    }
+}
+
+// Around the followed face when there is one; the whole frame when there is none, or when it was
+// not found there (it moved far, or left).
+std::vector<FaceLandmarks> orvFaceDetector::findSelfieFaces(const Image& upright) {
+    std::vector<FaceLandmarks> faces;
+    bool whole = false;
+    const double wholeScale = searchScaleFor(upright.width(), upright.height(), selfieSmallestFace);
+    if (const auto near = selfieFaces_.nextSearch(upright.width(), upright.height(), wholeScale))
+        faces = finder_->findWithin(upright, near->area, near->scale, near->followed);
+    if (faces.empty()) {
+        faces = searchWhole(upright, selfieSmallestFace);
+        whole = true;
+    }
+    std::vector<Rect> boxes;
+    for (const auto& face : faces) boxes.push_back(face.box);
+    selfieFaces_.searched(boxes, whole, upright.width(), upright.height());
+    return faces;
+}
+
+std::vector<FaceLandmarks> orvFaceDetector::searchWhole(const Image& upright, double smallestFace) {
+    const double scale = searchScaleFor(upright.width(), upright.height(), smallestFace);
+    auto faces = finder_->find(upright, scale);
+    // Small faces are looked for on an enlarged copy, where a large, weakly marked face
+    // (turned away, blurred) can score lower than on the picture itself.
+    if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
+    return faces;
 }
 
 // A face of a selfie stream is judged against the person's own level; any other alone.

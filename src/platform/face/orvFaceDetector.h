@@ -9,6 +9,7 @@
 #include "platform/face/EyeOpennessTracker.h"
 #include "platform/face/FaceFeature.h"
 #include "platform/face/FaceLandmarks.h"
+#include "platform/face/FaceTracker.h"
 #include "platform/face/ImageOrientation.h"
 
 namespace orvid {
@@ -38,8 +39,10 @@ public:
     // skips the detection and answers an empty list at once.
     virtual void recognize(const Image& image, bool isFace, const Completion& completion);
     // Selfie frames: a landscape buffer of a portrait scene (orientation 5), smiles classified.
-    // Successive calls are taken for a stream: the eyes of a lone face that stays where it was are
-    // judged against that person's own recent open-eye level (EyeOpennessTracker).
+    // Successive calls are taken for a stream: a lone face is looked for around where it was and
+    // the whole frame is searched every few frames (FaceTracker); the eyes of a lone face that
+    // stays where it was are judged against that person's own recent open-eye level
+    // (EyeOpennessTracker).
     virtual void recognize(const Image& image, const Completion& completion);
 
     // Loads the process's models now; false, with the reason, when they cannot be used (every
@@ -56,11 +59,14 @@ public:
 private:
     std::vector<FaceFeature> describe(const Image& image, ImageOrientation orientation, bool selfie);
     std::vector<FaceLandmarks> findFaces(const Image& upright, bool selfie);
+    std::vector<FaceLandmarks> findSelfieFaces(const Image& upright);
+    std::vector<FaceLandmarks> searchWhole(const Image& upright, double smallestFace);
     void judgeEyes(FaceFeature& feature, const FaceLandmarks& face, bool followed);
 
     std::shared_ptr<FaceLandmarkFinder> finder_;
     std::mutex callMutex_;
     EyeOpennessTracker selfieEyes_;
+    FaceTracker selfieFaces_;
 };
 
 }  // namespace orvid

@@ -2,12 +2,14 @@
 // answers come back in the buffer's coordinates, and which judgements each call makes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "SyntheticFace.h"
 #include "platform/face/FaceLandmarkFinder.h"
 #include "platform/face/FaceMeasures.h"
+#include "platform/face/FaceTracker.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace {
@@ -19,6 +21,7 @@ using orvid::testing::syntheticFace;
 struct Search {
     int width, height;
     double scale;
+    std::optional<Rect> area;  // a search near a followed face
 };
 
 // Answers every search with the faces scripted for it (the last script repeats), and records
@@ -31,12 +34,21 @@ public:
 
     bool ready(std::string*) override { return true; }
     std::vector<FaceLandmarks> find(const Image& upright, double scale) override {
-        searches.push_back({upright.width(), upright.height(), scale});
+        return answer({upright.width(), upright.height(), scale, std::nullopt});
+    }
+    std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double scale,
+                                          const Rect&) override {
+        return answer({upright.width(), upright.height(), scale, area});
+    }
+
+private:
+    std::vector<FaceLandmarks> answer(const Search& search) {
+        searches.push_back(search);
         if (failing) throw std::runtime_error("out of memory");
         if (answers.empty()) return {};
-        const auto answer = answers.front();
+        const auto next = answers.front();
         if (answers.size() > 1) answers.erase(answers.begin());
-        return answer;
+        return next;
     }
 };
 
@@ -229,12 +241,65 @@ TEST(FaceDetector, AFrameWithoutAFaceInterruptsTheStream) {
     FaceShape halfShut = wideOpen;
     halfShut.eyeRatio = 0.2;
     auto finder = std::make_shared<ScriptedFinder>();
-    finder->answers = {{syntheticFace(wideOpen)}, {syntheticFace(wideOpen)}, {}, {syntheticFace(halfShut)}};
+    // The third frame has no face, neither near the followed one nor anywhere else.
+    finder->answers = {
+        {syntheticFace(wideOpen)}, {syntheticFace(wideOpen)}, {}, {}, {syntheticFace(halfShut)}};
     orvFaceDetector detector(finder);
     for (int i = 0; i < 3; ++i) selfieCall(detector, frame(960, 540));
     const Answer answer = selfieCall(detector, frame(960, 540));
     ASSERT_EQ(answer.faces.size(), 1u);
     EXPECT_FALSE(answer.faces[0].leftEyeClosed);
+}
+
+// After a lone face, the stream's next frames are searched near it, and the whole frame again
+// every few frames; several faces are not followed; documents are always searched whole.
+TEST(FaceDetector, TheSelfieStreamSearchesNearALoneFaceAndTheWholeFrameEveryFewFrames) {
+    auto finder = std::make_shared<ScriptedFinder>();
+    const FaceLandmarks face = syntheticFace({.centreX = 270, .centreY = 400, .eyeDistance = 120});
+    finder->answers = {{face}};
+    orvFaceDetector detector(finder);
+    const int calls = FaceTracker::wholeSearchEvery + 2;
+    for (int i = 0; i < calls; ++i) ASSERT_EQ(selfieCall(detector, frame(960, 540)).faces.size(), 1u);
+    ASSERT_EQ(finder->searches.size(), std::size_t(calls));
+    for (int i = 0; i < calls; ++i) {
+        const bool whole = i % FaceTracker::wholeSearchEvery == 0;
+        EXPECT_EQ(!finder->searches[i].area, whole) << i;
+        if (!whole) {
+            EXPECT_TRUE(finder->searches[i].area->contains(face.box.midX(), face.box.midY()));
+        }
+    }
+
+    finder->searches.clear();
+    finder->answers = {{face, syntheticFace({.centreX = 100, .eyeDistance = 60})}};
+    for (int i = 0; i < 3; ++i) selfieCall(detector, frame(960, 540));
+    EXPECT_FALSE(finder->searches.back().area);
+
+    finder->searches.clear();
+    finder->answers = {{face}};
+    for (int i = 0; i < 3; ++i) documentCall(detector, frame(960, 540));
+    for (const auto& search : finder->searches) EXPECT_FALSE(search.area);
+}
+
+// A face not found near where it was is looked for in the whole frame in the same call: found
+// when it moved, and nothing reported at once when it left.
+TEST(FaceDetector, AFaceMissingNearItsPlaceIsLookedForInTheWholeFrameInTheSameCall) {
+    const FaceLandmarks face = syntheticFace({.centreX = 270, .centreY = 400, .eyeDistance = 120});
+    const FaceLandmarks moved = syntheticFace({.centreX = 270, .centreY = 800, .eyeDistance = 120});
+    struct Case {
+        const char* what;
+        std::vector<FaceLandmarks> inWholeFrame;
+    };
+    for (const Case& c : {Case{"moved", {moved}}, Case{"left", {}}}) {
+        auto finder = std::make_shared<ScriptedFinder>();
+        finder->answers = {{face}, {}, c.inWholeFrame};
+        orvFaceDetector detector(finder);
+        selfieCall(detector, frame(960, 540));
+        const Answer answer = selfieCall(detector, frame(960, 540));
+        ASSERT_EQ(finder->searches.size(), 3u) << c.what;
+        EXPECT_TRUE(finder->searches[1].area) << c.what;
+        EXPECT_FALSE(finder->searches[2].area) << c.what;
+        EXPECT_EQ(answer.faces.size(), c.inWholeFrame.size()) << c.what;
+    }
 }
 
 TEST(FaceDetector, UnusableFramesAndFailuresAnswerAnEmptyListOnce) {
