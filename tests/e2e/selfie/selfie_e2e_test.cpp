@@ -1,20 +1,16 @@
 // The selfie screen as a host runs it: offscreen, with the real face detector, on clips cut from a
-// real hand-held selfie video (tests/data/faces/video/new_face_video-90.mp4), configured by and
-// sending its face matching to the sandbox service over loopback.
+// real webcam recording (tests/data/faces/video/head-turns.mp4, 25 frames a second: one man turning
+// his head either way, labelled in tests/data/faces/README.md), configured by and sending its face
+// matching to the sandbox service over loopback.
 //
-// What the detector and the liveness machine make of the video (frames counted from 0, turned
-// upright, each brought into the 960x540 selfie buffer, the machine reset after every rejected
-// frame as the screen does):
-// - 114-118, the man in the helmet turns his head back from his own left: R -18.8 at 114 arms the
-//   left turn, 116 (R -9.5, eyes open) records a frontal face, 117 (R -5.5) ends the turn, which
-//   passes "04" and "02". 112-113 lie 77 % in the guide band and 119-120 83 %: both rejected.
-// - 121-131, the same man blinks: eyes closed 121-124, open again from 125 (R 1.7, frontal). It is
-//   the one blink of the video inside a run of accepted frames. A blink move needs two, and no
-//   run holds two: the woman blinking at 34-38 and 40-42 leans her head (R -20 to -28, and blinks
-//   only count below 15) and her eyes read closed at 24-33 and open at 34-36; the woman blinking
-//   at 200-204 lies 32 to 45 % in the band; at 250-254 the eyes close at 252-253 and 254 is
-//   rejected. The blink clip therefore shows 121-131 twice: the man's one real blink, seen twice.
-// - "05" never passes: its turn must go beyond R 70, and no accepted frame does (67.0 at 233).
+// What the detector and the liveness machine make of it (frames counted from 0, each brought into
+// the 960x540 selfie buffer, the machine reset after every rejected frame as the screen does):
+// - 478-485 frontal; he turns to his own right (R beyond 16.3 from 488, about 49 at 500) and back
+//   (R 2.1 at 517): "05" and "02". Then to his own left (R -15.8 at 520, about -22 at 527) and
+//   back (R -2.2 at 544): "04".
+// - He blinks at 640-643 and at 774-776, 130 frames apart: more than a move's 100 frames. The blink
+//   clip puts 630-650 and 766-784 one after the other: his two real blinks. He sits low in the
+//   webcam's frame there, so those frames are filmed with 60 more rows below.
 // The clips are the frames themselves as PNG pictures, one frame each, at the video's rate slowed
 // ten times: the same pixels as above, and time enough for every frame to be judged.
 #include <gtest/gtest.h>
@@ -54,15 +50,13 @@ constexpr double kClipSpeed = 0.0025;
 constexpr bool kInstrumented = false;
 constexpr double kClipSpeed = 0.1;
 #endif
-constexpr double kVideoRate = 29.97;
+constexpr double kVideoRate = 25;
 constexpr int kTimeoutMs = kInstrumented ? 900000 : 180000;
 constexpr int kAfterInputEndMs = 5000;  // the last frames' judging and the matching answer
 
 const std::string kMatchingPath = "/compare_multi_doc_vs_selfie";
 
-std::string videoPath() {
-    return std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/video/new_face_video-90.mp4";
-}
+std::string videoPath() { return std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/video/head-turns.mp4"; }
 
 bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
@@ -74,19 +68,36 @@ bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-// The video's first frames, upright, read once for the whole program.
-const std::vector<cv::Mat>& videoFrames() {
-    static const std::vector<cv::Mat> frames = [] {
-        std::vector<cv::Mat> read;
+// Frames of the clips below, and the photo frame.
+constexpr int kLastFrameUsed = 800;
+// From here on the man sits low in the webcam's frame: filmed with 60 more rows below, as a selfie
+// camera would centre him.
+constexpr int kFirstLowFrame = 600;
+
+// The video's frames up to kLastFrameUsed, upright, read once for the whole program and kept
+// as PNG-encoded bytes (the decoded frames would take a few hundred megabytes).
+const std::vector<std::vector<std::uint8_t>>& encodedFrames() {
+    static const std::vector<std::vector<std::uint8_t>> frames = [] {
+        std::vector<std::vector<std::uint8_t>> read;
         CaptureSetup setup;
         auto source =
             FrameSource::open(CaptureSource::fromFiles({videoPath()}), CapturePreset::IFrame960x540, setup);
         if (!source) return read;
-        for (cv::Mat frame = source->next(); !frame.empty() && read.size() < 200; frame = source->next())
-            read.push_back(frame.clone());
+        for (cv::Mat frame = source->next(); !frame.empty() && read.size() <= kLastFrameUsed;
+             frame = source->next()) {
+            if (static_cast<int>(read.size()) >= kFirstLowFrame)
+                cv::copyMakeBorder(frame, frame, 0, 60, 0, 0, cv::BORDER_REPLICATE);
+            read.emplace_back();
+            cv::imencode(".png", frame, read.back());
+        }
         return read;
     }();
     return frames;
+}
+
+cv::Mat videoFrame(int index) {
+    if (index < 0 || index >= static_cast<int>(encodedFrames().size())) return {};
+    return cv::imdecode(encodedFrames()[index], cv::IMREAD_COLOR);
 }
 
 std::vector<int> range(int first, int last) {
@@ -104,8 +115,8 @@ public:
         int number = 0;
         for (const int frame : frames) {
             const std::string path = (folder_.path() / (std::to_string(number++) + ".png")).string();
-            if (frame >= static_cast<int>(videoFrames().size()) || !cv::imwrite(path, videoFrames()[frame]))
-                return;
+            const cv::Mat picture = videoFrame(frame);
+            if (picture.empty() || !cv::imwrite(path, picture)) return;
             files_.push_back(path);
         }
         complete_ = true;
@@ -126,9 +137,9 @@ private:
     bool complete_ = false;
 };
 
-// The document photo: the man's face cut from a frame outside the clips (133).
+// The document photo: the man's face cut from a frame outside the clips (300).
 FacePhotoMap documentPhoto() {
-    const cv::Mat face = videoFrames().at(133)(cv::Rect(140, 60, 300, 340)).clone();
+    const cv::Mat face = videoFrame(300)(cv::Rect(120, 40, 170, 220)).clone();
     return {{"front", {orvIdFacePhoto(fromMat(face), 80)}}};
 }
 
@@ -170,7 +181,8 @@ protected:
         test::offscreenApp();
         CoreFixture::SetUp();
         QtMainQueue::bind();
-        ASSERT_FALSE(videoFrames().empty()) << "cannot read " << videoPath();
+        ASSERT_GT(encodedFrames().size(), static_cast<std::size_t>(kLastFrameUsed))
+            << "cannot read " << videoPath();
         // Loaded now, not on the clip's first frame: the frames behind it would go unjudged.
         std::string problem;
         ASSERT_TRUE(orvFaceDetector::modelsReady(&problem)) << problem;
@@ -276,20 +288,21 @@ TEST_P(MoveOnRealVideo, PassesAndIsMatched) {
     EXPECT_TRUE(parts.count("doc_1_1")) << "the document photo";
 }
 
+std::vector<int> joined(std::vector<int> first, const std::vector<int>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    ManInTheHelmet, MoveOnRealVideo,
+    ManAtAWebcam, MoveOnRealVideo,
     ::testing::Values(
-        // From 108 (no face) to 122: the turn back at 114-117, the pass seen on the next frame.
-        PassingCase{"TurnLeftAndBack", "04", range(108, 122)},
-        PassingCase{"TurnEitherWayAndBack", "02", range(108, 122)},
-        // 121-131 twice: closed 121-124, open 125-131, closed again, open again.
-        PassingCase{"BlinkShownTwice", "01",
-                    [] {
-                        auto frames = range(121, 131);
-                        const auto again = range(121, 128);
-                        frames.insert(frames.end(), again.begin(), again.end());
-                        return frames;
-                    }()}),
+        // Frontal, a turn to his own right and back at 486-517, the pass seen on the next frame.
+        PassingCase{"TurnRightAndBack", "05", range(478, 520)},
+        // Frontal at 512-519, a turn to his own left and back at 520-544.
+        PassingCase{"TurnLeftAndBack", "04", range(512, 548)},
+        PassingCase{"TurnEitherWayAndBack", "02", range(512, 548)},
+        // His two real blinks, 640-643 and 774-776, one after the other.
+        PassingCase{"BlinkTwice", "01", joined(range(630, 650), range(766, 784))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A printed photo held before the camera: one frame of the man, frontal and well placed, held for
@@ -297,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
     if (kInstrumented) GTEST_SKIP() << "300 judged frames take about 45 minutes in an instrumented build";
     configureMoves({"01", "04", "05"}, 3);
-    const Clip photo({130});
+    const Clip photo({480});
     ASSERT_TRUE(photo.complete());
     CaptureSource held = photo.source();
     held.framesPerStill = 100000;  // far longer than three presentations take

@@ -1,12 +1,10 @@
 // `orvid verify` as a user runs it: the program in a child process, configured by and sending to
 // the sandbox service over loopback, on a two-sided Moroccan identity card made by docgen and a
-// selfie cut from the real hand-held video (tests/data/faces/video/new_face_video-90.mp4).
+// selfie cut from a real webcam recording (tests/data/faces/video/head-turns.mp4).
 //
-// The holder's photo on the card is frame 133 of that video, turned upright: the man in the helmet,
-// frontal, eyes open. The selfie is frames 108-131 of the same video, where he turns his head back
-// from his own left at 114-117 (the "04" move, see tests/e2e/selfie), written losslessly at a
-// twentieth of the video's rate so that every frame is judged, as the selfie screen's own
-// end-to-end test plays them.
+// The holder's photo on the card is frame 300 of that recording: the man, frontal, eyes open. The
+// selfie is frames 512-548, where he turns his head to his own left and back at 520-544 (the "04"
+// move, see tests/e2e/selfie), written losslessly at a slow rate.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,11 +37,11 @@ constexpr double kSelfieRate = 1.5;
 #endif
 constexpr auto kCommandTimeLimit = std::chrono::seconds(kInstrumented ? 1400 : 600);
 
-constexpr int kHolderFrame = 133;
-constexpr int kFirstSelfieFrame = 108;
-constexpr int kLastSelfieFrame = 131;
-// The man's face in the upright 640x480 frame, in the proportions of the card's photo box.
-const cv::Rect kHolderFace(100, 20, 320, 411);
+constexpr int kHolderFrame = 300;
+constexpr int kFirstSelfieFrame = 512;
+constexpr int kLastSelfieFrame = 548;
+// The man's face in the upright 400x300 frame, in the proportions of the card's photo box.
+const cv::Rect kHolderFace(125, 40, 170, 218);
 const std::string kMove = "04";
 const std::string kMatchingPath = "/compare_multi_doc_vs_selfie";
 
@@ -65,13 +63,17 @@ bool writeJson(const fs::path& path, const json& value) {
 std::vector<cv::Mat> videoFrames(int count) {
     std::vector<cv::Mat> frames;
     CaptureSetup setup;
-    auto source = FrameSource::open(
-        CaptureSource::fromFiles({inSource("tests/data/faces/video/new_face_video-90.mp4")}),
-        CapturePreset::IFrame960x540, setup);
+    auto source =
+        FrameSource::open(CaptureSource::fromFiles({inSource("tests/data/faces/video/head-turns.mp4")}),
+                          CapturePreset::IFrame960x540, setup);
     if (!source) return frames;
+    // Only the frames used are kept: the others stay empty.
+    const auto used = [](int index) {
+        return index == kHolderFrame || (index >= kFirstSelfieFrame && index <= kLastSelfieFrame);
+    };
     for (cv::Mat frame = source->next(); !frame.empty() && static_cast<int>(frames.size()) < count;
          frame = source->next())
-        frames.push_back(frame.clone());
+        frames.push_back(used(static_cast<int>(frames.size())) ? frame.clone() : cv::Mat());
     return frames;
 }
 

@@ -22,6 +22,21 @@ namespace {
 
 using namespace orvid;
 
+#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
+// An instrumented debug build takes seconds to judge a frame; these are about 1,400 frames. The
+// machine's logic is tested there with its own unit tests, the detector on single photographs.
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
+class LivenessOnRealFootage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kInstrumented) GTEST_SKIP() << "about 1,400 real frames take hours in an instrumented build";
+    }
+};
+
 const std::string facesFolder = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
 const std::vector<std::string> moveCodes = {"01", "02", "03", "04", "05"};
 
@@ -92,7 +107,7 @@ std::string describe(const Judgement& j) {
            std::to_string(j.accepted) + " of " + std::to_string(j.frames);
 }
 
-TEST(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
+TEST_F(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
     struct Case {
         int first, last;
         std::set<std::string> done;
@@ -118,7 +133,7 @@ TEST(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
     }
 }
 
-TEST(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
+TEST_F(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
     // The man of head-turns.mp4 blinks at frames 640 and 774, between small turns; he sits low in
     // the webcam's frame there.
     const Judgement twice = judgeClip("video/head-turns.mp4", 600, 800, {.rowsBelow = 60});
@@ -133,7 +148,7 @@ TEST(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
     EXPECT_EQ(turning.blinks, 0) << describe(turning);
 }
 
-TEST(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
+TEST_F(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
     for (const char* clip : {"lbbc2a", "lrwp9a", "lwbsza", "sbia1a", "swiz3n"}) {
         const Judgement j = judgeClip(std::string("video/talkers/") + clip + ".mpg", 0, 100, studio);
         EXPECT_GT(j.accepted, 60) << clip << ": " << describe(j);
@@ -142,7 +157,7 @@ TEST(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
     }
 }
 
-TEST(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
+TEST_F(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
     // new_face_video-90.mp4, frames 50-70: a woman laughing into a hand-held camera.
     const Judgement j = judgeClip("video/new_face_video-90.mp4", 50, 70, {.upsideDown = true});
     EXPECT_TRUE(j.done.count("03")) << describe(j);
@@ -168,7 +183,7 @@ Judgement judgePhotograph(const std::string& file) {
     return run.judgement();
 }
 
-TEST(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoBlinkAndNoTurn) {
+TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoBlinkAndNoTurn) {
     for (const char* photo :
          {"001_03.jpg", "001_08.jpg", "004_03.jpg", "005_03.jpg", "006_03.jpg", "006_08.jpg", "025_03.jpg",
           "042_03.jpg", "042_08.jpg", "lisa2.jpg", "Paul.jpeg"}) {
