@@ -1,5 +1,6 @@
 #include "core/OrvIdConf.h"
 
+#include "core/BoundedJson.h"
 #include "core/ParametersAnswer.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdParams.h"
@@ -72,7 +73,7 @@ void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::strin
         completion(false, std::nullopt, OrvIdError(kRequestFailed));
         return;
     }
-    const json answer = json::parse(body, nullptr, false);
+    const json answer = parseBoundedJson(body);
     if (answer.is_discarded() || !answer.is_object()) return fail(kNotUnderstood);
 
     const std::string* code = textMember(answer, "status_code");

@@ -1,5 +1,7 @@
 #include "core/dataUtils.h"
 
+#include "core/BoundedJson.h"
+
 namespace orvid {
 
 dataUtils& dataUtils::shared() {
@@ -13,7 +15,7 @@ std::string dataUtils::json2string(const nlohmann::json& json) const {
 }
 
 nlohmann::json dataUtils::string2json(const std::string& jsonString) const {
-    nlohmann::json parsed = nlohmann::json::parse(jsonString, nullptr, false);
+    nlohmann::json parsed = parseBoundedJson(jsonString);
     if (parsed.is_discarded() || !parsed.is_object()) return nlohmann::json::object();
     return parsed;
 }

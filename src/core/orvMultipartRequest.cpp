@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/BoundedJson.h"
 #include "core/MultipartBody.h"
 #include "platform/DeviceInfo.h"
 #include "platform/HttpClient.h"
@@ -49,7 +50,7 @@ nlohmann::json orvMultipartRequest::answerFor(const http::Response& response) {
     const std::string& body = response.body;
     if (body.empty()) return errorAnswer("999", kNoResponseLabel);
     // The HTTP status is not judged: a JSON object is the service's answer whatever the status.
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json parsed = parseBoundedJson(body);
     if (parsed.is_discarded() || !parsed.is_object()) return errorAnswer("998", kNotUnderstoodLabel);
     return parsed;
 }

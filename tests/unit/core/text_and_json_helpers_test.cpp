@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/BoundedJson.h"
 #include "core/OrvIdConfigure.h"
 #include "core/TextHelpers.h"
 #include "core/dataUtils.h"
@@ -113,4 +114,31 @@ TEST(DataUtils, invalidUtf8OrNonFiniteNumbersDoNotThrow) {
     EXPECT_NO_THROW(text = dataUtils::shared().json2string(object));
     EXPECT_TRUE(dataUtils::shared().string2json(text).is_object());
     EXPECT_EQ(dataUtils::shared().string2json("{\"bad\":\"\xFF\"}"), json::object());
+}
+
+// Text of `levels` arrays nested in one another, the innermost holding 1.
+std::string nestedArrays(int levels) { return std::string(levels, '[') + "1" + std::string(levels, ']'); }
+
+TEST(BoundedJson, nestingUpToTheBoundParsesAndDeeperIsDiscarded) {
+    struct Case {
+        std::string text;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {nestedArrays(1), true},
+        {nestedArrays(kMaxJsonDepth), true},
+        {nestedArrays(kMaxJsonDepth + 1), false},
+        {"{\"a\":" + nestedArrays(kMaxJsonDepth - 1) + "}", true},
+        {"{\"a\":" + nestedArrays(kMaxJsonDepth) + "}", false},
+        // Deep enough to run a recursive copy off the stack; skipped as it is read.
+        {"{\"status_code\":\"000\",\"deep\":" + nestedArrays(1000000) + "}", false},
+        {"{\"a\":1", false},  // not JSON at all
+    };
+    for (const Case& c : cases) {
+        const nlohmann::json value = parseBoundedJson(c.text);
+        EXPECT_EQ(!value.is_discarded(), c.parsed) << c.text.substr(0, 80);
+    }
+    EXPECT_EQ(parseBoundedJson(nestedArrays(3)), nlohmann::json::parse("[[[1]]]"));
+    EXPECT_EQ(dataUtils::shared().string2json("{\"a\":" + nestedArrays(100000) + "}"),
+              nlohmann::json::object());
 }

@@ -148,6 +148,50 @@ TEST_F(HostileService, aMatchingAnswerAboveTheLimitIsStoredAsNotUnderstood) {
               (json{{"status_code", "998"}, {"status_label", orvMultipartRequest::kNotUnderstoodLabel}}));
 }
 
+// `inner` wrapped in `levels` one-member objects: {"d":{"d":...inner...}}.
+std::string nestedIn(int levels, const std::string& inner) {
+    std::string text;
+    text.reserve(levels * 6 + inner.size() + levels);
+    for (int i = 0; i < levels; ++i) text += "{\"d\":";
+    text += inner;
+    text.append(levels, '}');
+    return text;
+}
+
+// A complete, newer parameters answer with one member nested `levels` deep.
+std::string deeplyNestedAnswer(int levels) {
+    json answer = sampleAnswer(kNewTimestamp);
+    answer["response_data"]["extra"] = "@DEEP@";
+    std::string text = answer.dump();
+    text.replace(text.find("\"@DEEP@\""), 8, nestedIn(levels, "1"));
+    return text;
+}
+
+TEST_F(HostileService, aDeeplyNestedAnswerIsNotUnderstoodAndNothingCrashes) {
+    storeConfiguration(sampleAnswer(kStoredTimestamp));
+    const auto before = storedRows();
+    // About 2.4 MB, within the size limit; copied recursively it would run the stack out.
+    service.script({200, deeplyNestedAnswer(400000)});
+    const LoadOutcome deep = load();
+    EXPECT_FALSE(deep.success);
+    ASSERT_TRUE(deep.error);
+    EXPECT_EQ(deep.error->code, 402);
+    EXPECT_EQ(storedRows(), before);
+    // A real answer's few levels still load.
+    service.script({200, deeplyNestedAnswer(8)});
+    EXPECT_TRUE(load().success);
+
+    for (const int levels : {200000, 600000}) {
+        service.script({200, nestedIn(levels, R"({"status_code":"000"})")});
+        orvMultipartRequest client;
+        client.sendMultipartRequest(service.url("/compare"), {}, {{"token", "t"}});
+        ASSERT_TRUE(loopback::eventually([&] { return client.hasResponse(); }, 30s));
+        EXPECT_EQ(client.getResponse(),
+                  (json{{"status_code", "998"}, {"status_label", orvMultipartRequest::kNotUnderstoodLabel}}))
+            << levels;
+    }
+}
+
 // The addresses an answer carries, set in one place.
 json withAddresses(json answer, const std::string& parameters, const std::string& logText,
                    const std::string& matching) {
