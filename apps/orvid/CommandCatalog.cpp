@@ -116,8 +116,9 @@ constexpr const char* kAbout =
 
 constexpr const char* kNotes =
     R"(Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
-Exit status: 0 the document was delivered, 1 the input ended first (the line says which side was
-not read and why) or the camera or service failed, 2 usage error.)";
+Exit status: 0 the document was delivered and the service accepted its upload, 1 the input ended
+first (the line says which side was not read and why), the camera or service failed, or the upload
+failed (the result is still printed, "uploaded": false, and the line says why), 2 usage error.)";
 
 const OptionTable& scanOptions() {
     static const OptionTable table =
@@ -156,9 +157,9 @@ constexpr const char* kAbout =
 
 constexpr const char* kNotes =
     R"(Prints {"liveness": "passed"|"failed", "moves": {"01_1": true, ...}, "matching": {...}, "selfie": PATH}.
-Exit status: 0 the challenge passed and the matching answer arrived, 1 the challenge failed or
-the input ended first (the line says which move and why) or the camera or service failed, 2 usage
-error.)";
+Exit status: 0 the challenge passed and the matching answer is a success, 1 the challenge failed
+or the input ended first (the line says which move and why), the camera or service failed, or the
+matching request failed (the result is still printed and the line says why), 2 usage error.)";
 
 const OptionTable& selfieOptions() {
     static const OptionTable table =
@@ -196,8 +197,9 @@ and matches the selfie against the document's face photos.)";
 
 constexpr const char* kNotes =
     R"(Prints {"document": {...as orvid scan...}, "selfie": {...as orvid selfie...}}.
-Exit status: 0 the document was delivered, the challenge passed and the matching answer arrived;
-1 otherwise (the line says which step failed and why); 2 usage error.)";
+Exit status: 0 the document was delivered and uploaded, the challenge passed and the matching
+answer is a success; 1 otherwise (the result is still printed when there is one, and the line says
+which step failed and why); 2 usage error.)";
 
 const OptionTable& verifyOptions() {
     static const OptionTable table =

@@ -7,6 +7,7 @@
 #include "core/OrvIdConfigure.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
 #include "orvid/OrvIdBuilder.h"
+#include "platform/Console.h"
 #include "platform/HttpClient.h"
 #include "platform/MainQueue.h"
 #include "platform/TextRecognizer.h"
@@ -194,10 +195,35 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
                 {"uploaded", uploaded}};
 }
 
-bool uploadAccepted() {
+namespace {
+
+// Nothing for a service answer of status "000"; otherwise its status, or that none came.
+std::optional<std::string> answerProblem(const json& answer) {
+    if (!answer.is_object() || answer.empty()) return std::string("no answer came");
+    const auto text = [&](const char* key) {
+        const auto found = answer.find(key);
+        return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string("none");
+    };
+    if (text("status_code") == "000") return std::nullopt;
+    return terminalSafe("status_code \"" + text("status_code") + "\", status_label \"" +
+                        text("status_label") + "\"");  // the service's own text
+}
+
+}  // namespace
+
+std::optional<std::string> uploadProblem() {
     http::waitForAll();
-    const json answer = OcrResultRequest::shared().mrequest().getResponse();
-    return answer.is_object() && answer.value("status_code", std::string()) == "000";
+    const orvMultipartRequest& request = OcrResultRequest::shared().mrequest();
+    if (!request.hasResponse()) return std::string("the extracted data was not uploaded: no upload was sent");
+    if (const auto problem = answerProblem(request.getResponse()))
+        return "the extracted data was not uploaded: " + *problem;
+    return std::nullopt;
+}
+
+std::optional<std::string> matchingProblem(const std::string& answer) {
+    if (const auto problem = answerProblem(json::parse(answer, nullptr, false)))
+        return "the face matching failed: " + *problem;
+    return std::nullopt;
 }
 
 }  // namespace orvid::cli

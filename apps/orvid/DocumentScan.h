@@ -40,8 +40,11 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
 std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result,
                                            const std::filesystem::path& folder, bool uploaded,
                                            std::string& error);
-// Whether the service accepted the upload of the extracted data (waits for it a while).
-bool uploadAccepted();
+// Why the service did not accept the upload of the extracted data, in one line; nothing when it
+// did (waits for its answer a while).
+std::optional<std::string> uploadProblem();
+// Why the face matching answer is not a success, in one line; nothing when it is.
+std::optional<std::string> matchingProblem(const std::string& answer);
 // The requested folder, or a new NAME-N folder in the current directory.
 std::filesystem::path outputFolder(const std::string& requested, const std::string& name);
 

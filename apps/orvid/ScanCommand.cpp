@@ -38,11 +38,12 @@ int runScan(const std::vector<std::string>& args) {
     const DocumentScanOutcome outcome = scanDocument(host, request);
     if (outcome.refused) return arguments.usageError(outcome.failure);
     if (!outcome.result) return arguments.failure(outcome.failure);
+    const auto uploadFailure = uploadProblem();
     const auto described =
-        documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), uploadAccepted(), error);
+        documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), !uploadFailure, error);
     if (!described) return arguments.failure(error);
     std::cout << described->dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    return 0;
+    return uploadFailure ? arguments.failure(*uploadFailure) : 0;
 }
 
 const CommandRegistration registration("scan", runScan);

@@ -47,7 +47,10 @@ int runSelfie(const std::vector<std::string>& args) {
     const auto described = selfieJson(outcome, outputFolder(parsed->value("--out"), "selfie"), error);
     if (!described) return arguments.failure(error);
     std::cout << described->dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    return outcome.result ? 0 : arguments.failure(outcome.failure);
+    if (!outcome.result) return arguments.failure(outcome.failure);
+    if (const auto matchingFailure = matchingProblem(outcome.result->matchingResult().value_or("")))
+        return arguments.failure(*matchingFailure);
+    return 0;
 }
 
 const CommandRegistration registration("selfie", runSelfie);

@@ -98,7 +98,9 @@ std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options) 
 bool ServiceConnection::open(const ServiceOptions& options, std::string& error) {
     url_ = options.url;
     if (options.sandbox) {
-        sandbox_ = std::make_unique<sandbox::SandboxServer>();
+        sandbox::SandboxServer::Options sandboxOptions;
+        sandboxOptions.ownTimestamp = true;
+        sandbox_ = std::make_unique<sandbox::SandboxServer>(sandboxOptions);
         std::string problem;
         if (!sandbox_->start(&problem)) {
             sandbox_.reset();

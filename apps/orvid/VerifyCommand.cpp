@@ -49,8 +49,8 @@ int runVerify(const std::vector<std::string>& args) {
     const DocumentScanOutcome scanned = scanDocument(host, document);
     if (scanned.refused) return arguments.usageError(scanned.failure);
     if (!scanned.result) return arguments.failure("document: " + scanned.failure);
-    const auto documentDescribed =
-        documentJson(*scanned.result, folder / "document", uploadAccepted(), error);
+    const auto uploadFailure = uploadProblem();
+    const auto documentDescribed = documentJson(*scanned.result, folder / "document", !uploadFailure, error);
     if (!documentDescribed) return arguments.failure(error);
 
     selfie.photos = facePhotosOf(scanned.result->documentPhoto());
@@ -60,7 +60,11 @@ int runVerify(const std::vector<std::string>& args) {
     if (!selfieDescribed) return arguments.failure(error);
     const json described{{"document", *documentDescribed}, {"selfie", *selfieDescribed}};
     std::cout << described.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    return captured.result ? 0 : arguments.failure("selfie: " + captured.failure);
+    if (!captured.result) return arguments.failure("selfie: " + captured.failure);
+    if (uploadFailure) return arguments.failure("document: " + *uploadFailure);
+    if (const auto matchingFailure = matchingProblem(captured.result->matchingResult().value_or("")))
+        return arguments.failure("selfie: " + *matchingFailure);
+    return 0;
 }
 
 const CommandRegistration registration("verify", runVerify);

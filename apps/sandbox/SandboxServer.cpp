@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -191,6 +192,21 @@ json defaultMatchingAnswer() {
     return json{{"status_code", "000"},
                 {"status_label", "Success"},
                 {"response_data", {{"matching_score", "0.93"}, {"decision", "match"}}}};
+}
+
+// Milliseconds since the epoch, one more than the last stamp when two starts share a millisecond.
+void stampWithNow(json& answer) {
+    static std::atomic<long long> last{0};
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    long long previous = last.load();
+    long long stamp = 0;
+    do {
+        stamp = std::max(now, previous + 1);
+    } while (!last.compare_exchange_weak(previous, stamp));
+    if (answer.is_object() && answer.contains("response_data") && answer["response_data"].is_object())
+        answer["response_data"]["timestamp"] = stamp;
 }
 
 json uploadAcknowledgement() { return json{{"status_code", "000"}, {"status_label", "Success"}}; }
@@ -446,6 +462,7 @@ bool SandboxServer::start(std::string* error) {
     if (s.port <= 0) return fail("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port));
 
     pointAddressesAt(parameters, s.origin());
+    if (s.options.ownTimestamp) stampWithNow(parameters);
     {
         std::lock_guard lock(s.mutex);
         s.parameters = std::move(parameters);
@@ -534,7 +551,13 @@ bool SandboxServer::start(std::string* error) {
     });
 
     s.started = true;
-    s.thread = std::thread([&s] { s.server.listen_after_bind(); });
+    auto listenEnded = std::make_shared<std::atomic<bool>>(false);
+    s.thread = std::thread([&s, listenEnded] {
+        s.server.listen_after_bind();
+        *listenEnded = true;
+    });
+    // A stop that comes before the server runs is not seen by it: it would then serve for ever.
+    while (!s.server.is_running() && !*listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

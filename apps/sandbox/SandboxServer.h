@@ -70,6 +70,10 @@ public:
         std::string parametersFile;                // empty: the bundled default answer
         std::optional<nlohmann::json> parameters;  // takes precedence over parametersFile
         std::size_t maxKept = 500;                 // oldest requests are forgotten beyond this
+        // The parameters answer carries a timestamp of this start instead of its own. A client
+        // keeps the parameters it stored while the timestamp is unchanged, so without it a client
+        // configured by an earlier sandbox keeps that sandbox's addresses (its port, now closed).
+        bool ownTimestamp = false;
     };
 
     SandboxServer();

@@ -33,6 +33,7 @@ bool parsePort(const std::string& text, int& port) {
 int main(int argc, char** argv) {
     orvid::sandbox::SandboxServer::Options options;
     options.port = 8080;
+    options.ownTimestamp = true;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

@@ -235,6 +235,26 @@ TEST(SandboxStart, RefusesAMissingOrBrokenAnswerFile) {
     EXPECT_NE(error.find("/nonexistent/parameters.json"), std::string::npos);
 }
 
+// A client keeps its stored parameters while the timestamp is unchanged: a sandbox started for a
+// run must not answer with the timestamp an earlier sandbox (another port) gave.
+TEST(SandboxStart, WithItsOwnTimestampEachStartAnswersADifferentOne) {
+    auto timestampOf = [](bool ownTimestamp) {
+        SandboxServer::Options options;
+        options.ownTimestamp = ownTimestamp;
+        SandboxServer server(options);
+        std::string error;
+        EXPECT_TRUE(server.start(&error)) << error;
+        return server.defaultParameters()["response_data"]["timestamp"];
+    };
+    const json bundled = timestampOf(false);
+    EXPECT_EQ(timestampOf(false), bundled);
+    const json first = timestampOf(true);
+    const json second = timestampOf(true);
+    ASSERT_TRUE(first.is_number_integer()) << first;
+    EXPECT_NE(first, bundled);
+    EXPECT_NE(second, first);
+}
+
 TEST(SandboxAddresses, OnlyServiceAddressesAreRewrittenAndPathsKept) {
     json answer = {
         {"log_text_url", "https://example.org:8443/deep/path?q=1"},

@@ -1,0 +1,89 @@
+// `orvid scan` as a user runs it: whether the extracted data reached the service is told by the exit
+// status and one line on standard error, the result being printed either way.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "SandboxServer.h"
+#include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using nlohmann::json;
+using orvid::testing::ChildOptions;
+using orvid::testing::ChildOutcome;
+
+const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td3-fra/clean.jpg";
+
+class ScanUpload : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(documents.empty()); }
+
+    // Runs `orvid COMMAND ARGS` with its Documents directory in the test's folder.
+    ChildOutcome orvid(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return orvid::testing::runChild(argv, ChildOptions()
+                                                  .set("ORVID_DOCUMENTS_DIR", documents)
+                                                  .remove("ORVID_PARAMS_URL")
+                                                  .set("QT_QPA_PLATFORM", "offscreen")
+                                                  .killAfter(std::chrono::seconds(300)));
+    }
+    ChildOutcome scan(const std::vector<std::string>& service) const {
+        std::vector<std::string> args = {"scan", "--type", "03fra", "--out", documents + "/out"};
+        args.insert(args.end(), service.begin(), service.end());
+        args.push_back(kPage);
+        return orvid(args);
+    }
+
+    const orvid::testing::TemporaryFolder folder{"orvid-scan-upload"};
+    const std::string documents = folder.string();
+};
+
+json printed(const ChildOutcome& run) { return json::parse(run.out, nullptr, false); }
+
+// Each --sandbox run starts a sandbox on a new port: the addresses the first one gave must not be
+// kept, or the upload goes to a closed port.
+TEST_F(ScanUpload, ASecondSandboxRunUploadsToItsOwnSandbox) {
+    const ChildOutcome configured = orvid({"configure", "--sandbox"});
+    ASSERT_EQ(configured.exitStatus, 0) << configured.err;
+
+    const ChildOutcome run = scan({"--sandbox"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const json result = printed(run);
+    ASSERT_TRUE(result.is_object()) << run.out;
+    EXPECT_EQ(result["uploaded"], true);
+    EXPECT_EQ(run.err.find("not uploaded"), std::string::npos) << run.err;
+}
+
+TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
+    orvid::sandbox::SandboxServer sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.start(&error)) << error;
+    struct Case {
+        json behaviour;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {{{"mode", "status"}, {"status_code", "500"}, {"status_label", "Busy"}},
+         "not uploaded: status_code \"500\", status_label \"Busy\""},
+        {{{"mode", "drop"}}, "not uploaded: status_code \"999\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour.dump());
+        ASSERT_TRUE(sandbox.applyControl({{"upload", c.behaviour}}, error)) << error;
+        const ChildOutcome run = scan({"--url", sandbox.url("/get_parameters")});
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(run.err.find("orvid scan: the extracted data was " + c.why), std::string::npos) << run.err;
+        const json result = printed(run);
+        ASSERT_TRUE(result.is_object()) << run.out;
+        EXPECT_EQ(result["uploaded"], false);
+        EXPECT_FALSE(result["fields"].empty());
+        EXPECT_FALSE(sandbox.received("/log_text").empty() && sandbox.received("/api").empty());
+    }
+}
+
+}  // namespace
