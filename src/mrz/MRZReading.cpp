@@ -5,6 +5,19 @@
 
 namespace orvid::mrz {
 
+namespace {
+
+// The personal number when its own check digit fails (which explains a failing composite too).
+// Otherwise, when the composite fails, every field it covers: one of them, or the composite digit
+// itself, is misread or misprinted, and which is not known.
+void markUnconfirmedFields(FieldsInformation& fields, const OrvMRZResult& zone) {
+    if (zone.isPersonalNumberValid == false) fields.unconfirmedFields.insert("cin_id");
+    else if (!zone.allCheckDigitsValid)
+        fields.unconfirmedFields.insert({"document_number", "cin_id", "birth_date", "validity_date"});
+}
+
+}  // namespace
+
 std::string zoneCharacters(const std::string& recognized) {
     std::string kept;
     // Multi-byte characters never hold ASCII bytes, so a byte-wise filter is exact.
@@ -33,6 +46,7 @@ void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone) {
     fields.addFieldInfo("birth_date", dottedDate(zone.birthdate));
     fields.addFieldInfo("sex", zone.sex.value_or(""));
     fields.addFieldInfo("validity_date", dottedDate(zone.expiryDate));
+    markUnconfirmedFields(fields, zone);
 }
 
 }  // namespace orvid::mrz

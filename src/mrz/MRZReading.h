@@ -19,6 +19,8 @@ std::string dottedDate(const std::optional<std::chrono::year_month_day>& date);
 // The zone sits in the lower half of a frame: the part of the frame given to the recognizer.
 Rect lowerHalfOf(const Image& frame);
 // The holder's and the document's fields of an ICAO zone, every key but "mrz_type".
+// What the zone's failing check digits leave in doubt is marked unconfirmed, so that settling
+// prefers another frame's confirmed reading of it.
 void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone);
 
 }  // namespace orvid::mrz

@@ -1,5 +1,6 @@
 #include "orvid/OrvMRZParser.h"
 
+#include "mrz/CheckDigitRepair.h"
 #include "mrz/MRZFieldFormatter.h"
 #include "mrz/MRZString.h"
 #include "mrz/TD1.h"
@@ -22,6 +23,18 @@ std::optional<std::vector<std::u32string>> decodeLines(const std::vector<std::st
     return decoded;
 }
 
+bool personalNumberHolds(const OrvMRZResult& zone) { return zone.isPersonalNumberValid == true; }
+
+// The fields a misread character may be repaired in: the passport's personal number, which has a
+// check digit of its own and takes part in the composite (a visa has neither). The document number
+// is not: its reading is refused when its digit fails, and a wrong repair would let a misread
+// number through. Dates have their letters turned into digits by position already.
+std::vector<mrz::CheckedField> repairableFields(OrvMRZParser::MRZFormat format,
+                                                const std::vector<std::u32string>& lines) {
+    if (format != OrvMRZParser::MRZFormat::td3 || mrz::startsWithVisaCode(lines[0])) return {};
+    return {{1, 28, 14, personalNumberHolds}};
+}
+
 }  // namespace
 
 std::optional<OrvMRZParser::MRZFormat> OrvMRZParser::formatFromRawValue(int rawValue) {
@@ -35,13 +48,17 @@ OrvMRZParser::OrvMRZParser(bool ocrCorrection)
 std::optional<OrvMRZResult> OrvMRZParser::parse(const std::vector<std::string>& mrzLines) const {
     const auto lines = decodeLines(mrzLines);
     if (!lines) return std::nullopt;
-    switch (mrzFormat(*lines)) {
-        case MRZFormat::td1: return TD1(*lines, *formatter).result();
-        case MRZFormat::td2: return TD2(*lines, *formatter).result();
-        case MRZFormat::td3: return TD3(*lines, *formatter).result();
-        case MRZFormat::invalid: break;
-    }
-    return std::nullopt;
+    const MRZFormat format = mrzFormat(*lines);
+    if (format == MRZFormat::invalid) return std::nullopt;
+    const auto parseLayout = [this, format](const std::vector<std::u32string>& zone) {
+        switch (format) {
+            case MRZFormat::td1: return TD1(zone, *formatter).result();
+            case MRZFormat::td2: return TD2(zone, *formatter).result();
+            default: return TD3(zone, *formatter).result();
+        }
+    };
+    if (!formatter->ocrCorrection) return parseLayout(*lines);
+    return mrz::repairedZone(*lines, repairableFields(format, *lines), parseLayout);
 }
 
 std::optional<OrvMRZResult> OrvMRZParser::parse(std::initializer_list<std::string> mrzLines) const {

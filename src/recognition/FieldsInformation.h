@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace orvid {
 class FieldsInformation {
 public:
     std::map<std::string, std::string> fieldsInformation;
+    // Fields whose value the reader's own checks did not confirm (zone data whose check digits
+    // fail): settling takes a confirmed reading's value for them when there is one.
+    std::set<std::string> unconfirmedFields;
 
     void addFieldInfo(const std::string& fieldName, const std::string& fieldValue) {
         fieldsInformation[fieldName] = fieldValue;
@@ -21,6 +25,7 @@ public:
         if (it == fieldsInformation.end()) return std::nullopt;
         return it->second;
     }
+    bool isConfirmed(const std::string& fieldName) const { return !unconfirmedFields.contains(fieldName); }
     int getFieldsSize() const { return static_cast<int>(fieldsInformation.size()); }
     std::vector<std::string> getFieldsName() const {
         std::vector<std::string> names;

@@ -116,10 +116,15 @@ void ocrizationManager::inferValidInfo() {
         values.reserve(readings.size());
         for (const auto& reading : readings) values.push_back(reading->getFieldInfoByKey(name));
 
+        // A value its reader confirmed wins over unconfirmed ones, however many agree on those.
+        bool anyConfirmed = false;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            anyConfirmed = anyConfirmed || (values[i] && readings[i]->isConfirmed(name));
+
         std::size_t best = 0;
         double bestScore = 0.0;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!values[i]) continue;
+            if (!values[i] || (anyConfirmed && !readings[i]->isConfirmed(name))) continue;
             const StringMetrics metric(*values[i]);
             double score = 0.0;
             for (const auto& other : values)

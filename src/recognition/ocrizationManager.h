@@ -53,8 +53,9 @@ public:
     // The latest accepted reading; an empty map when there is none.
     FieldsInformationPtr getLastEstimation() const;
     // For each field of the first reading, the value with the highest summed similarity to the
-    // other readings' values (the earliest on ties). A reading without the field offers no value
-    // and counts as dissimilar. Without readings it leaves validInfo as it is.
+    // other readings' values (the earliest on ties), taken among the values their readers
+    // confirmed when there is one. A reading without the field offers no value and counts as
+    // dissimilar. Without readings it leaves validInfo as it is.
     void inferValidInfo();
 
 private:

@@ -22,6 +22,9 @@ inline const Lines germanPassport = {"P<D<<MUSTERMANN<<ERIKA<<<<<<<<<<<<<<<<<<<<
                                      "C01X00T478D<<6408125F2702283<<<<<<<<<<<<<<<4"};
 inline const Lines estonianPassport = {"P<ESTMAENNIK<<MARI<LIIS<<<<<<<<<<<<<<<<<<<<<",
                                        "KB00000003EST7501229F120522647501220010<<<02"};
+// The passport of the bundled sample clip (data/samples/passport-mar.mp4).
+inline const Lines sampleClipPassport = {"P<MAREL<AMRANI<<MOHAMMED<AMINE<<<<<<<<<<<<<<",
+                                         "UZ48217366MAR9205174M2809067BK382716<<<<<<44"};
 inline const Lines passportVisa = {"V<FRADOE<<JOHN<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<",
                                    "VX12345674USA9001011M3001019<<<<<<<<<<<<<<<<"};
 
