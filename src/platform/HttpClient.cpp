@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "platform/Console.h"
+#include "platform/ReceivedAddress.h"
 
 namespace orvid::http {
 
@@ -63,12 +65,21 @@ struct HeaderList {
     }
 };
 
-// An https address may only be redirected to https: a redirect must not undo the encryption the
-// address asked for.
-const char* redirectProtocols(const std::string& url) {
-    const auto parts = parseUrl(url);
-    return parts && parts->scheme == "https" ? "https" : "http,https";
+constexpr int kMaxRedirects = 10;
+
+// Where a redirect may lead: where the service's own answers may send the client (https, or http
+// to this machine), and from an https address only to https, so that a redirect never undoes the
+// encryption the address asked for. Followed blindly, a redirect would re-post the token and the
+// photos to any plain-http host.
+bool mayRedirect(const std::string& from, const std::string& to) {
+    if (!platform::ReceivedAddress::isSafe(to)) return false;
+    const auto origin = parseUrl(from);
+    return !(origin && origin->scheme == "https") || parseUrl(to)->scheme == "https";
 }
+
+// A 301, 302 or 303 is followed with a GET, as browsers and libcurl do; a 307 or 308 repeats the
+// POST with its body.
+bool keepsThePost(long status) { return status == 307 || status == 308; }
 
 void reportTooLarge(Response& response, std::size_t limit) {
     consoleLog("OrvId: an answer longer than " + std::to_string(limit) + " bytes was stopped and dropped");
@@ -77,50 +88,47 @@ void reportTooLarge(Response& response, std::size_t limit) {
     response.bodyTooLarge = true;
 }
 
-void setOptions(CURL* curl, const std::string& url, const std::string& body, const HeaderList& headers,
-                std::chrono::seconds timeout, BodySink& sink, char* errorBuffer) {
+// One request, never following a redirect itself (perform does, address by address). `body` null:
+// a GET.
+void setOptions(CURL* curl, const std::string& url, const std::string* body, const HeaderList& headers,
+                std::chrono::milliseconds timeout, BodySink& sink, char* errorBuffer) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols(url));
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (body) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
     // The whole exchange, a slowly dripping answer included, ends at the time-out.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count() * 1000));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(timeout.count(), 1)));
     // An announced length above the limit is refused before any of the body is read.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
 }
 
-Response perform(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                 std::chrono::seconds timeout, std::size_t maxBody) {
+// One request; `redirect` gets the address a redirect answer points to, if it is one.
+Response performOnce(CURL* curl, const std::string& url, const std::string* body, const HeaderList& headers,
+                     std::chrono::milliseconds timeout, std::size_t maxBody, std::string& redirect) {
     Response response;
-    if (!isAllowedUrl(url)) {
-        response.transportError = "unsupported URL";
-        return response;
-    }
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        response.transportError = "could not start the HTTP client";
-        return response;
-    }
-    HeaderList headerList;
-    for (const auto& header : headers) headerList.add(header);
-    // libcurl would otherwise wait for a "100 Continue" before sending a large body.
-    headerList.add("Expect:");
     char errorBuffer[CURL_ERROR_SIZE] = {};
     BodySink sink{response.body, maxBody};
-    setOptions(curl, url, body, headerList, timeout, sink, errorBuffer);
+    curl_easy_reset(curl);
+    setOptions(curl, url, body, headers, timeout, sink, errorBuffer);
 
     const CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+        char* location = nullptr;
+        if (response.status >= 300 && response.status < 400 &&
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            redirect = location;
     } else if (sink.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
         reportTooLarge(response, maxBody);
@@ -129,8 +137,44 @@ Response perform(const std::string& url, const std::string& body, const std::vec
         response.body.clear();
         response.status = 0;
     }
-    curl_easy_cleanup(curl);
     return response;
+}
+
+Response failed(const std::string& why) {
+    Response response;
+    response.transportError = why;
+    return response;
+}
+
+Response perform(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                 std::chrono::seconds timeout, std::size_t maxBody) {
+    if (!isAllowedUrl(url)) return failed("unsupported URL");
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return failed("could not start the HTTP client");
+    HeaderList headerList;
+    for (const auto& header : headers) headerList.add(header);
+    // libcurl would otherwise wait for a "100 Continue" before sending a large body.
+    headerList.add("Expect:");
+
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string address = url;
+    bool posting = true;
+    for (int redirects = 0;; ++redirects) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return failed("the exchange took longer than " + std::to_string(timeout.count()) + " s");
+        std::string next;
+        Response response =
+            performOnce(curl.get(), address, posting ? &body : nullptr, headerList, left, maxBody, next);
+        if (next.empty()) return response;
+        if (redirects == kMaxRedirects) return failed("too many redirects");
+        if (!mayRedirect(address, next))
+            return failed(
+                "redirected to an address that is not https (nor http to this machine): not followed");
+        posting = posting && keepsThePost(response.status);
+        address = next;
+    }
 }
 
 }  // namespace

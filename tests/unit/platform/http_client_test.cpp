@@ -174,6 +174,75 @@ TEST(HttpClient, aRedirectToAnotherSchemeIsNotFollowed) {
     EXPECT_TRUE(outcome.response.body.empty());
 }
 
+// A service that redirects /moved (with `status`) to `location`, where {port} stands for its own
+// port, and counts what reaches /landing.
+struct RedirectingService {
+    std::atomic<int> posts{0};
+    std::atomic<int> gets{0};
+    std::string postedBody;
+    LoopbackServer server;
+
+    RedirectingService(int status, const std::string& location) {
+        server.routes().Post("/moved",
+                             [this, status, location](const httplib::Request&, httplib::Response& response) {
+                                 response.status = status;
+                                 std::string target = location;
+                                 if (const auto at = target.find("{port}"); at != std::string::npos)
+                                     target.replace(at, 6, std::to_string(port()));
+                                 response.set_header("Location", target);
+                             });
+        server.routes().Post("/landing",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 postedBody = request.body;
+                                 ++posts;
+                                 response.set_content("landed", "text/plain");
+                             });
+        server.routes().Get("/landing", [this](const httplib::Request&, httplib::Response& response) {
+            ++gets;
+            response.set_content("landed", "text/plain");
+        });
+        server.start();
+    }
+    int port() const { return std::stoi(server.url("").substr(std::string("http://127.0.0.1:").size())); }
+};
+
+TEST(HttpClient, aRedirectIsFollowedOnlyToHttpsOrToThisMachine) {
+    struct Case {
+        int status;
+        std::string location;
+        bool followed;
+        int posts, gets;
+    };
+    const Case cases[] = {
+        {307, "http://127.0.0.1:{port}/landing", true, 1, 0},  // the POST is repeated, body and all
+        {308, "http://localhost:{port}/landing", true, 1, 0},
+        {302, "http://127.0.0.1:{port}/landing", true, 0, 1},  // followed with a GET
+        {303, "/landing", true, 0, 1},                         // relative to this machine's address
+        // 0.0.0.0 reaches this machine's server too, but it is not an address of this machine
+        // the rule knows: treated as another machine's plain-http address, never contacted.
+        {307, "http://0.0.0.0:{port}/landing", false, 0, 0},
+        {302, "http://0.0.0.0:{port}/landing", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RedirectingService service(c.status, c.location);
+        const Outcome outcome = postAndWait(service.server.url("/moved"), "token=secret");
+        SCOPED_TRACE(std::to_string(c.status) + " " + c.location);
+        EXPECT_EQ(outcome.response.ok(), c.followed) << outcome.response.transportError;
+        EXPECT_EQ(outcome.response.body, c.followed ? "landed" : "");
+        EXPECT_EQ(service.posts.load(), c.posts);
+        EXPECT_EQ(service.gets.load(), c.gets);
+        if (c.posts) EXPECT_EQ(service.postedBody, "token=secret");
+        if (!c.followed) EXPECT_NE(outcome.response.transportError.find("not followed"), std::string::npos);
+    }
+}
+
+TEST(HttpClient, aRedirectLoopEnds) {
+    RedirectingService service(307, "/moved");
+    const Outcome outcome = postAndWait(service.server.url("/moved"), "x");
+    EXPECT_FALSE(outcome.response.ok());
+    EXPECT_EQ(outcome.response.transportError, "too many redirects");
+}
+
 TEST(HttpClient, aSlowServiceTimesOut) {
     std::atomic<bool> release{false};
     LoopbackServer server;
