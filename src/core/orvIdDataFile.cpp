@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/Console.h"
 #include "platform/Documents.h"
@@ -37,6 +38,33 @@ constexpr const char* kDeleteStatements[] = {
     "DELETE FROM products;",    "DELETE FROM services;",   "DELETE FROM Checks;",
     "DELETE FROM textService;", "DELETE FROM textChecks;", "DELETE FROM SdkSetting;",
 };
+
+// A table's name and its columns' names, as its create statement gives them.
+struct TableShape {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+TableShape shapeOf(const std::string& createStatement) {
+    const std::string prefix = "CREATE TABLE IF NOT EXISTS ";
+    const std::size_t open = createStatement.find('('), close = createStatement.rfind(')');
+    TableShape shape{createStatement.substr(prefix.size(), open - prefix.size()), {}};
+    std::string column;
+    bool inName = true;
+    for (std::size_t i = open + 1; i <= close; ++i) {
+        const char c = createStatement[i];
+        if (c == ',' || c == ')') {
+            shape.columns.push_back(column);
+            column.clear();
+            inName = true;
+        } else if (c == ' ') {
+            inName = column.empty();  // a column's name ends at the space before its type
+        } else if (inName) {
+            column += c;
+        }
+    }
+    return shape;
+}
 
 // A value is stored up to its first NUL character, as a C string would be.
 std::string upToNul(const std::string& value) { return value.substr(0, value.find('\0')); }
@@ -114,6 +142,11 @@ void orvIdDataFile::open() {
     if (!db_) return;
     std::string detail;
     if (DatabaseRecovery::isDamage(checkIntegrity(detail)) && !recover(detail)) return;
+    // Statements on a table of other columns would fail the same way at every run: such a file is
+    // put aside as a damaged one is.
+    if (const std::string table = tableOfAnotherShape();
+        !table.empty() && !recover("its table " + table + " has other columns than the library's"))
+        return;
     createTable();
 }
 
@@ -151,6 +184,27 @@ int orvIdDataFile::checkIntegrity(std::string& detail) {
     noteResult(result);
     damageFound_ = SQLITE_OK;  // handled by the caller
     return result;
+}
+
+std::string orvIdDataFile::tableOfAnotherShape() {
+    for (const char* statement : kCreateStatements) {
+        const TableShape expected = shapeOf(statement);
+        sqlite3_stmt* prepared = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info(?1) ORDER BY cid;", -1, &prepared,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            return {};
+        }
+        sqlite3_bind_text(prepared, 1, expected.name.c_str(), -1, SQLITE_TRANSIENT);
+        std::vector<std::string> columns;
+        while (sqlite3_step(prepared) == SQLITE_ROW) {
+            const unsigned char* name = sqlite3_column_text(prepared, 0);
+            columns.emplace_back(name ? reinterpret_cast<const char*>(name) : "");
+        }
+        sqlite3_finalize(prepared);
+        if (!columns.empty() && columns != expected.columns) return expected.name;
+    }
+    return {};
 }
 
 bool orvIdDataFile::recover(const std::string& detail) {

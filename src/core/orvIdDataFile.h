@@ -89,6 +89,9 @@ private:
     // The result of a quick integrity check: SQLITE_OK, SQLITE_BUSY or a damage code; `detail`
     // names the damage.
     int checkIntegrity(std::string& detail);
+    // The first of the library's tables that the file holds with other columns (a file another
+    // program, or another version, wrote), or "" when every one it holds is the library's.
+    std::string tableOfAnotherShape();
     // Moves the damaged file aside and opens a new one; false when there is no usable connection.
     bool recover(const std::string& detail);
     void recoverIfDamaged();

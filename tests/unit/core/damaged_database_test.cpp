@@ -96,6 +96,18 @@ TEST_F(DamagedDatabase, aDamagedFileIsMovedAsideKeptWholeAndANewDatabaseServes) 
         {"truncated to half", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 2); }},
         {"truncated inside its header", [](const fs::path& path) { fs::resize_file(path, 50); }},
         {"header overwritten", [](const fs::path& path) { overwrite(path, 0, randomBytes(100, 3)); }},
+        // Sound as a file, but every statement on the table would fail at every run.
+        {"a table of other columns",
+         [](const fs::path& path) {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(db,
+                                    "DROP TABLE products; CREATE TABLE products(idProduct TEXT, other TEXT);"
+                                    "INSERT INTO products VALUES('01', 'x');",
+                                    nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
     };
     for (const Case& damaged : cases) {
         SCOPED_TRACE(damaged.name);
