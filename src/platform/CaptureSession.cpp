@@ -1,5 +1,6 @@
 #include "platform/CaptureSession.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <opencv2/imgproc.hpp>
 
@@ -179,7 +180,9 @@ void CaptureSession::readFrames(const Run& run) {
     }
     const bool waitsForConsumer = paced && source_.speed == 0;
     const bool spaced = paced && source_.speed > 0 && rate > 0;
-    const std::chrono::duration<double> interval(spaced ? 1.0 / (rate * source_.speed) : 0.0);
+    // A file's rate is its own word: one declaring a frame every few hours would stall the reading,
+    // so no frame waits more than a second for its turn.
+    const std::chrono::duration<double> interval(spaced ? std::min(1.0 / (rate * source_.speed), 1.0) : 0.0);
     const auto start = SteadyClock::now();
     for (std::uint64_t index = 0;; ++index) {
         if (waitsForConsumer && !waitForConsumer(run)) return;

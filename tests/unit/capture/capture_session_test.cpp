@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -191,6 +193,37 @@ TEST_F(CaptureSessionTest, SpeedZeroWaitsForTheConsumerAndDropsNothing) {
     EXPECT_EQ(consumer.numbers(), countingTo(40));
     EXPECT_EQ(session.statistics().dropped, 0u);
     EXPECT_FALSE(consumer.overlapped());
+}
+
+// Rewrites the frame rate an MJPG AVI declares (its main header's microseconds per frame, its
+// stream header's scale and rate) to `framesPerMillionSeconds` / 1e6 frames a second.
+bool declareRate(const std::string& path, std::uint32_t framesPerMillionSeconds) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::size_t mainHeader = bytes.find("avih"), streamHeader = bytes.find("strh");
+    if (mainHeader == std::string::npos || streamHeader == std::string::npos) return false;
+    put(mainHeader + 8, 0xffffffffu);                     // microseconds per frame: as long as it can say
+    put(streamHeader + 8 + 20, 1000000);                  // scale
+    put(streamHeader + 8 + 24, framesPerMillionSeconds);  // rate
+    file.seekp(0);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+TEST_F(CaptureSessionTest, AFileDeclaringATinyRateIsStillPlayedInRealTimeWithoutStalling) {
+    const std::string path = clip(3);
+    ASSERT_TRUE(declareRate(path, 1));  // one frame every million seconds
+    CaptureSession session(fileAt(path, 1.0));
+    Consumer consumer;
+    const CaptureSetup setup = session.configure(consumer.configuration(session));
+    ASSERT_TRUE(setup.ok()) << setup.error;
+    EXPECT_LT(setup.frameRate, 0.01);  // the file's word is read...
+    session.startRunning();
+    ASSERT_TRUE(consumer.waitForEnd(10s));  // ...but no frame waits more than a second
+    EXPECT_EQ(consumer.numbers(), countingTo(3));
 }
 
 TEST_F(CaptureSessionTest, ASpeedFactorShortensTheClipsTime) {
