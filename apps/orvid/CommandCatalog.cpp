@@ -35,13 +35,19 @@ constexpr const char* kUsage = "usage: orvid faces IMAGE... [--selfie]";
 constexpr const char* kAbout = "Finds the faces in images with the face detector the screens use.";
 
 constexpr const char* kNotes =
-    R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", ...}]}] on standard output.
+    R"(Prints [{"image", "faces": [{"bounds", "leftEye", "rightEye", "mouth", "leftEyeClosed",
+"rightEyeClosed", "smile", "angle"}]}] on standard output. Positions are in the picture's pixels,
+origin at the top left, y down (as in every JSON output of orvid); "leftEye" is the eye on the
+picture's left; "angle" is the eye line's slope in degrees, positive clockwise. Closed eyes and the
+smile are judged with --selfie only (null otherwise); an eye outside the picture is null.
 Exit status: 0 every image was read, 1 an image could not be read or the face models are missing,
 2 usage error.)";
 
 const OptionTable& facesOptions() {
     static const OptionTable table{
-        {"--selfie", "", "judge each image as a selfie frame (eyes closed, smile, angle)"},
+        {"--selfie", "",
+         "judge each image as a selfie frame (closed eyes, smile): an upright picture, as\n"
+         "filmed; its centred 9:16 region is searched, as the selfie screen does"},
         {"IMAGE...", "", "picture files, each judged alone"},
     };
     return table;
@@ -57,7 +63,8 @@ constexpr const char* kAbout =
     "Reads the text of one image with the text recognizer, as the document readers see it.";
 
 constexpr const char* kNotes =
-    R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output.
+    R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output;
+a box is in the picture's pixels, origin at the top left, y down (as in every JSON output of orvid).
 Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
 
 const OptionTable& ocrOptions() {

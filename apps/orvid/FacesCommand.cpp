@@ -1,46 +1,97 @@
 // `orvid faces IMAGE... [--selfie]`: the faces the face detector finds in images, as JSON.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <numbers>
+#include <utility>
 
 #include "Command.h"
 #include "ScanArguments.h"
 #include "platform/Image.h"
+#include "platform/SelfieBuffer.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace orvid::cli {
 
 namespace {
 
+// The detector answers in the buffer handed to it, origin at the bottom left; the output is in the
+// picture's own pixels, origin at the top left as in every JSON output of the tool. A selfie
+// buffer is the picture's centred portrait region, scaled and turned a quarter (SelfieBuffer).
+class PictureCoordinates {
+public:
+    PictureCoordinates(const Image& picture, bool selfie)
+        : selfie_(selfie),
+          pictureHeight_(picture.height()),
+          region_(SelfieBuffer::portraitRegion(picture.width(), picture.height())) {}
+
+    FacePoint point(const FacePoint& detected) const {
+        if (!selfie_) return {detected.x, pictureHeight_ - detected.y};
+        // The buffer's left edge is the portrait's top, its bottom edge the portrait's left.
+        return {region_.x + detected.y * region_.width / SelfieBuffer::kHeight,
+                region_.y + detected.x * region_.height / SelfieBuffer::kWidth};
+    }
+
+    // The detector sees a selfie buffer as a mirror: its left eye is the one on the picture's right.
+    bool mirrored() const { return selfie_; }
+
+    Rect rect(const Rect& detected) const {
+        const FacePoint a = point({detected.x, detected.y});
+        const FacePoint b = point({detected.maxX(), detected.maxY()});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+
+private:
+    bool selfie_;
+    double pictureHeight_;
+    Rect region_;
+};
+
 nlohmann::json pointJson(bool present, const FacePoint& point) {
     if (!present) return nullptr;
     return {{"x", point.x}, {"y", point.y}};
 }
 
-nlohmann::json faceJson(const FaceFeature& face) {
-    return {{"bounds",
-             {{"x", face.bounds.x},
-              {"y", face.bounds.y},
-              {"width", face.bounds.width},
-              {"height", face.bounds.height}}},
-            {"leftEye", pointJson(face.hasLeftEyePosition, face.leftEyePosition)},
-            {"rightEye", pointJson(face.hasRightEyePosition, face.rightEyePosition)},
-            {"mouth", pointJson(face.hasMouthPosition, face.mouthPosition)},
-            {"leftEyeClosed", face.leftEyeClosed},
-            {"rightEyeClosed", face.rightEyeClosed},
-            {"smile", face.hasSmile},
-            {"angle", face.hasFaceAngle ? nlohmann::json(face.faceAngle) : nlohmann::json(nullptr)}};
+// The eye line's slope in the picture, in degrees (y down: positive turns clockwise).
+nlohmann::json angleJson(const FacePoint& left, const FacePoint& right) {
+    return std::atan2(right.y - left.y, right.x - left.x) * 180 / std::numbers::pi;
+}
+
+// One face in the picture's coordinates; "leftEye" is the eye on the picture's left. Closed eyes
+// and smiles are judged on selfie frames only: null otherwise.
+nlohmann::json faceJson(FaceFeature face, const PictureCoordinates& picture, bool selfie) {
+    if (picture.mirrored()) {
+        std::swap(face.hasLeftEyePosition, face.hasRightEyePosition);
+        std::swap(face.leftEyePosition, face.rightEyePosition);
+        std::swap(face.leftEyeClosed, face.rightEyeClosed);
+    }
+    const Rect bounds = picture.rect(face.bounds);
+    const FacePoint left = picture.point(face.leftEyePosition), right = picture.point(face.rightEyePosition);
+    const bool bothEyes = face.hasLeftEyePosition && face.hasRightEyePosition;
+    const auto judged = [selfie](bool value) { return selfie ? nlohmann::json(value) : nlohmann::json(nullptr); };
+    return {{"bounds", {{"x", bounds.x}, {"y", bounds.y}, {"width", bounds.width}, {"height", bounds.height}}},
+            {"leftEye", pointJson(face.hasLeftEyePosition, left)},
+            {"rightEye", pointJson(face.hasRightEyePosition, right)},
+            {"mouth", pointJson(face.hasMouthPosition, picture.point(face.mouthPosition))},
+            {"leftEyeClosed", judged(face.leftEyeClosed)},
+            {"rightEyeClosed", judged(face.rightEyeClosed)},
+            {"smile", judged(face.hasSmile)},
+            {"angle", bothEyes ? angleJson(left, right) : nlohmann::json(nullptr)}};
 }
 
 // Every image is judged alone, by a detector of its own: the selfie call would otherwise judge
-// the eyes of a later image against an earlier one's.
+// the eyes of a later image against an earlier one's. A selfie picture is upright, as a camera
+// films it, and is turned into the selfie screen's buffer first.
 nlohmann::json imageJson(const std::string& path, const Image& image, bool selfie) {
     nlohmann::json faces = nlohmann::json::array();
-    const auto collect = [&faces](const std::vector<FaceFeature>& found) {
-        for (const auto& face : found) faces.push_back(faceJson(face));
+    const PictureCoordinates picture(image, selfie);
+    const auto collect = [&](const std::vector<FaceFeature>& found) {
+        for (const auto& face : found) faces.push_back(faceJson(face, picture, selfie));
     };
     orvFaceDetector detector;
-    if (selfie) detector.recognize(image, collect);
+    if (selfie) detector.recognize(SelfieBuffer::fromUpright(image), collect);
     else detector.recognize(image, false, collect);
     return {{"image", path}, {"faces", faces}};
 }

@@ -32,7 +32,7 @@ std::string photo(const std::string& name) {
 
 int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
-TEST(FacesCommand, PrintsEachImagesFacesInTheDetectorsCoordinates) {
+TEST(FacesCommand, PrintsEachImagesFacesInThePicturesCoordinates) {
     const ChildOutcome run = faces({photo("lisa3.jpg"), photo("001_03.jpg")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const json output = json::parse(run.out);
@@ -44,29 +44,55 @@ TEST(FacesCommand, PrintsEachImagesFacesInTheDetectorsCoordinates) {
     EXPECT_TRUE(face["leftEye"]["x"].is_number());
     EXPECT_TRUE(face["rightEye"]["y"].is_number());
     EXPECT_TRUE(face["mouth"]["y"].is_number());
-    EXPECT_GT(face["leftEye"]["y"].get<double>(), face["mouth"]["y"].get<double>());  // bottom-left origin
-    EXPECT_EQ(face["leftEyeClosed"], false);
-    EXPECT_EQ(face["rightEyeClosed"], false);
-    EXPECT_EQ(face["smile"], false);
-    EXPECT_NEAR(face["angle"].get<double>(), -20, 3);
+    EXPECT_LT(face["leftEye"]["y"].get<double>(), face["mouth"]["y"].get<double>());  // top-left origin
+    EXPECT_LT(face["leftEye"]["x"].get<double>(), face["rightEye"]["x"].get<double>());
+    // Closed eyes and smiles are judged on selfie frames only.
+    EXPECT_TRUE(face["leftEyeClosed"].is_null());
+    EXPECT_TRUE(face["rightEyeClosed"].is_null());
+    EXPECT_TRUE(face["smile"].is_null());
+    EXPECT_NEAR(face["angle"].get<double>(), -20, 3);  // her head leans to the picture's left
     EXPECT_EQ(output[1]["faces"].size(), 1u);
 }
 
-TEST(FacesCommand, SelfieTakesTheImageAsTheSelfieBuffer) {
-    const orvid::testing::TemporaryFolder folder("orvid-faces");
-    const std::string directory = folder.string();
-    cv::Mat upright = cv::imread(photo("001_08.jpg")), buffer;
-    cv::rotate(upright, buffer, cv::ROTATE_90_COUNTERCLOCKWISE);
-    const std::string turned = directory + "/buffer.png";
-    ASSERT_TRUE(cv::imwrite(turned, buffer));
+// Whether the point lies in the box, with a margin of a tenth of its size.
+bool inside(const json& point, const json& box) {
+    const double x = point["x"], y = point["y"], left = box["x"], top = box["y"];
+    const double width = box["width"], height = box["height"];
+    return x > left - width / 10 && x < left + width * 1.1 && y > top - height / 10 && y < top + height * 1.1;
+}
 
-    const ChildOutcome selfie = faces({turned, "--selfie"});
+TEST(FacesCommand, SelfieTakesAnUprightPictureAndAnswersInItsCoordinates) {
+    const std::string upright = photo("001_08.jpg");
+    const ChildOutcome selfie = faces({upright, "--selfie"});
     ASSERT_EQ(selfie.exitStatus, 0) << selfie.err;
-    const json face = json::parse(selfie.out)[0]["faces"].at(0);
+    const json found = json::parse(selfie.out)[0]["faces"];
+    ASSERT_EQ(found.size(), 1u) << selfie.out;
+    const json& face = found[0];
     EXPECT_EQ(face["smile"], true);
-    EXPECT_GT(face["leftEye"]["y"].get<double>(), face["rightEye"]["y"].get<double>());
-    // The same sideways buffer read upright shows no face the detector knows.
-    EXPECT_TRUE(json::parse(faces({turned}).out)[0]["faces"].empty());
+    EXPECT_EQ(face["leftEyeClosed"], false);
+    EXPECT_EQ(face["rightEyeClosed"], false);
+    EXPECT_LT(face["leftEye"]["x"].get<double>(), face["rightEye"]["x"].get<double>());
+    EXPECT_LT(face["rightEye"]["y"].get<double>(), face["mouth"]["y"].get<double>());
+    EXPECT_NEAR(face["angle"].get<double>(), 0, 15);
+    for (const char* part : {"leftEye", "rightEye", "mouth"}) EXPECT_TRUE(inside(face[part], face["bounds"])) << part;
+
+    // The document detector, on the picture as it is, places the same face at the same spot.
+    const ChildOutcome document = faces({upright});
+    ASSERT_EQ(document.exitStatus, 0) << document.err;
+    const json same = json::parse(document.out)[0]["faces"].at(0);
+    for (const char* part : {"leftEye", "rightEye", "mouth"}) {
+        const double tolerance = face["bounds"]["width"].get<double>() / 10;
+        EXPECT_NEAR(same[part]["x"].get<double>(), face[part]["x"].get<double>(), tolerance) << part;
+        EXPECT_NEAR(same[part]["y"].get<double>(), face[part]["y"].get<double>(), tolerance) << part;
+    }
+
+    // The camera's sideways buffer is no upright picture: no face in it.
+    const orvid::testing::TemporaryFolder folder("orvid-faces");
+    cv::Mat buffer;
+    cv::rotate(cv::imread(upright), buffer, cv::ROTATE_90_COUNTERCLOCKWISE);
+    const std::string turned = folder.string() + "/buffer.png";
+    ASSERT_TRUE(cv::imwrite(turned, buffer));
+    EXPECT_TRUE(json::parse(faces({turned, "--selfie"}).out)[0]["faces"].empty());
 }
 
 TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {
