@@ -45,7 +45,7 @@ void printHelp(std::ostream& out) {
     out << "\noptions of the commands (orvid COMMAND --help says which takes which):\n";
     commandOptions().print(out);
     out << "\nglobal options:\n";
-    OptionTable{{"-h, --help", "", "this help (also: orvid help)"},
+    OptionTable{{"-h, --help", "", "this help (also: orvid help; orvid help COMMAND is COMMAND --help)"},
                 {"--version", "", "the program's version"}}
         .print(out);
     out << "\n" << kExitStatus << "\n";
@@ -60,6 +60,13 @@ bool isCommand(const std::string& name) {
     for (const auto& command : orvid::cli::commandCatalog())
         if (command.name == name) return true;
     return false;
+}
+
+// `orvid help COMMAND`: what `orvid COMMAND --help` prints.
+int printHelpOf(const std::string& name) {
+    if (!isCommand(name)) return usageError("unknown command '" + name + "'");
+    orvid::cli::printCommandHelp(orvid::cli::commandInfo(name), std::cout);
+    return 0;
 }
 
 // Replaces this process with orvid-commands from this program's folder; returns only on failure.
@@ -81,6 +88,8 @@ int runCommand(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return usageError("give a command");
     const std::string name = argv[1];
+    if (name == "help" && argc == 3) return printHelpOf(argv[2]);
+    if (name == "help" && argc > 3) return usageError("help takes one command");
     if (name == "--help" || name == "-h" || name == "help") {
         printHelp(std::cout);
         return 0;

@@ -9,6 +9,10 @@
 
 #include "SandboxServer.h"
 
+#ifndef ORVID_VERSION
+#define ORVID_VERSION "unknown"
+#endif
+
 namespace {
 
 int usage(std::ostream& out, int status) {
@@ -16,6 +20,8 @@ int usage(std::ostream& out, int status) {
            "  --port N           port to listen on (default 8080; 0 picks a free one)\n"
            "  --host ADDRESS     address to listen on (default 127.0.0.1)\n"
            "  --parameters FILE  parameters answer to serve (default: the bundled one)\n"
+           "  -h, --help         this help\n"
+           "  --version          the program's version\n"
            "The first line printed is \"listening HOST:PORT\". Stops on SIGINT or SIGTERM.\n";
     return status;
 }
@@ -38,6 +44,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return usage(std::cout, 0);
+        if (arg == "--version") {
+            std::cout << "orvid-sandbox " << ORVID_VERSION << "\n";
+            return 0;
+        }
         if (i + 1 >= args.size()) {
             std::cerr << "orvid-sandbox: " << arg << " needs a value\n";
             return usage(std::cerr, 2);

@@ -66,6 +66,28 @@ TEST(HelpCommand, EveryCommandsHelpNamesEachOfItsOptionsOnStandardOutput) {
     }
 }
 
+TEST(HelpCommand, HelpOfACommandIsThatCommandsHelp) {
+    for (const auto& command : allCommands()) {
+        const ChildOutcome asked = orvid({"help", command.command});
+        EXPECT_EQ(asked.exitStatus, 0) << command.command << "\n" << asked.err;
+        EXPECT_EQ(asked.out, orvid({command.command, "--help"}).out) << command.command;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"help", "frobnicate"}, "orvid: unknown command 'frobnicate' (orvid help lists the commands)\n"},
+        {{"help", "scan", "read"}, "orvid: help takes one command (orvid help lists the commands)\n"},
+    };
+    for (const Case& c : cases) {
+        const ChildOutcome run = orvid(c.args);
+        EXPECT_EQ(run.exitStatus, 2) << c.args.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.error);
+    }
+}
+
 TEST(HelpCommand, TopLevelHelpListsEveryCommandEveryOptionAndTheExitStatus) {
     for (const std::string flag : {"help", "--help", "-h"}) {
         const ChildOutcome run = orvid({flag});

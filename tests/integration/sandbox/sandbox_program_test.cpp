@@ -70,6 +70,16 @@ TEST(SandboxProgram, AnnouncesAFreePortServesAndStopsOnSigterm) {
     fclose(child.out);
 }
 
+TEST(SandboxProgram, AnswersItsVersionAndHelp) {
+    const auto version = orvid::testing::runChild({kProgram, "--version"});
+    EXPECT_EQ(version.exitStatus, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("orvid-sandbox ") + ORVID_VERSION + "\n");
+    const auto help = orvid::testing::runChild({kProgram, "--help"});
+    EXPECT_EQ(help.exitStatus, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: orvid-sandbox", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
 TEST(SandboxProgram, RefusesBadArguments) {
     for (const auto& args :
          std::vector<std::vector<std::string>>{{kProgram, "--port", "70000"},
