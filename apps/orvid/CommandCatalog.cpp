@@ -103,7 +103,9 @@ const OptionTable& readOptions() {
          "configured language)"},
         {"--url", "URL", "load the parameters from the service at URL (http or https) first"},
         {"--token", "TOKEN", "the token the library is set up with"},
-        {"--images", "DIR", "write the side images that were kept into DIR (SIDE_N.jpg)"},
+        {"--images", "DIR",
+         "write the side images that were kept into DIR, named as scan names them:\n"
+         "SIDE-N.jpg (03-1.jpg is side 03's first)"},
         {"--step", "N", "read every N-th frame of a video (default: 1, every frame)"},
         {"FILE...", "", "pictures or videos: one per side, or one stream of frames read side after side"},
     };
@@ -135,8 +137,8 @@ const OptionTable& scanOptions() {
              "orvid types lists them"},
             {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
             {"--out", "DIR",
-             "where the side images and face photos are written (default: a new folder\n"
-             "scan-N under the current directory)"},
+             "where the side images (SIDE-N.jpg: 03-1.jpg is side 03's first) and face photos\n"
+             "(face-N.jpg) are written (default: a new folder scan-N under the current directory)"},
             {"--camera", "N", "film with camera N (an index or a /dev/video path)"},
             {"--realtime", "",
              "play files as a camera films: in real time, the frames the screen is busy for\n"

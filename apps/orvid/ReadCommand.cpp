@@ -245,7 +245,7 @@ bool writeSideImages(const DocumentReadSession& session, const std::string& dire
     for (const auto& [side, images] : session.result()->documentImages()) {
         for (std::size_t i = 0; i < images.size(); ++i) {
             const auto path =
-                std::filesystem::path(directory) / (side + "_" + std::to_string(i + 1) + ".jpg");
+                std::filesystem::path(directory) / (side + "-" + std::to_string(i + 1) + ".jpg");
             if (!images[i].writeFile(path.string())) {
                 std::cerr << "orvid read: could not write " << path << "\n";
                 return false;

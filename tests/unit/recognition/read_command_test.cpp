@@ -120,7 +120,7 @@ TEST_F(ReadCommand, ReadsACardFromAStillImageWithoutConfiguration) {
     EXPECT_TRUE(fields.contains("last_name"));
     EXPECT_TRUE(fields.contains("first_name"));
     // The side with the holder's photo keeps an image of each of its three read frames.
-    for (const char* name : {"01_1.jpg", "01_2.jpg", "01_3.jpg"})
+    for (const char* name : {"01-1.jpg", "01-2.jpg", "01-3.jpg"})
         EXPECT_TRUE(fs::exists(images / name)) << name;
 }
 
