@@ -1,5 +1,7 @@
 #include "docscreen/DocScreenGeometry.h"
 
+#include "ui/ViewGeometry.h"
+
 namespace orvid::docscreen {
 
 Rect headerFrame(double w, double h) { return {w * 0.05, h * 0.015, w - w * 0.1, h * 0.07}; }
@@ -15,22 +17,20 @@ Rect facePhotoRect(const Rect& faceBounds, double imageHeight) {
             height + 1.05 * height};
 }
 
-Rect scaled(const Rect& rect, double sx, double sy) {
-    return {rect.minX() * sx, rect.minY() * sy, rect.width * sx, rect.height * sy};
+Rect markRect(const Rect& frameRect, double frameWidth, double frameHeight, const Rect& viewBounds) {
+    return ViewGeometry::aspectFillRect(frameRect, frameWidth, frameHeight, viewBounds);
 }
 
-FaceFeature flippedForDrawing(const FaceFeature& face, double imageHeight, double sy) {
-    // A dot's top is (y - 4) * sy and it is 8 high; flipped in a view imageHeight * sy high its
-    // top is imageHeight * sy - (y - 4) * sy - 8, which is (y' - 4) * sy for this y'.
-    const auto flip = [&](FacePoint point) {
-        point.y = imageHeight - point.y + 8 - 8 / sy;
-        return point;
+FaceFeature markedFace(const FaceFeature& face, double frameWidth, double frameHeight, const Rect& viewBounds) {
+    const auto place = [&](FacePoint point) {
+        const Rect spot = markRect({point.x, frameHeight - point.y, 0, 0}, frameWidth, frameHeight, viewBounds);
+        return FacePoint{spot.x, spot.y};
     };
-    FaceFeature flipped = face;
-    flipped.leftEyePosition = flip(face.leftEyePosition);
-    flipped.rightEyePosition = flip(face.rightEyePosition);
-    flipped.mouthPosition = flip(face.mouthPosition);
-    return flipped;
+    FaceFeature marked = face;
+    marked.leftEyePosition = place(face.leftEyePosition);
+    marked.rightEyePosition = place(face.rightEyePosition);
+    marked.mouthPosition = place(face.mouthPosition);
+    return marked;
 }
 
 }  // namespace orvid::docscreen

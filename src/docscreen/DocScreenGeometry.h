@@ -21,13 +21,15 @@ double barTravel(double h, double marginY);
 // its height above it and three tenths below.
 Rect facePhotoRect(const Rect& faceBounds, double imageHeight);
 
-// A rectangle of image pixels scaled into a view.
-Rect scaled(const Rect& rect, double sx, double sy);
+// Marks are placed as the preview places the frame (aspect-fill in viewBounds), so they land on
+// what they mark whatever the frame's and the view's proportions.
 
-// The face with its positions turned upside down in a view showing an image of height
-// imageHeight scaled by sy: the landmark dots drawn from it land where the detector's
-// bottom-left-origin dots appear once their view is flipped vertically (each dot's 8-point box
-// flipped with it).
-FaceFeature flippedForDrawing(const FaceFeature& face, double imageHeight, double sy);
+// A rectangle of frame pixels (origin top left) where the preview shows it.
+Rect markRect(const Rect& frameRect, double frameWidth, double frameHeight, const Rect& viewBounds);
+
+// The face with its eyes and mouth at the view positions where the preview shows them. The
+// detector's positions have their origin at the bottom left; the result's are the view's (origin
+// top left, scale 1).
+FaceFeature markedFace(const FaceFeature& face, double frameWidth, double frameHeight, const Rect& viewBounds);
 
 }  // namespace orvid::docscreen

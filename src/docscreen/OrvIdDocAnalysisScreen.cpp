@@ -495,32 +495,34 @@ void OrvIdDocAnalysisScreen::clearMarks() {
     if (featuresView_) removeAllSubviews(featuresView_);
 }
 
+Rect OrvIdDocAnalysisScreen::featuresBounds() const {
+    // The marks' view sits at the preview's origin; the preview fills its own bounds.
+    const QWidget* preview = imageView_ ? imageView_.data() : featuresView_.data();
+    return {0, 0, static_cast<double>(preview->width()), static_cast<double>(preview->height())};
+}
+
 void OrvIdDocAnalysisScreen::drawTextMarks(const Image& frame) {
     // A frame showing a document silences the prompt or warning being spoken.
     VoiceUtils::shared().cancelVoice();
     setBarColor(animatedBar_, Qt::green);
     if (!featuresView_ || frame.empty()) return;
-    const double sx = featuresView_->width() / static_cast<double>(frame.width());
-    const double sy = featuresView_->height() / static_cast<double>(frame.height());
+    const Rect bounds = featuresBounds();
     const auto reader = ocrContext_->ocrManager->ocrizerEngine();
     if (!reader) return;
     const UIColor color(SdkSetting::shared().detected_text_color.get());
     for (const Rect& rect : reader->drawingRect)
-        GraphicUtils::shared().addRectangle(docscreen::scaled(rect, sx, sy), featuresView_, color);
+        GraphicUtils::shared().addRectangle(
+            docscreen::markRect(rect, frame.width(), frame.height(), bounds), featuresView_, color);
 }
 
 void OrvIdDocAnalysisScreen::drawFaceMarks(const FrameOutcome& outcome) {
     if (!featuresView_ || outcome.faces.empty() || outcome.frame.empty()) return;
-    const double sx = featuresView_->width() / static_cast<double>(outcome.frame.width());
-    const double sy = featuresView_->height() / static_cast<double>(outcome.frame.height());
-    // The detector's positions have their origin at the bottom left: the marks are drawn upside
-    // down, as in a vertically flipped view.
     auto* marks = new QWidget;
     marks->setAttribute(Qt::WA_TransparentForMouseEvents);
     marks->setGeometry(0, 0, featuresView_->width(), featuresView_->height());
-    const FaceFeature flipped =
-        docscreen::flippedForDrawing(outcome.faces.front(), outcome.frame.height(), sy);
-    GraphicUtils::shared().drawFaceLandmarks(flipped, marks, sx, sy,
+    const FaceFeature placed = docscreen::markedFace(outcome.faces.front(), outcome.frame.width(),
+                                                     outcome.frame.height(), featuresBounds());
+    GraphicUtils::shared().drawFaceLandmarks(placed, marks, 1.0, 1.0,
                                              UIColor(SdkSetting::shared().detected_face_color.get()));
     addSubview(featuresView_, marks);
 }

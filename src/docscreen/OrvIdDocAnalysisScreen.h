@@ -128,6 +128,8 @@ private:
     void readFrame(const Image& image, std::uint64_t scan);
     void handleOutcome(const FrameOutcome& outcome);
     void keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies);
+    // The bounds the preview fills, in the marks' view: marks are placed in them as the frame is.
+    Rect featuresBounds() const;
     void drawTextMarks(const Image& frame);
     void drawFaceMarks(const FrameOutcome& outcome);
     void clearMarks();

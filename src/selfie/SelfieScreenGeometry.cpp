@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/ImageCv.h"
+#include "ui/ViewGeometry.h"
 
 namespace orvid::selfiescreen {
 
@@ -21,11 +22,12 @@ Rect loadingFrame(double w, double h) { return Rect{w / 2 - 32, h / 2 - 22, 64, 
 FacePoint markPosition(const FacePoint& point, double imageWidth, double imageHeight, double viewWidth,
                        double viewHeight) {
     if (imageWidth <= 0 || imageHeight <= 0) return point;
-    // Drawn at (x * xscale, y * yscale) on a view viewHeight wide and viewWidth high, which is then
-    // turned a quarter clockwise into the viewWidth x viewHeight frame.
-    const double xscale = viewHeight / imageWidth;
-    const double yscale = viewWidth / imageHeight;
-    return FacePoint{viewWidth - point.y * yscale, point.x * xscale};
+    // The preview is the transposed buffer (imageHeight wide, imageWidth high): the buffer's
+    // column x is the preview's row x, and its row from the top (imageHeight - y) the preview's
+    // column. The preview draws it aspect-fill, so the dot takes that same scale and offset.
+    const Rect spot = ViewGeometry::aspectFillRect({imageHeight - point.y, point.x, 0, 0}, imageHeight,
+                                                   imageWidth, Rect{0, 0, viewWidth, viewHeight});
+    return FacePoint{spot.x, spot.y};
 }
 
 FaceFeature markedFace(const FaceFeature& face, double imageWidth, double imageHeight, double viewWidth,

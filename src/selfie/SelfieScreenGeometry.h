@@ -20,8 +20,8 @@ double barTravel(double w, double marginX);
 Rect loadingFrame(double w, double h);
 
 // A detector position of the selfie buffer (imageWidth x imageHeight, origin bottom-left) as it
-// lies on a view of viewWidth x viewHeight showing the buffer turned upright and mirrored: the
-// marks are laid out on a view of swapped size and turned a quarter turn.
+// lies on a view of viewWidth x viewHeight showing the buffer turned upright and mirrored
+// (previewImage), drawn aspect-fill like the preview.
 FacePoint markPosition(const FacePoint& point, double imageWidth, double imageHeight, double viewWidth,
                        double viewHeight);
 // The face with its eyes and mouth moved to their places on such a view (scale 1).

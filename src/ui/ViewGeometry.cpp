@@ -31,4 +31,12 @@ Rect aspectFillFrame(double imageWidth, double imageHeight, const Rect& bounds) 
     return {bounds.x + (bounds.width - width) / 2, bounds.y + (bounds.height - height) / 2, width, height};
 }
 
+Rect aspectFillRect(const Rect& pictureRect, double imageWidth, double imageHeight, const Rect& bounds) {
+    const Rect frame = aspectFillFrame(imageWidth, imageHeight, bounds);
+    if (frame.isEmpty()) return {};
+    const double scale = frame.width / imageWidth;
+    return {frame.x + pictureRect.x * scale, frame.y + pictureRect.y * scale, pictureRect.width * scale,
+            pictureRect.height * scale};
+}
+
 }  // namespace orvid::ViewGeometry

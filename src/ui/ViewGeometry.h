@@ -18,5 +18,10 @@ Rect flipFrame(const Rect& rootFrame);
 // overflow are cut off), centred. Nothing when either size is empty.
 Rect aspectFillFrame(double imageWidth, double imageHeight, const Rect& bounds);
 
+// Where a rectangle of such a picture's pixels (origin at the top left) appears once the picture
+// is drawn by aspectFillFrame: the picture's one scale and its centring offset. Nothing when
+// either size is empty.
+Rect aspectFillRect(const Rect& pictureRect, double imageWidth, double imageHeight, const Rect& bounds);
+
 }  // namespace ViewGeometry
 }  // namespace orvid

@@ -3,6 +3,7 @@
 #include "DocScreenTestSupport.h"
 #include "ui/Label.h"
 #include "ui/MarkView.h"
+#include "ui/ViewGeometry.h"
 
 namespace orvid::docscreen_test {
 namespace {
@@ -183,8 +184,10 @@ TEST_F(DocScreenFrameLoop, ClosedEyeFaceIsMarkedWhereItIsThoughNotKept) {
     EXPECT_EQ(progress().back().readingsKept, 0);
     QWidget* features = screen->featuresView();
     ASSERT_NE(features, nullptr);
-    const double sx = features->width() / double(kFrameWidth), sy = features->height() / double(kFrameHeight);
-    // The text box, scaled from frame pixels to the view.
+    // Where the preview draws the frame: the marks take its one scale and its offset.
+    const Rect view{0, 0, double(features->width()), double(features->height())};
+    const Rect shown = ViewGeometry::aspectFillFrame(kFrameWidth, kFrameHeight, view);
+    const double scale = shown.width / kFrameWidth;
     std::vector<MarkView*> textMarks;
     std::vector<MarkView*> dots;
     for (QObject* child : features->children()) {
@@ -194,14 +197,17 @@ TEST_F(DocScreenFrameLoop, ClosedEyeFaceIsMarkedWhereItIsThoughNotKept) {
                 if (auto* mark = dynamic_cast<MarkView*>(dot)) dots.push_back(mark);
     }
     ASSERT_EQ(textMarks.size(), 1u);
-    EXPECT_NEAR(textMarks[0]->frame().x, kTextBox.x * sx, 1e-9);
-    EXPECT_NEAR(textMarks[0]->frame().y, kTextBox.y * sy, 1e-9);
-    // Three landmark dots, the left eye's mirrored from the detector's bottom-left origin.
+    EXPECT_NEAR(textMarks[0]->frame().x, shown.x + kTextBox.x * scale, 1e-9);
+    EXPECT_NEAR(textMarks[0]->frame().y, shown.y + kTextBox.y * scale, 1e-9);
+    EXPECT_NEAR(textMarks[0]->frame().width, kTextBox.width * scale, 1e-9);
+    // Three 8-point landmark dots, the left eye's centred on its place turned from the detector's
+    // bottom-left origin.
     ASSERT_EQ(dots.size(), 3u);
     bool leftEyeFound = false;
     for (const MarkView* dot : dots) {
-        const double expectedTop = kFrameHeight * sy - (face.leftEyePosition.y - 4) * sy - 8;
-        if (std::abs(dot->frame().x - (face.leftEyePosition.x - 4) * sx) < 1e-6 &&
+        const double expectedLeft = shown.x + face.leftEyePosition.x * scale - 4;
+        const double expectedTop = shown.y + (kFrameHeight - face.leftEyePosition.y) * scale - 4;
+        if (std::abs(dot->frame().x - expectedLeft) < 1e-6 &&
             std::abs(dot->frame().y - expectedTop) < 1e-6)
             leftEyeFound = true;
     }

@@ -8,8 +8,9 @@ namespace {
 using docscreen::barFrame;
 using docscreen::barTravel;
 using docscreen::facePhotoRect;
-using docscreen::flippedForDrawing;
 using docscreen::headerFrame;
+using docscreen::markedFace;
+using docscreen::markRect;
 
 void expectRect(const Rect& actual, const Rect& expected) {
     EXPECT_DOUBLE_EQ(actual.x, expected.x);
@@ -43,31 +44,25 @@ TEST(DocScreenGeometry, FacePhotoRectTurnsBottomLeftBoundsIntoATopLeftRectWithMa
     }
 }
 
-TEST(DocScreenGeometry, FlippedLandmarksLandWhereAFlippedViewWouldShowThem) {
+// A 1024 x 768 frame in a 1280 x 720 view: the preview scales it by 1.25 to 1280 x 960 and cuts
+// 120 off the top and the bottom.
+TEST(DocScreenGeometry, MarksTakeThePreviewsOneScaleAndCentringOffset) {
+    const Rect view{0, 0, 1280, 720};
+    expectRect(markRect({0, 96, 1024, 576}, 1024, 768, view), view);  // the part shown fills it
+    expectRect(markRect({100, 200, 40, 20}, 1024, 768, view), {125, 130, 50, 25});
+
     FaceFeature face;
     face.bounds = {10, 20, 30, 40};
-    face.leftEyePosition = {15, 50};
-    face.rightEyePosition = {35, 52};
-    face.mouthPosition = {25, 30};
+    face.leftEyePosition = {512, 384};   // the centre stays
+    face.rightEyePosition = {0, 768};    // the frame's top-left corner, above the view
+    face.mouthPosition = {1024, 96};     // the bottom edge of the part shown
     face.hasLeftEyePosition = face.hasRightEyePosition = face.hasMouthPosition = true;
-    for (const double imageHeight : {100.0, 360.0}) {
-        for (const double sy : {1.0, 2.0, 0.5}) {
-            SCOPED_TRACE(testing::Message() << imageHeight << " x " << sy);
-            const FaceFeature flipped = flippedForDrawing(face, imageHeight, sy);
-            const auto expectFlipped = [&](FacePoint drawn, FacePoint original) {
-                EXPECT_DOUBLE_EQ(drawn.x, original.x);
-                // An 8-point dot drawn with its top at (y - 4) * sy, mirrored in a view
-                // imageHeight * sy high.
-                EXPECT_NEAR((drawn.y - 4) * sy, imageHeight * sy - (original.y - 4) * sy - 8, 1e-9);
-            };
-            expectFlipped(flipped.leftEyePosition, face.leftEyePosition);
-            expectFlipped(flipped.rightEyePosition, face.rightEyePosition);
-            expectFlipped(flipped.mouthPosition, face.mouthPosition);
-            EXPECT_EQ(flipped.bounds, face.bounds);
-            EXPECT_TRUE(flipped.hasLeftEyePosition && flipped.hasRightEyePosition &&
-                        flipped.hasMouthPosition);
-        }
-    }
+    const FaceFeature marked = markedFace(face, 1024, 768, view);
+    EXPECT_EQ(marked.leftEyePosition, (FacePoint{640, 360}));
+    EXPECT_EQ(marked.rightEyePosition, (FacePoint{0, -120}));
+    EXPECT_EQ(marked.mouthPosition, (FacePoint{1280, 720}));
+    EXPECT_EQ(marked.bounds, face.bounds);
+    EXPECT_TRUE(marked.hasLeftEyePosition && marked.hasRightEyePosition && marked.hasMouthPosition);
 }
 
 }  // namespace

@@ -50,6 +50,31 @@ TEST(SelfieScreenGeometry, MarksLandWhereTheMirroredUprightPreviewShowsThem) {
     }
 }
 
+// The 540 x 960 upright preview in a window of another shape is drawn aspect-fill (one scale,
+// centred, the overflow cut): the dots take its scale and offset, not one per axis.
+TEST(SelfieScreenGeometry, MarksFollowTheAspectFillPreviewInAnyWindowShape) {
+    struct Case {
+        double viewWidth, viewHeight;
+        FacePoint buffer, view;
+    };
+    const std::vector<Case> cases{
+        // 375 x 812: scale 812 / 960, the preview 456.75 wide, 40.875 cut off each side.
+        {375, 812, {480, 270}, {187.5, 406}},
+        {375, 812, {0, 540}, {-40.875, 0}},
+        {375, 812, {960, 0}, {415.875, 812}},
+        // 1280 x 720, a landscape window: scale 1280 / 540, the preview 2275.56 high, centred.
+        {1280, 720, {480, 270}, {640, 360}},
+        {1280, 720, {0, 540}, {0, 360 - 480 * 1280.0 / 540}},
+    };
+    for (const Case& c : cases) {
+        const FacePoint p = markPosition(c.buffer, 960, 540, c.viewWidth, c.viewHeight);
+        EXPECT_NEAR(p.x, c.view.x, 1e-9) << c.viewWidth << "x" << c.viewHeight << " " << c.buffer.x << ","
+                                         << c.buffer.y;
+        EXPECT_NEAR(p.y, c.view.y, 1e-9) << c.viewWidth << "x" << c.viewHeight << " " << c.buffer.x << ","
+                                         << c.buffer.y;
+    }
+}
+
 TEST(SelfieScreenGeometry, PreviewIsTheTransposedBuffer) {
     // 3 x 2 buffer; each pixel's blue byte is 10 * column + row.
     std::vector<std::uint8_t> pixels;

@@ -66,3 +66,28 @@ TEST(AspectFillFrame, CoversTheBoundsKeepingProportionsAndCentred) {
         expectRect(ViewGeometry::aspectFillFrame(c.imageWidth, c.imageHeight, c.bounds), c.expected);
     }
 }
+
+// The same picture pixels wherever the preview draws them: the picture's corners land on the
+// frame's corners, and a rectangle keeps its proportions.
+TEST(AspectFillRect, PlacesPicturePixelsWhereTheAspectFillFrameDrawsThem) {
+    struct Case {
+        const char* what;
+        Rect pictureRect;
+        double imageWidth, imageHeight;
+        Rect bounds, expected;
+    };
+    for (const Case& c : {
+             Case{"the whole 4:3 picture in a 16:9 view", {0, 0, 1024, 768}, 1024, 768, {0, 0, 1280, 720},
+                  {0, -120, 1280, 960}},
+             Case{"a word of it", {100, 200, 40, 20}, 1024, 768, {0, 0, 1280, 720}, {125, 130, 50, 25}},
+             Case{"a point in a portrait view", {640, 360, 0, 0}, 1280, 720, {0, 0, 480, 640},
+                  {240, 320, 0, 0}},
+             Case{"bounds away from the origin", {0, 0, 10, 10}, 200, 100, {10, 20, 50, 50},
+                  {-15, 20, 5, 5}},
+             Case{"empty picture", {0, 0, 10, 10}, 0, 100, {0, 0, 50, 50}, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        expectRect(ViewGeometry::aspectFillRect(c.pictureRect, c.imageWidth, c.imageHeight, c.bounds),
+                   c.expected);
+    }
+}
