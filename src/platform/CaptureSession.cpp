@@ -181,8 +181,10 @@ void CaptureSession::readFrames(const Run& run) {
     const bool waitsForConsumer = paced && source_.speed == 0;
     const bool spaced = paced && source_.speed > 0 && rate > 0;
     // A file's rate is its own word: one declaring a frame every few hours would stall the reading,
-    // so no frame waits more than a second for its turn.
-    const std::chrono::duration<double> interval(spaced ? std::min(1.0 / (rate * source_.speed), 1.0) : 0.0);
+    // so a file is taken to film at least one frame a second (a slowed-down delivery, speed below
+    // one, is still as slow as asked).
+    const double filmedRate = std::max(rate, 1.0);
+    const std::chrono::duration<double> interval(spaced ? 1.0 / (filmedRate * source_.speed) : 0.0);
     const auto start = SteadyClock::now();
     for (std::uint64_t index = 0;; ++index) {
         if (waitsForConsumer && !waitForConsumer(run)) return;

@@ -226,6 +226,19 @@ TEST_F(CaptureSessionTest, AFileDeclaringATinyRateIsStillPlayedInRealTimeWithout
     EXPECT_EQ(consumer.numbers(), countingTo(3));
 }
 
+// The screens' end-to-end tests slow their clips down far below a frame a second, so that an
+// instrumented build judges every frame: the floor of one frame a second is the file's, not theirs.
+TEST_F(CaptureSessionTest, ADeliverySlowedBelowAFrameASecondIsAsSlowAsAsked) {
+    CaptureSession session(fileAt(clip(3), 0.02));  // 30 frames a second slowed fifty times
+    Consumer consumer;
+    ASSERT_TRUE(session.configure(consumer.configuration(session)).ok());
+    const auto start = SteadyClock::now();
+    session.startRunning();
+    ASSERT_TRUE(consumer.waitForEnd(20s));
+    EXPECT_GE(SteadyClock::now() - start, 2 * 1000ms / 30 * 50 - 50ms);
+    EXPECT_EQ(consumer.numbers(), countingTo(3));
+}
+
 TEST_F(CaptureSessionTest, ASpeedFactorShortensTheClipsTime) {
     CaptureSession session(fileAt(clip(60), 4.0));  // two seconds of video at four times real time
     Consumer consumer;
