@@ -233,16 +233,22 @@ const OptionTable& verifyOptions() {
 
 namespace typesCommand {
 
-constexpr const char* kUsage = "usage: orvid types";
+constexpr const char* kUsage = "usage: orvid types [--json]";
 
 constexpr const char* kAbout =
-    R"(Lists the document type codes with their sides and the reader of each side. A code is its
-side codes followed by the country: 0102mar is the Moroccan identity card, front 01 and back 02.)";
+    R"(Lists the document type codes the stored configuration serves (what `orvid configure` stored;
+the screens refuse any other), then the codes the readers know, with the reader of each side. A
+code is its side codes followed by the country: 0102mar is the Moroccan identity card, front 01
+and back 02.)";
 
-constexpr const char* kNotes = "Exit status: 0, or 2 for a usage error.";
+constexpr const char* kNotes =
+    R"(Without a stored configuration one line says so, and the codes the readers know follow. With
+--json: {"configured": [{"type", "sides": [{"side", "reader"}]}] or null, "known": [...],
+"database", "problem"}.
+Exit status: 0, 1 the stored configuration cannot be read (locked, damaged), 2 usage error.)";
 
 const OptionTable& typesOptions() {
-    static const OptionTable table;
+    static const OptionTable table{{"--json", "", "print the lists as JSON"}};
     return table;
 }
 
@@ -301,7 +307,7 @@ const std::vector<CommandInfo>& commandCatalog() {
          {verifyCommand::kUsage, verifyCommand::kAbout, verifyCommand::kNotes},
          verifyCommand::verifyOptions()},
         {"types",
-         "types  list the document type codes with their sides and readers",
+         "types [--json]  list the configured document type codes and those the readers know",
          {typesCommand::kUsage, typesCommand::kAbout, typesCommand::kNotes},
          typesCommand::typesOptions()},
     };

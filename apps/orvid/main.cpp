@@ -1,5 +1,5 @@
-// `orvid`: answers the help, the version and the list of document types itself, and starts
-// `orvid-commands` beside it for every other command. The commands stand on video and image
+// `orvid`: answers the help and the version itself, and starts `orvid-commands` beside it for
+// every command. The commands stand on video and image
 // libraries that take over a second to load; the help must not wait for them.
 #include <unistd.h>
 
@@ -10,7 +10,6 @@
 #include <set>
 
 #include "CommandCatalog.h"
-#include "TypesCommand.h"
 
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
@@ -98,7 +97,6 @@ int main(int argc, char** argv) {
         std::cout << "orvid " << ORVID_VERSION << "\n";
         return 0;
     }
-    if (name == "types") return orvid::cli::runTypes(std::vector<std::string>(argv + 2, argv + argc));
     if (!isCommand(name))
         return usageError((name.size() > 1 && name[0] == '-' ? "unknown option '" : "unknown command '") +
                           name + "'");

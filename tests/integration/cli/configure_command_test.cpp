@@ -1,6 +1,7 @@
 // `orvid configure` as a user runs it: a real process, a real database file, a sandbox service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -66,6 +67,43 @@ TEST_F(ConfigureCommand, WithItsOwnSandboxPrintsTheConfigurationAndASession) {
     for (const char* expected : {"configured: yes", "0102mar: 11 document detection",
                                  "03est:", "liveness moves: 01 blink", "session: "})
         EXPECT_NE(readable.out.find(expected), std::string::npos) << expected << "\n" << readable.out;
+}
+
+// `orvid types` lists what the stored configuration serves, not what the readers know: the sandbox
+// serves 0102bel and 03uto, which no reader of their own knows, and not 03deu or 0405fra, which the
+// readers know.
+TEST_F(ConfigureCommand, TypesListsWhatTheStoredConfigurationServesApartFromWhatTheReadersKnow) {
+    ASSERT_EQ(configure({"--sandbox"}, documents).exitStatus, 0);
+    const ChildOutcome run =
+        orvid::testing::runChild({std::string(ORVID_BINARY_DIR) + "/bin/orvid", "types", "--json"},
+                                 orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const json types = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(types.is_object()) << run.out;
+    std::vector<std::string> configured, known;
+    for (const auto& type : types["configured"]) configured.push_back(type["type"]);
+    for (const auto& type : types["known"]) known.push_back(type["type"]);
+    EXPECT_EQ(configured.size(), 14u);
+    for (const char* code : {"0102mar", "0102bel", "0102esp", "03uto", "03est"})
+        EXPECT_NE(std::find(configured.begin(), configured.end(), code), configured.end()) << code;
+    for (const char* code : {"03deu", "0405fra"}) {
+        EXPECT_EQ(std::find(configured.begin(), configured.end(), code), configured.end()) << code;
+        EXPECT_NE(std::find(known.begin(), known.end(), code), known.end()) << code;
+    }
+    EXPECT_EQ(
+        types["configured"][0],
+        json::parse(R"({"type": "0102mar", "sides": [{"side": "01", "reader": "Moroccan identity card front"},
+                             {"side": "02", "reader": "Moroccan identity card back"}]})"));
+
+    const ChildOutcome readable =
+        orvid::testing::runChild({std::string(ORVID_BINARY_DIR) + "/bin/orvid", "types"},
+                                 orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents));
+    ASSERT_EQ(readable.exitStatus, 0) << readable.err;
+    EXPECT_EQ(readable.out.rfind("configured document types (", 0), 0u) << readable.out;
+    EXPECT_NE(readable.out.find("\n  03uto     side 03: machine-readable zone (P)\n"), std::string::npos)
+        << readable.out;
+    EXPECT_LT(readable.out.find("  03uto "), readable.out.find("document types the readers know:\n"));
 }
 
 TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndLabels) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ const std::vector<CommandOptions>& allCommands() {
         {"scan", withService({"--type", "--lang", "--out", "--camera", "--realtime"})},
         {"selfie", withService({"--lang", "--photos", "--moves", "--out", "--camera", "--realtime"})},
         {"verify", withService({"--type", "--lang", "--moves", "--out", "--selfie", "--realtime"})},
-        {"types", {}},
+        {"types", {"--json"}},
     };
     return commands;
 }
@@ -110,8 +112,19 @@ TEST(HelpCommand, VersionIsTheProjectsOwn) {
 }
 
 TEST(HelpCommand, TypesListsTheCodesWithTheirSidesAndReaders) {
-    const ChildOutcome run = orvid({"types"});
+    // Without a stored configuration: one line says so, then what the readers know.
+    const orvid::testing::TemporaryFolder documents("orvid-types");
+    const ChildOutcome run = orvid::testing::runChild(
+        {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "types"},
+        orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents.string()));
     EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("no stored configuration (orvid configure loads one)\n"
+                            "document types the readers know:\n",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(documents.path() / "3f9d2c71a04be85e6c1f7a2d9b30e4c8"));
     EXPECT_NE(
         run.out.find(
             "  0102mar   side 01: Moroccan identity card front; side 02: Moroccan identity card back\n"),
