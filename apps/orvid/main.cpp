@@ -14,6 +14,9 @@
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
 #endif
+#ifndef ORVID_BUILT_WITH
+#define ORVID_BUILT_WITH "unknown libraries"
+#endif
 
 namespace {
 
@@ -45,7 +48,7 @@ void printHelp(std::ostream& out) {
     commandOptions().print(out);
     out << "\nglobal options:\n";
     OptionTable{{"-h, --help", "", "this help (also: orvid help; orvid help COMMAND is COMMAND --help)"},
-                {"--version", "", "the program's version"}}
+                {"--version", "", "the program's version and those of the libraries it is built with"}}
         .print(out);
     out << "\n" << kExitStatus << "\n";
 }
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (name == "--version") {
-        std::cout << "orvid " << ORVID_VERSION << "\n";
+        std::cout << "orvid " << ORVID_VERSION << "\nbuilt with " << ORVID_BUILT_WITH << "\n";
         return 0;
     }
     if (!isCommand(name))

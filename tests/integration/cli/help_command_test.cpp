@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,16 @@ TEST(HelpCommand, TopLevelHelpListsEveryCommandEveryOptionAndTheExitStatus) {
     }
 }
 
-TEST(HelpCommand, VersionIsTheProjectsOwn) {
+// The project's version, then the versions of the libraries that read the pictures and faces.
+TEST(HelpCommand, VersionNamesTheProjectAndTheLibrariesItIsBuiltWith) {
     const ChildOutcome run = orvid({"--version"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.out, std::string("orvid ") + ORVID_VERSION + "\n");
+    EXPECT_EQ(run.out.rfind(std::string("orvid ") + ORVID_VERSION + "\nbuilt with Tesseract ", 0), 0u)
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Tesseract [0-9]+\\.[0-9]+.*, OpenCV [0-9]+\\.[0-9]+.*"
+                                                      ", dlib [0-9]+\\.[0-9]+.*, Qt 6\\.[0-9]+")))
+        << run.out;
+    EXPECT_EQ(lineCount(run.out), 2u);
 }
 
 TEST(HelpCommand, TypesListsTheCodesWithTheirSidesAndReaders) {
