@@ -6,6 +6,10 @@ namespace orvid::cli {
 
 namespace {
 
+// The screens' notes that are no fault of the run, such as a machine without sound output.
+const Option kVerboseOption{"--verbose", "",
+                            "also tell what the screens note on the way (no sound output, ...)"};
+
 namespace configureCommand {
 
 constexpr const char* kUsage =
@@ -147,6 +151,7 @@ const OptionTable& scanOptions() {
              "one clip of the whole document, read side after side, or one picture or clip\n"
              "per side, shown in turn as each side is read (a picture is read up to 60 times,\n"
              "or with --realtime filmed for up to 20 seconds)"},
+            kVerboseOption,
         }
             .with(serviceOptionTable());
     return table;
@@ -187,6 +192,7 @@ const OptionTable& selfieOptions() {
              "dropped (default: every frame is read, each when the screen is ready for it)"},
             {"VIDEO | IMAGES", "",
              "a video of the person, upright as filmed, or pictures (each shown 3 seconds)"},
+            kVerboseOption,
         }
             .with(serviceOptionTable());
     return table;
@@ -224,6 +230,7 @@ const OptionTable& verifyOptions() {
              "dropped (default: every frame is read, each when the screen is ready for it)"},
             {"DOCUMENT-FILE", "", "one clip of the whole document, or one picture or clip per side"},
             {"--selfie", "VIDEO", "a video of the person, upright as filmed"},
+            kVerboseOption,
         }
             .with(serviceOptionTable());
     return table;

@@ -31,7 +31,7 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
 
-    ScreenHost host;
+    ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
     std::string error;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);

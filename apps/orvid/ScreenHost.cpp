@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/orvIdParams.h"
+#include "ui/AudioSink.h"
 #include "ui/QtMainQueue.h"
 
 namespace orvid::cli {
@@ -36,7 +37,8 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 
 }  // namespace
 
-ScreenHost::ScreenHost() {
+ScreenHost::ScreenHost(bool verbose) {
+    AudioSink::setReportsMissingOutput(verbose);
     qtDefaultHandler = qInstallMessageHandler(quietQtMessages);
     if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without a session's runtime folder Qt makes one of its own and says so on every start.

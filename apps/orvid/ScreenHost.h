@@ -14,7 +14,8 @@ namespace orvid::cli {
 // until the command has its answer.
 class ScreenHost {
 public:
-    ScreenHost();
+    // `verbose`: the screens' notes that are no fault (no sound output) are told on the console.
+    explicit ScreenHost(bool verbose = false);
     ~ScreenHost();
     ScreenHost(const ScreenHost&) = delete;
     ScreenHost& operator=(const ScreenHost&) = delete;

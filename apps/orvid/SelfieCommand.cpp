@@ -39,7 +39,7 @@ int runSelfie(const std::vector<std::string>& args) {
         request.photos = *photos;
     }
 
-    ScreenHost host;
+    ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
     const SelfieOutcome outcome = captureSelfie(host, request);

@@ -42,7 +42,7 @@ int runVerify(const std::vector<std::string>& args) {
         if (!parsed->service.sandboxControl) return arguments.usageError(error);
     }
 
-    ScreenHost host;
+    ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
     const fs::path folder = outputFolder(parsed->value("--out"), "verify");

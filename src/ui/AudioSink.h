@@ -18,8 +18,12 @@ public:
     // Silences the utterance under way as soon as possible: a blocked write() or end() returns.
     virtual void interrupt() {}
 
-    // The machine's sound output, or a sink that drops the samples when there is none.
+    // The machine's sound output, or a sink that drops the samples when there is none (said once
+    // per process on the console, when the host asked to be told).
     static std::shared_ptr<AudioSink> systemSink();
+    // Whether systemSink tells the console that there is no sound output (off by default: a
+    // machine without a sound card is usual for a host running the screens offscreen).
+    static void setReportsMissingOutput(bool reports);
 };
 
 }  // namespace orvid

@@ -46,9 +46,11 @@ const std::vector<CommandOptions>& allCommands() {
         {"faces", {"--selfie"}},
         {"ocr", {"--blocks"}},
         {"read", {"--type", "--lang", "--url", "--token", "--images", "--step"}},
-        {"scan", withService({"--type", "--lang", "--out", "--camera", "--realtime"})},
-        {"selfie", withService({"--lang", "--photos", "--moves", "--out", "--camera", "--realtime"})},
-        {"verify", withService({"--type", "--lang", "--moves", "--out", "--selfie", "--realtime"})},
+        {"scan", withService({"--type", "--lang", "--out", "--camera", "--realtime", "--verbose"})},
+        {"selfie",
+         withService({"--lang", "--photos", "--moves", "--out", "--camera", "--realtime", "--verbose"})},
+        {"verify",
+         withService({"--type", "--lang", "--moves", "--out", "--selfie", "--realtime", "--verbose"})},
         {"types", {"--json"}},
     };
     return commands;

@@ -57,6 +57,12 @@ TEST_F(ScanUpload, ASecondSandboxRunUploadsToItsOwnSandbox) {
     ASSERT_TRUE(result.is_object()) << run.out;
     EXPECT_EQ(result["uploaded"], true);
     EXPECT_EQ(run.err.find("not uploaded"), std::string::npos) << run.err;
+    // A machine without sound output is usual, and no fault: said with --verbose only, once.
+    EXPECT_EQ(run.err.find("speech:"), std::string::npos) << run.err;
+    const ChildOutcome verbose = scan({"--sandbox", "--verbose"});
+    EXPECT_EQ(verbose.exitStatus, 0) << verbose.err;
+    if (const auto said = verbose.err.find("speech: no sound output"); said != std::string::npos)
+        EXPECT_EQ(verbose.err.find("speech:", said + 1), std::string::npos) << verbose.err;
 }
 
 TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
