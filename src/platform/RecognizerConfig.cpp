@@ -214,7 +214,13 @@ void RecognizerConfig::setupRecognizer() {
         Settings settings = defaults();
         const std::string file = findConfigurationFile();
         if (file.empty()) {
-            consoleLog(std::string("text recognizer: no ") + fileName + " found; built-in settings in use");
+            // Said once per process; a host outside the install's prefix needs ORVID_DATA_DIR.
+            std::string looked;
+            for (const auto& directory : platform::dataDirectories())
+                looked += (looked.empty() ? "" : ", ") + directory.string();
+            consoleLog(std::string("text recognizer: no ") + fileName + " in " +
+                       (looked.empty() ? std::string("any data folder") : looked) +
+                       " (set ORVID_DATA_DIR to the installed share/orvid); built-in settings in use");
         } else {
             if (auto text = platform::readFile(file)) {
                 std::vector<std::string> problems;
