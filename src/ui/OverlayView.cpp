@@ -4,7 +4,6 @@
 #include <QPainterPath>
 
 #include "core/SdkSetting.h"
-#include "ui/EvenOddMask.h"
 #include "ui/OverlayGeometry.h"
 #include "ui/UIColor.h"
 
@@ -20,11 +19,8 @@ OverlayView::OverlayView(const Rect& frame, QWidget* parent) : QWidget(parent) {
     marginX_ = margins.x;
     marginY_ = margins.y;
     setGeometry(toQRectF(frame).toRect());
-
-    QPainterPath window, whole;
-    window.addRect(toQRectF(OverlayGeometry::documentWindow(frame.width, frame.height, margins)));
-    whole.addRect(QRectF(0, 0, frame.width, frame.height));
-    EvenOddMask::apply(*this, window, whole);
+    bounds_ = QRectF(0, 0, frame.width, frame.height);
+    window_ = toQRectF(OverlayGeometry::documentWindow(frame.width, frame.height, margins));
 }
 
 void OverlayView::setMarginX(double marginX) {
@@ -38,9 +34,15 @@ void OverlayView::setMarginY(double marginY) {
 }
 
 void OverlayView::paintEvent(QPaintEvent*) {
+    QPainterPath veil;
+    veil.setFillRule(Qt::OddEvenFill);
+    veil.addRect(bounds_);
+    veil.addRect(window_);
     QPainter painter(this);
-    painter.fillRect(rect(), UIColor(0, 0, 0, OverlayGeometry::kDocumentDimAlpha).toQColor());
+    painter.fillPath(veil, UIColor(0, 0, 0, OverlayGeometry::kDocumentDimAlpha).toQColor());
 
+    // The brackets straddle the window's edge: only their outer half, over the dimming, is drawn.
+    painter.setClipPath(veil);
     // The colour is configured remotely and may change between two paintings.
     const QColor corners = UIColor(SdkSetting::shared().corners_color.get(), 1.0).toQColor();
     painter.setRenderHint(QPainter::Antialiasing);

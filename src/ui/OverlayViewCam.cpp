@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/EvenOddMask.h"
 #include "ui/OverlayGeometry.h"
 #include "ui/UIColor.h"
 
@@ -14,17 +13,19 @@ OverlayViewCam::OverlayViewCam(const Rect& frame, QWidget* parent) : QWidget(par
     marginX_ = margins.x;
     marginY_ = margins.y;
     setGeometry(QRectF(frame.x, frame.y, frame.width, frame.height).toRect());
-
+    bounds_ = QRectF(0, 0, frame.width, frame.height);
     const Rect oval = OverlayGeometry::selfieOvalRect(frame.width, frame.height, margins);
-    QPainterPath ellipse, whole;
-    ellipse.addEllipse(QRectF(oval.x, oval.y, oval.width, oval.height));
-    whole.addRect(QRectF(0, 0, frame.width, frame.height));
-    EvenOddMask::apply(*this, ellipse, whole);
+    oval_ = QRectF(oval.x, oval.y, oval.width, oval.height);
 }
 
 void OverlayViewCam::paintEvent(QPaintEvent*) {
+    QPainterPath veil;
+    veil.setFillRule(Qt::OddEvenFill);
+    veil.addRect(bounds_);
+    veil.addEllipse(oval_);
     QPainter painter(this);
-    painter.fillRect(rect(), UIColor(0, 0, 0, OverlayGeometry::kSelfieDimAlpha).toQColor());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(veil, UIColor(0, 0, 0, OverlayGeometry::kSelfieDimAlpha).toQColor());
 }
 
 }  // namespace orvid
