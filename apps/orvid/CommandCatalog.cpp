@@ -273,7 +273,10 @@ const OptionTable& serviceOptionTable() {
         {"--token", "TOKEN", "the token the service is asked with (default: sandbox-token)", true},
         {"--bundle-id", "ID", "the application identifier sent to the service (default: org.orvid.cli)",
          true},
-        {"--timeout", "SECONDS", "how long to wait for the service, 1 to 600 (default: 60)", true},
+        {"--timeout", "SECONDS",
+         "how long each request to the service may take: the parameters, the upload of\n"
+         "the extracted data and the face matching; 1 to 600 (default: 60)",
+         true},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
+#include "core/orvMultipartRequest.h"
 #include "platform/Console.h"
 #include "platform/DeviceInfo.h"
 #include "platform/HttpClient.h"
@@ -24,6 +25,8 @@ struct LoadOutcome {
 // Loads the parameters; nothing when no answer came in time.
 std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
     OrvIdConf::shared().setRequestTimeout(std::chrono::seconds(timeoutSeconds));
+    // The upload and the face matching are bounded by the same time.
+    orvMultipartRequest::setRequestTimeout(std::chrono::seconds(timeoutSeconds));
     auto promise = std::make_shared<std::promise<LoadOutcome>>();
     auto future = promise->get_future();
     OrvIdConfigure::shared().loadAndConfigure([promise](bool success, std::optional<OrvIdError> error) {

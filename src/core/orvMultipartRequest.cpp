@@ -1,5 +1,6 @@
 #include "core/orvMultipartRequest.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,18 @@ bool orvMultipartRequest::hasResponse() const {
     return state_->stored;
 }
 
+namespace {
+std::atomic<std::chrono::seconds::rep> requestTimeoutSeconds{60};
+}  // namespace
+
+void orvMultipartRequest::setRequestTimeout(std::chrono::seconds timeout) {
+    requestTimeoutSeconds.store(timeout.count());
+}
+
+std::chrono::seconds orvMultipartRequest::requestTimeout() {
+    return std::chrono::seconds(requestTimeoutSeconds.load());
+}
+
 nlohmann::json orvMultipartRequest::errorAnswer(const std::string& code, const std::string& label) {
     return nlohmann::json{{"status_code", code}, {"status_label", label}};
 }
@@ -72,10 +85,12 @@ void orvMultipartRequest::sendMultipartRequest(const std::string& url,
     const std::string boundary = platform::randomUuid();
     std::string body = MultipartBody::build(boundary, paramList, jpegs);
 
-    http::post(url, std::move(body), {MultipartBody::contentTypeHeader(boundary)},
-               [state = state_, generation](http::Response response) {
-                   state->store(generation, answerFor(response));
-               });
+    http::post(
+        url, std::move(body), {MultipartBody::contentTypeHeader(boundary)},
+        [state = state_, generation](http::Response response) {
+            state->store(generation, answerFor(response));
+        },
+        requestTimeout());
 }
 
 }  // namespace orvid

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,6 +41,11 @@ public:
     // with a "999" answer.
     virtual void sendMultipartRequest(const std::string& url, const std::map<std::string, Image>& fileList,
                                       const std::map<std::string, std::string>& paramList);
+
+    // How long each request may take in all before it ends with a "999" answer (60 s unless the
+    // host sets another). Process-wide, safe from any thread; applies to the requests sent after.
+    static void setRequestTimeout(std::chrono::seconds timeout);
+    static std::chrono::seconds requestTimeout();
 
     // True once an answer of the latest request has been stored, even an empty JSON object;
     // false after a send or a flush.

@@ -72,16 +72,23 @@ TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
     struct Case {
         json behaviour;
         std::string why;
+        std::vector<std::string> extra;
     };
     const std::vector<Case> cases = {
         {{{"mode", "status"}, {"status_code", "500"}, {"status_label", "Busy"}},
-         "not uploaded: status_code \"500\", status_label \"Busy\""},
-        {{{"mode", "drop"}}, "not uploaded: status_code \"999\""},
+         "not uploaded: status_code \"500\", status_label \"Busy\"",
+         {}},
+        {{{"mode", "drop"}}, "not uploaded: status_code \"999\"", {}},
+        // --timeout bounds the upload as it bounds the parameters.
+        {{{"delay_ms", 60000}}, "not uploaded: status_code \"999\"", {"--timeout", "3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour.dump());
         ASSERT_TRUE(sandbox.applyControl({{"upload", c.behaviour}}, error)) << error;
-        const ChildOutcome run = scan({"--url", sandbox.url("/get_parameters")});
+        std::vector<std::string> service = {"--url", sandbox.url("/get_parameters")};
+        service.insert(service.end(), c.extra.begin(), c.extra.end());
+        const ChildOutcome run = scan(service);
+        EXPECT_LT(run.took, std::chrono::seconds(50)) << "the delayed answer was waited for";
         EXPECT_EQ(run.exitStatus, 1) << run.err;
         EXPECT_NE(run.err.find("orvid scan: the extracted data was " + c.why), std::string::npos) << run.err;
         const json result = printed(run);

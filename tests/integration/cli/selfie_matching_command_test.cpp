@@ -1,0 +1,96 @@
+// `orvid selfie` on a real clip that passes its challenge, against a sandbox whose face matching
+// fails in each way a service can: the result is printed, one line says why, the exit status is 1,
+// and --timeout bounds the wait for the answer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "SandboxServer.h"
+#include "support/ChildProcess.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+using nlohmann::json;
+using orvid::testing::ChildOptions;
+using orvid::testing::ChildOutcome;
+
+// The man of the clip turns left and back: the one move the sandbox is made to ask.
+const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
+const json kTurnLeftOnly = json::parse(R"({"get_parameters": {"timestamp": 1717000000777, "patch":
+    {"response_data": {"products_params": {"02": {"services_params": {"01": {"active_checks": ["04"],
+     "serviceConfigs": {"security": {"NumberOfChecks": "1", "numberOfToleratedCheks": "1"}}}}}}}}}})");
+
+class SelfieMatching : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(documents.empty());
+        std::string error;
+        ASSERT_TRUE(sandbox.start(&error)) << error;
+    }
+    void TearDown() override { sandbox.stop(); }
+
+    ChildOutcome selfie(const json& matching, const std::vector<std::string>& extra = {}) {
+        std::string error;
+        json control = kTurnLeftOnly;
+        control["matching"] = matching;
+        EXPECT_TRUE(sandbox.applyControl(control, error)) << error;
+        std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid",
+                                         "selfie",
+                                         "--url",
+                                         sandbox.url("/get_parameters"),
+                                         "--out",
+                                         documents + "/out"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        argv.push_back(kClip);
+        return orvid::testing::runChild(argv, ChildOptions()
+                                                  .set("ORVID_DOCUMENTS_DIR", documents)
+                                                  .remove("ORVID_PARAMS_URL")
+                                                  .set("QT_QPA_PLATFORM", "offscreen")
+                                                  .killAfter(std::chrono::seconds(300)));
+    }
+
+    const orvid::testing::TemporaryFolder folder{"orvid-selfie-matching"};
+    const std::string documents = folder.string();
+    orvid::sandbox::SandboxServer sandbox;
+};
+
+TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
+    struct Case {
+        json matching;
+        std::vector<std::string> extra;
+        std::string statusCode;  // of the printed matching answer
+    };
+    const std::vector<Case> cases = {
+        {json::object(), {}, "000"},
+        {{{"mode", "drop"}}, {}, "999"},                 // no answer
+        {{{"mode", "text"}}, {}, "998"},                 // an answer that is not JSON
+        {{{"answer", json::array({1, 2})}}, {}, "998"},  // JSON, but not an object
+        {{{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired token"}}, {}, "105"},
+        // An answer slower than --timeout is given up for: no answer.
+        {{{"delay_ms", 60000}}, {"--timeout", "3"}, "999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.matching.dump());
+        const ChildOutcome run = selfie(c.matching, c.extra);
+        const json printed = json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(printed.is_object()) << run.out << run.err;
+        EXPECT_EQ(printed["liveness"], "passed") << run.err;
+        EXPECT_EQ(printed["matching"]["status_code"], c.statusCode) << run.out;
+        if (c.statusCode == "000") {
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("orvid selfie: the face matching failed: status_code \"" + c.statusCode + "\""),
+            std::string::npos)
+            << run.err;
+        EXPECT_LT(run.took, std::chrono::seconds(50)) << "the delayed answer was waited for";
+    }
+}
+
+}  // namespace
