@@ -9,6 +9,8 @@ namespace orvid::docscreen {
 
 // The prompt line at the top: 5 % in from each side, 1.5 % down, 7 % of the height.
 Rect headerFrame(double w, double h);
+// The prompt's font fills this share of the line's height, as a phone's system font fills it.
+inline constexpr double kPromptFontShare = 0.6;
 
 // The scanning bar at the top edge of the overlay's clear window, 3 high.
 Rect barFrame(double w, double marginX, double marginY);

@@ -319,6 +319,8 @@ void OrvIdDocAnalysisScreen::viewDidAppear() {
     headerTextLabel_->setText(QString::fromStdString(firstText));
     headerTextLabel_->setTextColor(settingColor(SdkSetting::shared().text_color.get()));
     headerTextLabel_->setTextAlignment(Qt::AlignHCenter);
+    headerTextLabel_->setFontShare(docscreen::kPromptFontShare);
+    headerTextLabel_->setOutlined(true);  // legible over a light document
     insertSubview(imageView_, headerTextLabel_, overlay);
 
     animatedBar_ = makeAnimatedBar();

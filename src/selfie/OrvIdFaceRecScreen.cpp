@@ -335,7 +335,9 @@ void OrvIdFaceRecScreen::viewDidAppear() {
 
     infoTextLabel_ = new Label;
     infoTextLabel_->setGeometry(toQRect(selfiescreen::labelFrame(w, h, b)));
-    infoTextLabel_->setNumberOfLines(2);
+    infoTextLabel_->setNumberOfLines(selfiescreen::kLabelLines);
+    infoTextLabel_->setFontShare(selfiescreen::kLabelFontShare);
+    infoTextLabel_->setOutlined(true);  // legible over a light background
     infoTextLabel_->setText(QString::fromStdString(challenge_.msg_service()));
     infoTextLabel_->setTextColor(settingColor(SdkSetting::shared().text_color.get()));
     infoTextLabel_->setTextAlignment(Qt::AlignHCenter);

@@ -10,8 +10,11 @@ namespace orvid::selfiescreen {
 
 // The move's animated picture, at the top in the middle.
 Rect gifFrame(double w, double h);
-// The instruction label, above the bottom edge.
+// The instruction label, above the bottom edge: two lines.
 Rect labelFrame(double w, double h, double b);
+inline constexpr int kLabelLines = 2;
+// The instruction's font fills this share of each line's height.
+inline constexpr double kLabelFontShare = 0.6;
 // The sweeping bar at rest: at the oval's left edge, spanning its height.
 Rect barFrame(double marginX, double marginY, double h);
 // How far the bar moves right, to the oval's right edge.

@@ -1,8 +1,11 @@
 #include "ui/Label.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <cmath>
 #include <QTextLayout>
 
 namespace orvid {
@@ -49,7 +52,36 @@ void Label::setTextAlignment(Qt::Alignment alignment) {
 
 void Label::setNumberOfLines(int lines) {
     numberOfLines_ = std::max(0, lines);
+    fitFont();
     update();
+}
+
+void Label::setFontShare(double share) {
+    fontShare_ = std::max(0.0, share);
+    fitFont();
+    update();
+}
+
+void Label::setOutlined(bool outlined) {
+    outlined_ = outlined;
+    update();
+}
+
+QColor Label::outlineColor() const {
+    return textColor_.lightnessF() > 0.5 ? QColor(0, 0, 0, 220) : QColor(255, 255, 255, 220);
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    fitFont();
+    QWidget::resizeEvent(event);
+}
+
+void Label::fitFont() {
+    if (fontShare_ <= 0 || height() <= 0) return;
+    const int lines = std::max(1, numberOfLines_);
+    QFont fitted = font();
+    fitted.setPixelSize(std::max(1, static_cast<int>(std::lround(fontShare_ * height() / lines))));
+    setFont(fitted);
 }
 
 void Label::setBackgroundColor(const QColor& color) {
@@ -96,10 +128,28 @@ void Label::paintEvent(QPaintEvent*) {
     painter.setPen(textColor_);
     painter.setFont(font());
     for (const QString& line : lines) {
-        painter.drawText(QRectF(0, top, width(), lineHeight), static_cast<int>(alignment_ | Qt::AlignVCenter),
-                         line);
+        drawLine(painter, line, QRectF(0, top, width(), lineHeight));
         top += lineHeight;
     }
+}
+
+void Label::drawLine(QPainter& painter, const QString& line, const QRectF& box) const {
+    if (!outlined_) {
+        painter.drawText(box, static_cast<int>(alignment_ | Qt::AlignVCenter), line);
+        return;
+    }
+    // The glyphs as one shape, stroked under their fill: the outline's inner half is covered.
+    const QFontMetricsF metrics(font());
+    const double advance = metrics.horizontalAdvance(line);
+    double x = box.left();
+    if (alignment_ & Qt::AlignHCenter) x += (box.width() - advance) / 2;
+    else if (alignment_ & Qt::AlignRight) x += box.width() - advance;
+    const double baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(x, baseline), font(), line);
+    const double outline = std::max(1.5, QFontInfo(font()).pixelSize() * 0.08);
+    painter.strokePath(glyphs, QPen(outlineColor(), 2 * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(glyphs, textColor_);
 }
 
 }  // namespace orvid

@@ -8,7 +8,8 @@ namespace orvid {
 
 // A text view: the text wrapped at word boundaries into at most a number of lines, the last shown
 // line cut with an ellipsis when text remains, the lines centred vertically. An optional background
-// with rounded corners cuts everything drawn at its corners.
+// with rounded corners cuts everything drawn at its corners. The font may follow the label's height,
+// and the text may carry an outline that keeps it legible over any picture.
 class Label : public QWidget {
 public:
     explicit Label(QWidget* parent = nullptr);
@@ -28,19 +29,35 @@ public:
     double cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(double radius);
 
+    // The font's pixel size follows the label's height: `share` of the height of one line (the
+    // height over the number of lines), at every change of size. 0 keeps the font as it is set.
+    double fontShare() const { return fontShare_; }
+    void setFontShare(double share);
+    // A thin outline around the glyphs, black around light text and white around dark text, so
+    // that the text in its own colour reads over a light document as over a dark room.
+    bool isOutlined() const { return outlined_; }
+    void setOutlined(bool outlined);
+    QColor outlineColor() const;
+
     // The lines as they are drawn at the label's current width, ellipsis included.
     QStringList displayedLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitFont();
+    void drawLine(QPainter& painter, const QString& line, const QRectF& box) const;
+
     QString text_;
     QColor textColor_{Qt::black};
     Qt::Alignment alignment_ = Qt::AlignLeft;
     int numberOfLines_ = 1;
     QColor backgroundColor_{Qt::transparent};
     double cornerRadius_ = 0;
+    double fontShare_ = 0;
+    bool outlined_ = false;
 };
 
 }  // namespace orvid

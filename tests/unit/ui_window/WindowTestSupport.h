@@ -96,4 +96,19 @@ inline double ellipseRadius(const Rect& rect, double x, double y) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// Light pixels (text) with a dark one (an outline) within two pixels, inside `area`.
+inline int rimmedLightPixels(const QImage& shot, const QRect& area) {
+    const QRect within = area.intersected(shot.rect().adjusted(2, 2, -2, -2));
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 230) continue;
+            bool rimmed = false;
+            for (int dy = -2; dy <= 2 && !rimmed; ++dy)
+                for (int dx = -2; dx <= 2 && !rimmed; ++dx) rimmed = qGray(shot.pixel(x + dx, y + dy)) <= 70;
+            count += rimmed ? 1 : 0;
+        }
+    return count;
+}
+
 }  // namespace orvid::windowtest
