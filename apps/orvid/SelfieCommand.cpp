@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "DocumentScan.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
 
@@ -46,7 +47,7 @@ int runSelfie(const std::vector<std::string>& args) {
     if (outcome.refused) return arguments.usageError(outcome.failure);
     const auto described = selfieJson(outcome, outputFolder(parsed->value("--out"), "selfie"), error);
     if (!described) return arguments.failure(error);
-    std::cout << described->dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(*described, {json::json_pointer("/matching")}) << "\n";
     if (!outcome.result) return arguments.failure(outcome.failure);
     if (const auto matchingFailure = matchingProblem(outcome.result->matchingResult().value_or("")))
         return arguments.failure(*matchingFailure);

@@ -5,6 +5,7 @@
 
 #include "Command.h"
 #include "DocumentScan.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
 
@@ -59,7 +60,7 @@ int runVerify(const std::vector<std::string>& args) {
     const auto selfieDescribed = selfieJson(captured, folder / "selfie", error);
     if (!selfieDescribed) return arguments.failure(error);
     const json described{{"document", *documentDescribed}, {"selfie", *selfieDescribed}};
-    std::cout << described.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(described, {json::json_pointer("/selfie/matching")}) << "\n";
     if (!captured.result) return arguments.failure("selfie: " + captured.failure);
     if (uploadFailure) return arguments.failure("document: " + *uploadFailure);
     if (const auto matchingFailure = matchingProblem(captured.result->matchingResult().value_or("")))

@@ -93,4 +93,35 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
     }
 }
 
+// A matching answer of great breadth nested deep (within the 64 levels the library reads) was
+// printed with an indentation per level: a 3 MB answer became 130 MB of output. It is printed
+// compactly, and in place of one whose compact text is above 1 MiB a note says how long it was.
+TEST_F(SelfieMatching, ABroadDeepAnswerIsPrintedCompactlyOrWithinABound) {
+    const auto broadAndDeep = [](int breadth) {
+        json inner = json::array();
+        for (int i = 0; i < breadth; ++i) inner.push_back(json::array());
+        for (int level = 0; level < 58; ++level) inner = json::array({inner});
+        return json{{"status_code", "000"}, {"status_label", "Success"}, {"response_data", {{"x", inner}}}};
+    };
+    struct Case {
+        int breadth;
+        bool printedWhole;
+    };
+    for (const Case c : {Case{100000, true}, Case{1000000, false}}) {
+        SCOPED_TRACE(c.breadth);
+        const json answer = broadAndDeep(c.breadth);
+        const ChildOutcome run = selfie({{"answer", answer}});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_LT(run.out.size(), 2u << 20);
+        const json printed = json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(printed.is_object()) << run.out.substr(0, 2000);
+        if (c.printedWhole) {
+            EXPECT_EQ(printed["matching"], answer);
+        } else {
+            EXPECT_EQ(printed["matching"]["status_code"], "000");
+            EXPECT_TRUE(printed["matching"]["omitted"].is_string()) << printed["matching"];
+        }
+    }
+}
+
 }  // namespace
