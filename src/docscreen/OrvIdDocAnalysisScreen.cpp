@@ -1,5 +1,6 @@
 #include "docscreen/OrvIdDocAnalysisScreen.h"
 
+#include <QAbstractAnimation>
 #include <QGraphicsDropShadowEffect>
 
 #include "catalog/ReaderCatalog.h"
@@ -15,6 +16,7 @@
 #include "ui/GraphicUtils.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/OverlayGeometry.h"
 #include "ui/OverlayView.h"
 #include "ui/UIColor.h"
 #include "ui/ViewTransitions.h"
@@ -302,34 +304,27 @@ void OrvIdDocAnalysisScreen::viewDidLoad() {
 
 void OrvIdDocAnalysisScreen::viewDidAppear() {
     if (!imageView_) return;
-    const double w = imageView_->width(), h = imageView_->height();
 
     featuresView_ = new QWidget;
     featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    featuresView_->setGeometry(0, 0, imageView_->width(), imageView_->height());
     addSubview(imageView_, featuresView_);
 
-    auto* overlay = new OverlayView(Rect{0, 0, w, h});
-    insertSubview(imageView_, overlay, featuresView_);
+    overlay_ = new OverlayView(Rect{0, 0, static_cast<double>(imageView_->width()),
+                                    static_cast<double>(imageView_->height())});
+    insertSubview(imageView_, overlay_, featuresView_);
 
     const std::vector<std::string> texts = listTxt();
     const std::string firstText = texts.empty() ? std::string() : texts.front();
     headerTextLabel_ = new Label;
-    headerTextLabel_->setGeometry(toQRect(docscreen::headerFrame(w, h)));
     headerTextLabel_->setText(QString::fromStdString(firstText));
     headerTextLabel_->setTextColor(settingColor(SdkSetting::shared().text_color.get()));
     headerTextLabel_->setTextAlignment(Qt::AlignHCenter);
     headerTextLabel_->setFontShare(docscreen::kPromptFontShare);
     headerTextLabel_->setOutlined(true);  // legible over a light document
-    insertSubview(imageView_, headerTextLabel_, overlay);
+    insertSubview(imageView_, headerTextLabel_, overlay_);
 
     animatedBar_ = makeAnimatedBar();
-    const Rect bar = docscreen::barFrame(w, overlay->marginX(), overlay->marginY());
-    animatedBar_->setGeometry(toQRect(bar));
-    insertSubview(imageView_, animatedBar_, overlay);
-    Rect lowest = bar;
-    lowest.y += docscreen::barTravel(h, overlay->marginY());
-    animateRepeatingAutoreverse(animatedBar_, toQRect(lowest), 2.5, 0.25);
+    insertSubview(imageView_, animatedBar_, overlay_);
 
     if (session_) session_->startRunning();
     VoiceUtils::shared().infoSpeech(firstText, audioLanguage());
@@ -341,7 +336,6 @@ void OrvIdDocAnalysisScreen::viewDidAppear() {
     const std::string error = captureError();
     if (!error.empty()) {
         errorLabel_ = new Label;
-        errorLabel_->setGeometry(toQRect(Rect{w * 0.1, h * 0.45, w * 0.8, h * 0.1}));
         errorLabel_->setText(QString::fromStdString(error));
         errorLabel_->setTextColor(Qt::white);
         errorLabel_->setBackgroundColor(QColor(0, 0, 0, 160));
@@ -349,6 +343,28 @@ void OrvIdDocAnalysisScreen::viewDidAppear() {
         errorLabel_->setTextAlignment(Qt::AlignHCenter);
         addSubview(imageView_, errorLabel_);
     }
+    layoutViews();
+}
+
+void OrvIdDocAnalysisScreen::viewDidResize() { layoutViews(); }
+
+void OrvIdDocAnalysisScreen::layoutViews() {
+    if (!imageView_) return;
+    const double w = imageView_->width(), h = imageView_->height();
+    if (featuresView_) featuresView_->setGeometry(0, 0, imageView_->width(), imageView_->height());
+    if (overlay_) overlay_->setGeometry(0, 0, imageView_->width(), imageView_->height());
+    if (headerTextLabel_) headerTextLabel_->setGeometry(toQRect(docscreen::headerFrame(w, h)));
+    if (animatedBar_) {
+        // The sweep starts over between the new window's edges.
+        delete barAnimation_.data();
+        const OverlayMargins margins = OverlayGeometry::documentMargins(w, h);
+        const Rect bar = docscreen::barFrame(w, margins.x, margins.y);
+        animatedBar_->setGeometry(toQRect(bar));
+        Rect lowest = bar;
+        lowest.y += docscreen::barTravel(h, margins.y);
+        barAnimation_ = animateRepeatingAutoreverse(animatedBar_, toQRect(lowest), 2.5, 0.25);
+    }
+    if (errorLabel_) errorLabel_->setGeometry(toQRect(Rect{w * 0.1, h * 0.45, w * 0.8, h * 0.1}));
 }
 
 void OrvIdDocAnalysisScreen::viewDidDisappear() {

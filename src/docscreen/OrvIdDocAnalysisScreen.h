@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ViewController.h"
+#include "ui/OverlayView.h"
 #include "ui/flipView.h"
 
 class QWidget;
@@ -65,7 +67,8 @@ public:
 
     // Set-up for a new scan, on the caller's thread.
     void setParams(const std::string& docType, const std::string& lang, const std::string& guide) override;
-    // Shows the screen in a landscape window (1280 x 720) / takes it off; main thread.
+    // Shows the screen in a landscape window (1280 x 720) / takes it off; main thread. The views
+    // are laid out again whenever the window is resized.
     void presentScreen() override;
     void dismissScreen() override;
 
@@ -120,8 +123,11 @@ protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
     void viewDidDisappear() override;
+    void viewDidResize() override;
 
 private:
+    // Places the views over the preview for its current size.
+    void layoutViews();
     struct FrameOutcome;
     bool takesFrames() const;
     void takeFrame(const Image& frame, std::uint64_t scan);
@@ -183,6 +189,8 @@ private:
     QPointer<Label> headerTextLabel_;
     QPointer<flipView> flipImage_;
     QPointer<QWidget> animatedBar_;
+    QPointer<QAbstractAnimation> barAnimation_;
+    QPointer<OverlayView> overlay_;
     QPointer<Label> errorLabel_;
 };
 

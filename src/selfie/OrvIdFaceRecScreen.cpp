@@ -15,6 +15,7 @@
 #include "selfie/SelfieSessionSetup.h"
 #include "ui/GraphicUtils.h"
 #include "ui/ImageRotation.h"
+#include "ui/OverlayGeometry.h"
 #include "ui/OverlayViewCam.h"
 #include "ui/UIColor.h"
 #include "ui/UIImageGif.h"
@@ -316,25 +317,21 @@ void OrvIdFaceRecScreen::viewDidLoad() {
 void OrvIdFaceRecScreen::viewDidAppear() {
     if (!imageView_) return;
     if (auto* layout = view()->layout()) layout->activate();
-    const double w = imageView_->width(), h = imageView_->height();
-    const double b = imageView_->rect().height();
 
     featuresView_ = new QWidget;
     featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    featuresView_->setGeometry(imageView_->rect());
     addSubview(imageView_, featuresView_);
 
-    auto* overlay = new OverlayViewCam(Rect{0, 0, w, h});
-    addSubview(imageView_, overlay);
+    overlay_ = new OverlayViewCam(Rect{0, 0, static_cast<double>(imageView_->width()),
+                                       static_cast<double>(imageView_->height())});
+    addSubview(imageView_, overlay_);
 
     if (imgGifView_) {
-        imgGifView_->setGeometry(toQRect(selfiescreen::gifFrame(w, h)));
         addSubview(imageView_, imgGifView_);
         imgGifView_->show();
     }
 
     infoTextLabel_ = new Label;
-    infoTextLabel_->setGeometry(toQRect(selfiescreen::labelFrame(w, h, b)));
     infoTextLabel_->setNumberOfLines(selfiescreen::kLabelLines);
     infoTextLabel_->setFontShare(selfiescreen::kLabelFontShare);
     infoTextLabel_->setOutlined(true);  // legible over a light background
@@ -345,18 +342,12 @@ void OrvIdFaceRecScreen::viewDidAppear() {
     infoTextLabel_->show();
 
     animatedBar_ = makeAnimatedBar();
-    const Rect bar = selfiescreen::barFrame(overlay->marginX(), overlay->marginY(), h);
-    animatedBar_->setGeometry(toQRect(bar));
     setBarColor(Qt::red);
     addSubview(imageView_, animatedBar_);
-    Rect farEnd = bar;
-    farEnd.x += selfiescreen::barTravel(w, overlay->marginX());
-    animateRepeatingAutoreverse(animatedBar_, toQRect(farEnd), 2.5, 0.25);
 
     const std::string error = captureError();
     if (!error.empty()) {
         errorLabel_ = new Label;
-        errorLabel_->setGeometry(toQRect(Rect{w * 0.1, h * 0.45, w * 0.8, h * 0.1}));
         errorLabel_->setText(QString::fromStdString(error));
         errorLabel_->setTextColor(Qt::white);
         errorLabel_->setBackgroundColor(QColor(0, 0, 0, 160));
@@ -364,12 +355,41 @@ void OrvIdFaceRecScreen::viewDidAppear() {
         errorLabel_->setTextAlignment(Qt::AlignHCenter);
         addSubview(imageView_, errorLabel_);
     }
+    layoutViews();
 
     if (!session_) return;
     onScreen_ = true;
     session_->startRunning();
     speak(challenge_.currentMoveText());
     reportProgress(false);
+}
+
+void OrvIdFaceRecScreen::viewDidResize() {
+    // The root's layout has not placed the preview yet: it does so now, then the views follow it.
+    if (auto* layout = view()->layout()) layout->setGeometry(view()->rect());
+    layoutViews();
+}
+
+void OrvIdFaceRecScreen::layoutViews() {
+    if (!imageView_) return;
+    const double w = imageView_->width(), h = imageView_->height();
+    const double b = imageView_->rect().height();
+    if (featuresView_) featuresView_->setGeometry(imageView_->rect());
+    if (overlay_) overlay_->setGeometry(imageView_->rect());
+    if (imgGifView_) imgGifView_->setGeometry(toQRect(selfiescreen::gifFrame(w, h)));
+    if (infoTextLabel_) infoTextLabel_->setGeometry(toQRect(selfiescreen::labelFrame(w, h, b)));
+    if (animatedBar_) {
+        // The sweep starts over between the new oval's edges.
+        delete barAnimation_.data();
+        const OverlayMargins margins = OverlayGeometry::selfieMargins(w, h);
+        const Rect bar = selfiescreen::barFrame(margins.x, margins.y, h);
+        animatedBar_->setGeometry(toQRect(bar));
+        Rect farEnd = bar;
+        farEnd.x += selfiescreen::barTravel(w, margins.x);
+        barAnimation_ = animateRepeatingAutoreverse(animatedBar_, toQRect(farEnd), 2.5, 0.25);
+    }
+    if (errorLabel_) errorLabel_->setGeometry(toQRect(Rect{w * 0.1, h * 0.45, w * 0.8, h * 0.1}));
+    if (loadingView_) loadingView_->setGeometry(toQRect(selfiescreen::loadingFrame(w, h)));
 }
 
 void OrvIdFaceRecScreen::viewDidDisappear() {

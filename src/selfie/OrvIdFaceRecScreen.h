@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "ui/AnimatedImageView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/OverlayViewCam.h"
 #include "ui/ProgressView.h"
 #include "ui/ViewController.h"
 
@@ -79,7 +81,8 @@ public:
 
     // Set-up for a new challenge with the document's face photos, on the caller's thread.
     void setParams(const FacePhotoMap& with, const std::string& lang, const std::string& guide) override;
-    // Shows the screen in a portrait window (405 x 720) / takes it off; main thread.
+    // Shows the screen in a portrait window (405 x 720) / takes it off; main thread. The views
+    // are laid out again whenever the window is resized.
     void presentScreen() override;
     void dismissScreen() override;
 
@@ -135,8 +138,11 @@ protected:
     void viewDidLoad() override;
     void viewDidAppear() override;
     void viewDidDisappear() override;
+    void viewDidResize() override;
 
 private:
+    // Places the views over the preview for its current size.
+    void layoutViews();
     struct FrameOutcome;
     void takeFrame(const Image& frame, std::uint64_t setup);
     void showFrameOutcome(const FrameOutcome& outcome);
@@ -211,6 +217,8 @@ private:
     QPointer<QWidget> featuresView_;
     QPointer<AnimatedImageView> loadingView_;
     QPointer<Label> errorLabel_;
+    QPointer<OverlayViewCam> overlay_;
+    QPointer<QAbstractAnimation> barAnimation_;
 };
 
 }  // namespace orvid

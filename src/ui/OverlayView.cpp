@@ -15,12 +15,8 @@ QRectF toQRectF(const Rect& rect) { return QRectF(rect.x, rect.y, rect.width, re
 }  // namespace
 
 OverlayView::OverlayView(const Rect& frame, QWidget* parent) : QWidget(parent) {
-    const OverlayMargins margins = OverlayGeometry::documentMargins(frame.width, frame.height);
-    marginX_ = margins.x;
-    marginY_ = margins.y;
     setGeometry(toQRectF(frame).toRect());
-    bounds_ = QRectF(0, 0, frame.width, frame.height);
-    window_ = toQRectF(OverlayGeometry::documentWindow(frame.width, frame.height, margins));
+    fitMargins();
 }
 
 void OverlayView::setMarginX(double marginX) {
@@ -33,11 +29,26 @@ void OverlayView::setMarginY(double marginY) {
     update();
 }
 
+void OverlayView::resizeEvent(QResizeEvent* event) {
+    fitMargins();
+    QWidget::resizeEvent(event);
+}
+
+void OverlayView::fitMargins() {
+    // A hidden view gets its resize event when shown: margins set by hand meanwhile are kept.
+    if (size() == marginsFor_) return;
+    marginsFor_ = size();
+    const OverlayMargins margins = OverlayGeometry::documentMargins(width(), height());
+    marginX_ = margins.x;
+    marginY_ = margins.y;
+}
+
 void OverlayView::paintEvent(QPaintEvent*) {
+    const OverlayMargins margins{marginX_, marginY_};
     QPainterPath veil;
     veil.setFillRule(Qt::OddEvenFill);
-    veil.addRect(bounds_);
-    veil.addRect(window_);
+    veil.addRect(QRectF(rect()));
+    veil.addRect(toQRectF(OverlayGeometry::documentWindow(width(), height(), margins)));
     QPainter painter(this);
     painter.fillPath(veil, UIColor(0, 0, 0, OverlayGeometry::kDocumentDimAlpha).toQColor());
 
@@ -47,7 +58,7 @@ void OverlayView::paintEvent(QPaintEvent*) {
     const QColor corners = UIColor(SdkSetting::shared().corners_color.get(), 1.0).toQColor();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(corners, OverlayGeometry::kBracketLineWidth, Qt::SolidLine, Qt::FlatCap));
-    for (const LineSegment& arm : OverlayGeometry::cornerBrackets(width(), height(), {marginX_, marginY_}))
+    for (const LineSegment& arm : OverlayGeometry::cornerBrackets(width(), height(), margins))
         painter.drawLine(QPointF(arm.fromX, arm.fromY), QPointF(arm.toX, arm.toY));
 }
 

@@ -1,8 +1,10 @@
 #include "ui/Toast.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QSequentialAnimationGroup>
+#include <functional>
 
 #include "ui/AnimationTiming.h"
 #include "ui/Label.h"
@@ -63,10 +65,36 @@ void fadeAndRemove(QWidget* label, double fadeSeconds) {
     sequence->start();
 }
 
+using FrameOf = std::function<Rect(double viewWidth, double viewHeight)>;
+
+// Keeps a toast where it belongs in its view when the view takes a new size. Being a child of the
+// toast, it goes with it.
+class ToastPlacement : public QObject {
+public:
+    ToastPlacement(QWidget* toast, QWidget* view, FrameOf frameOf)
+        : QObject(toast), toast_(toast), frameOf_(std::move(frameOf)) {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const QWidget* view = static_cast<QWidget*>(watched);
+            toast_->setGeometry(toQRect(frameOf_(view->width(), view->height())));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* toast_;
+    FrameOf frameOf_;
+};
+
 void present(QWidget* view, const QString& message, const QColor& backColor, const QColor& txtColor,
-             const Rect& frame, double fadeSeconds) {
+             const FrameOf& frameOf, double fadeSeconds) {
     if (!view) return;
-    Label* label = makeToastLabel(view, message, backColor, txtColor, frame);
+    Label* label = makeToastLabel(view, message, backColor, txtColor, frameOf(view->width(), view->height()));
+    new ToastPlacement(label, view, frameOf);
     label->raise();
     label->show();
     fadeAndRemove(label, fadeSeconds);
@@ -75,15 +103,17 @@ void present(QWidget* view, const QString& message, const QColor& backColor, con
 
 void showToast(QWidget* view, const QString& message, const QColor& backColor, const QColor& txtColor) {
     if (!view) return;
-    present(view, message, backColor, txtColor, ViewGeometry::toastFrame(view->width(), view->height()),
-            fullWidthFadeSeconds);
+    present(view, message, backColor, txtColor,
+            [](double w, double h) { return ViewGeometry::toastFrame(w, h); }, fullWidthFadeSeconds);
 }
 
 void showToast(QWidget* view, const QString& message, const QColor& backColor, const QColor& txtColor,
                double toastWidth, double toastHeight) {
     if (!view) return;
     present(view, message, backColor, txtColor,
-            ViewGeometry::toastFrame(view->width(), view->height(), toastWidth, toastHeight),
+            [toastWidth, toastHeight](double w, double h) {
+                return ViewGeometry::toastFrame(w, h, toastWidth, toastHeight);
+            },
             sizedFadeSeconds);
 }
 

@@ -7,7 +7,8 @@ class QWidget;
 namespace orvid {
 
 // A short message near the bottom of a view: a rounded, half-transparent label that fades out
-// after a moment and is then removed. Toasts shown in quick succession stack, the later on top.
+// after a moment and is then removed. Toasts shown in quick succession stack, the later on top. A
+// toast keeps its place against the view's bottom when the view is resized.
 // GUI thread only.
 
 // Full width: 20 from each side, its top 100 above the bottom, 50 high; fades over 6.5 s.

@@ -7,7 +7,7 @@
 namespace orvid {
 
 // Sees the root view's own showing and hiding (not the window system's: minimising a window does
-// not make a screen disappear) and tells the controller.
+// not make a screen disappear) and its changes of size, and tells the controller.
 class ViewController::LifeCycleWatcher : public QObject {
 public:
     LifeCycleWatcher(ViewController* controller, QWidget* view) : QObject(view), controller_(controller) {
@@ -21,6 +21,8 @@ protected:
             if (event->type() == QEvent::Show) controller_->didShow();
             else if (event->type() == QEvent::Hide) controller_->didHide();
         }
+        // A resize comes from the program or from the person dragging the window's edge alike.
+        if (controller_ && event->type() == QEvent::Resize) controller_->didResize();
         return QObject::eventFilter(watched, event);
     }
 
@@ -83,6 +85,10 @@ void ViewController::didShow() {
     if (appeared_) return;
     appeared_ = true;
     viewDidAppear();
+}
+
+void ViewController::didResize() {
+    if (appeared_) viewDidResize();
 }
 
 void ViewController::didHide() {

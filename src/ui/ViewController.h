@@ -43,12 +43,17 @@ protected:
     virtual void viewDidLoad() {}
     virtual void viewDidAppear() {}
     virtual void viewDidDisappear() {}
+    // The root view took a new size while on display (the program or the person resized the
+    // window): the screen lays its views out again. Called before the root's own layout, if any,
+    // has placed its children.
+    virtual void viewDidResize() {}
 
 private:
     class LifeCycleWatcher;
     static void detachWatcher(QWidget* view);
     void didShow();
     void didHide();
+    void didResize();
 
     QPointer<QWidget> view_;
     bool appeared_ = false;

@@ -110,20 +110,39 @@ TEST(OverlayView, BracketColourIsReadAtEachPainting) {
     expectColorNear(preview->grab().toImage(), 18, 40, QColor(205, 92, 92));
 }
 
-TEST(OverlayView, MaskKeepsTheWindowOfCreationWhenResized) {
+TEST(OverlayView, WindowAndBracketsFollowANewSize) {
     orvid::test::offscreenApp();
     CornersColor green("#00FF00");
     auto preview = previewOf(800, 600);
     auto* overlay = new OverlayView(Rect{0, 0, 400, 300}, preview.get());
+    preview->show();
     overlay->resize(800, 600);
+    EXPECT_EQ(overlay->marginX(), 40);
+    EXPECT_EQ(overlay->marginY(), 60);
     const QImage shot = preview->grab().toImage();
-    expectColorNear(shot, 21, 31, kPreview);
-    // Beyond the former size the mask gives nothing: the preview shows as it is.
+    expectColorNear(shot, 41, 61, kPreview);  // just inside the new window
     expectColorNear(shot, 600, 500, kPreview);
-    // The brackets are painted from the new size: the top-right one sits at 800 - 20, which the
-    // mask of the former size leaves out as well.
-    expectColorNear(shot, 778, 40, kPreview);
-    expectColorNear(shot, 18, 40, QColor(0, 255, 0));
+    expectColorNear(shot, 30, 300, dimmed(kPreview, 0.3));   // the new margin, left of the window
+    expectColorNear(shot, 400, 570, dimmed(kPreview, 0.3));  // and below it
+    // The outer halves of the left arms at the new corners.
+    expectColorNear(shot, 38, 80, QColor(0, 255, 0));
+    expectColorNear(shot, 761, 80, QColor(0, 255, 0));
+    expectColorNear(shot, 21, 40, dimmed(kPreview, 0.3));  // where the former corner was
+}
+
+TEST(OverlayViewCam, TheOvalFollowsANewSize) {
+    orvid::test::offscreenApp();
+    auto preview = previewOf(600, 600);
+    auto* overlay = new OverlayViewCam(Rect{0, 0, 375, 600}, preview.get());
+    preview->show();
+    overlay->resize(600, 600);
+    EXPECT_DOUBLE_EQ(overlay->marginX(), 90);
+    const QImage shot = preview->grab().toImage();
+    // The oval spans x 90 to 510 and y 138 to 475.8 now.
+    expectColorNear(shot, 95, 307, kPreview);
+    expectColorNear(shot, 505, 307, kPreview);
+    expectColorNear(shot, 85, 307, dimmed(kPreview, 0.4));
+    expectColorNear(shot, 515, 307, dimmed(kPreview, 0.4));
 }
 
 TEST(OverlayViewCam, DimsAroundTheOvalAndSavesAGrabOverAFace) {

@@ -44,6 +44,12 @@ inline bool runEventsUntil(const std::function<bool()>& condition, int timeoutMs
 }
 inline void runEventsFor(int milliseconds) { runEventsUntil([] { return false; }, milliseconds); }
 
+// Resizes a window and waits until the window system has given it the new size.
+inline void resizeWindow(QWidget& window, const QSize& size) {
+    window.resize(size);
+    runEventsUntil([&] { return window.size() == size; });
+}
+
 // A picture of one colour, written where the capture session can read it.
 inline void writeSolidPicture(const std::string& path, const QColor& color, int width = 640, int height = 480) {
     QImage picture(width, height, QImage::Format_RGB32);
