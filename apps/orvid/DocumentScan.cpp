@@ -1,4 +1,5 @@
 #include "DocumentScan.h"
+#include "DisplayName.h"
 
 #include <mutex>
 
@@ -162,7 +163,7 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
     std::error_code code;
     fs::create_directories(folder, code);
     if (code) {
-        error = "cannot create '" + folder.string() + "': " + code.message();
+        error = "cannot create " + displayName(folder.string()) + ": " + code.message();
         return std::nullopt;
     }
     json sideImages = json::object();
@@ -171,7 +172,7 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
         for (std::size_t i = 0; i < images.size(); ++i) {
             const fs::path path = folder / (side + "-" + std::to_string(i + 1) + ".jpg");
             if (!images[i].writeFile(path.string())) {
-                error = "cannot write '" + path.string() + "'";
+                error = "cannot write " + displayName(path.string());
                 return std::nullopt;
             }
             paths.push_back(path.string());
@@ -183,7 +184,7 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
     for (std::size_t i = 0; i < facePhotos.size(); ++i) {
         const fs::path path = folder / ("face-" + std::to_string(i + 1) + ".jpg");
         if (facePhotos[i].img.empty() || !facePhotos[i].img.writeFile(path.string())) {
-            error = "cannot write '" + path.string() + "'";
+            error = "cannot write " + displayName(path.string());
             return std::nullopt;
         }
         photos.push_back({{"path", path.string()}, {"rate", facePhotos[i].rate}});

@@ -13,8 +13,11 @@
 #include <optional>
 
 #include "Command.h"
+#include "DisplayName.h"
+#include "InputFile.h"
 #include "ProgressLine.h"
 #include "ScanArguments.h"
+#include "ServiceConnection.h"
 #include "catalog/ReaderCatalog.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -50,7 +53,7 @@ public:
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(path, ignored)) {
             const bool folder = std::filesystem::is_directory(path, ignored);
-            error = "cannot read '" + path + "': " + (folder ? "it is a folder" : "no such file");
+            error = "cannot read " + displayName(path) + ": " + (folder ? "it is a folder" : "no such file");
             return nullptr;
         }
         auto source = std::unique_ptr<FrameSource>(new FrameSource());
@@ -66,8 +69,8 @@ public:
         // decode it again, without the checks.
         if (!picture.isPicture) source->video_ = VideoInput::open(path, problem);
         if (!source->video_) {
-            error =
-                "cannot read '" + path + "' as an image or a video" + (problem.empty() ? "" : ": " + problem);
+            error = "cannot read " + displayName(path) + " as an image or a video" +
+                    (problem.empty() ? "" : ": " + problem);
             return nullptr;
         }
         source->step_ = step;
@@ -142,29 +145,16 @@ std::string progressText(const DocumentReadSession& session, int framesRead) {
     return text;
 }
 
-// Loads the parameters from the service at `url`; false (and a message) when that fails.
-bool configureFrom(const std::string& url) {
-    SdkSetting::shared().paramServerUrl.set(url);
-    auto done = std::make_shared<std::promise<std::pair<bool, std::optional<OrvIdError>>>>();
-    auto answer = done->get_future();
-    OrvIdConfigure::shared().loadAndConfigure([done](bool success, std::optional<OrvIdError> error) {
-        done->set_value({success, std::move(error)});
-    });
-    if (answer.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
-        std::cerr << "orvid read: the parameters service at " << url << " did not answer\n";
-        return false;
-    }
-    const auto [success, error] = answer.get();
-    if (success) return true;
-    std::cerr << "orvid read: the configuration could not be loaded from " << url;
-    if (error) {
-        std::cerr << " (error " << error->code;
-        auto label = error->userInfo.find("status_label");
-        if (label != error->userInfo.end() && !label->second.empty())
-            std::cerr << ": " << terminalSafe(label->second);
-        std::cerr << ")";
-    }
-    std::cerr << "\n";
+// Loads the parameters from the service at `url`, as the other commands do; false (and one line)
+// when that fails.
+bool configureFrom(const std::string& url, const std::string& token) {
+    ServiceOptions service;
+    service.url = url;
+    service.token = token;
+    ServiceConnection connection;
+    std::string error;
+    if (connection.open(service, error)) return true;
+    std::cerr << "orvid read: " << terminalSafe(error) << "\n";
     return false;
 }
 
@@ -190,14 +180,9 @@ bool isKnownType(const std::string& type) {
 
 // Every file opens as an image or a video.
 bool areReadable(const std::vector<std::string>& files) {
-    for (const auto& file : files) {
-        std::string error;
-        if (!FrameSource::open(file, 0, 1, error)) {
-            std::cerr << "orvid read: " << error << "\n";
-            return false;
-        }
-    }
-    return true;
+    const auto problem = inputFilesProblem(files);
+    if (problem) std::cerr << "orvid read: " << *problem << "\n";
+    return !problem;
 }
 
 std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& options) {
@@ -236,7 +221,7 @@ bool isWritableFolder(const std::string& directory) {
     const bool writable =
         !error && std::filesystem::is_directory(directory, error) && std::ofstream(probe).good();
     std::filesystem::remove(probe, error);
-    if (!writable) std::cerr << "orvid read: cannot write images into '" << directory << "'\n";
+    if (!writable) std::cerr << "orvid read: cannot write images into " << displayName(directory) << "\n";
     return writable;
 }
 
@@ -247,7 +232,7 @@ bool writeSideImages(const DocumentReadSession& session, const std::string& dire
             const auto path =
                 std::filesystem::path(directory) / (side + "-" + std::to_string(i + 1) + ".jpg");
             if (!images[i].writeFile(path.string())) {
-                std::cerr << "orvid read: could not write " << path << "\n";
+                std::cerr << "orvid read: could not write " << displayName(path.string()) << "\n";
                 return false;
             }
         }
@@ -275,14 +260,14 @@ int runRead(const std::vector<std::string>& args) {
     if (!options) return exitStatus;
     if (!isKnownType(options->type)) return 2;
     if (!options->url.empty() && !http::isAllowedUrl(options->url)) {
-        std::cerr << "orvid read: '" << options->url << "' is not an http or https address\n";
-        return 1;
+        std::cerr << "orvid read: " << displayName(options->url) << " is not an http or https address\n";
+        return 2;  // a wrong value, as configure says of it
     }
     if (!areReadable(options->files)) return 1;
     if (!options->imagesDirectory.empty() && !isWritableFolder(options->imagesDirectory)) return 1;
 
+    if (!options->url.empty() && !configureFrom(options->url, options->token)) return 1;
     OrvIdConfigure::shared().setup(options->token);
-    if (!options->url.empty() && !configureFrom(options->url)) return 1;
     if (!isConfigurationReadable()) return 1;
     auto sessionSettings = sessionOptions(*options);
     if (!sessionSettings) return 2;

@@ -81,11 +81,6 @@ std::optional<std::string> inputProblem(const std::optional<std::string>& camera
     if (lang != "fra" && lang != "ara" && lang != "eng") return "--lang takes fra, ara or eng";
     if (camera && !files.empty()) return "--camera and files exclude each other";
     if (!camera && files.empty()) return "give --camera N or at least one file";
-    for (const auto& file : files) {
-        std::error_code ignored;
-        if (!std::filesystem::is_regular_file(file, ignored))
-            return "cannot read '" + file + "': no such file";
-    }
     return std::nullopt;
 }
 

@@ -53,7 +53,8 @@ private:
 std::optional<std::string> documentTypeProblem(const std::string& type);
 
 // What is wrong with the input and language choice, if anything: a language other than fra, ara
-// or eng, both or neither of a camera and files, a file that does not exist.
+// or eng, both or neither of a camera and files. The files themselves are looked at apart
+// (inputFilesProblem): one that cannot be read is a failure, not a usage error.
 std::optional<std::string> inputProblem(const std::optional<std::string>& camera,
                                         const std::vector<std::string>& files, const std::string& lang);
 

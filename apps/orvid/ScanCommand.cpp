@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "DocumentScan.h"
+#include "InputFile.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 
@@ -30,6 +31,7 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = documentTypeProblem(request.type)) return arguments.usageError(*problem);
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
+    if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

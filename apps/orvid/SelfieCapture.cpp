@@ -1,4 +1,5 @@
 #include "SelfieCapture.h"
+#include "DisplayName.h"
 
 #include <algorithm>
 #include <iostream>
@@ -194,7 +195,7 @@ std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& fol
     fs::create_directories(folder, code);
     const fs::path path = folder / "selfie.jpg";
     if (code || !selfie.writeFile(path.string())) {
-        error = "cannot write '" + path.string() + "'";
+        error = "cannot write " + displayName(path.string());
         return std::nullopt;
     }
     described["selfie"] = path.string();
@@ -210,7 +211,7 @@ std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string&
             files.push_back(entry.path());
     }
     if (code) {
-        error = "cannot read the folder '" + folder + "': " + code.message();
+        error = "cannot read the folder " + displayName(folder) + ": " + code.message();
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
@@ -218,7 +219,7 @@ std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string&
     for (const auto& file : files) {
         Image image = Image::fromFile(file.string());
         if (image.empty()) {
-            error = "cannot read '" + file.string() + "' as a picture";
+            error = "cannot read " + displayName(file.string()) + " as a picture";
             return std::nullopt;
         }
         photos.emplace_back(std::move(image), 0);

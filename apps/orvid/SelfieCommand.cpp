@@ -6,6 +6,7 @@
 
 #include "Command.h"
 #include "DocumentScan.h"
+#include "InputFile.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
@@ -36,9 +37,10 @@ int runSelfie(const std::vector<std::string>& args) {
     request.photos = {{"document", {}}};
     if (const auto folder = parsed->optional("--photos")) {
         const auto photos = facePhotosIn(*folder, error);
-        if (!photos) return arguments.usageError(error);
+        if (!photos) return arguments.failure(error);
         request.photos = *photos;
     }
+    if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
+#include "DisplayName.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -20,22 +23,47 @@ namespace {
 struct LoadOutcome {
     bool success = false;
     std::optional<OrvIdError> error;
+    std::vector<std::string> consoleLines;  // what the library said meanwhile
+};
+
+// Holds the library's console lines while it lives, so that a failure is told in one line.
+class HeldConsole {
+public:
+    HeldConsole() {
+        setConsoleHandler([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~HeldConsole() { setConsoleHandler({}); }
+    std::vector<std::string> lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 // Loads the parameters; nothing when no answer came in time.
 std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
+    HeldConsole console;
     OrvIdConf::shared().setRequestTimeout(std::chrono::seconds(timeoutSeconds));
     // The upload and the face matching are bounded by the same time.
     orvMultipartRequest::setRequestTimeout(std::chrono::seconds(timeoutSeconds));
     auto promise = std::make_shared<std::promise<LoadOutcome>>();
     auto future = promise->get_future();
     OrvIdConfigure::shared().loadAndConfigure([promise](bool success, std::optional<OrvIdError> error) {
-        promise->set_value({success, std::move(error)});
+        promise->set_value({success, std::move(error), {}});
     });
     // The request gives up after its own time-out; the margin covers storing the answer.
     if (future.wait_for(std::chrono::seconds(timeoutSeconds + 30)) != std::future_status::ready)
         return std::nullopt;
-    return future.get();
+    http::waitForAll();
+    LoadOutcome outcome = future.get();
+    outcome.consoleLines = console.lines();
+    return outcome;
 }
 
 // The library keeps the configuration it stored while the service answers with the same
@@ -71,7 +99,7 @@ OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t&
     if (arg == "--url") {
         if (!value(options.url)) return OptionMatch::wrong;
         if (!http::isAllowedUrl(options.url)) {
-            error = "'" + options.url + "' is not an http or https address";
+            error = displayName(options.url) + " is not an http or https address";
             return OptionMatch::wrong;
         }
         return OptionMatch::taken;
@@ -129,9 +157,18 @@ bool ServiceConnection::open(const ServiceOptions& options, std::string& error) 
         error = "no answer from " + url_;
         return false;
     }
+    // A request that failed on its way (500) is told by the library as the transport's reason,
+    // last; that reason joins the one line. Anything else it said is passed on as it was.
+    const bool requestFailed = !outcome->success && outcome->error && outcome->error->code == 500;
+    if (!requestFailed)
+        for (const auto& line : outcome->consoleLines) consoleLog(line);
     if (!outcome->success) {
         error = "the configuration could not be loaded from " + url_;
         if (outcome->error) error += ": " + describe(*outcome->error);
+        if (requestFailed) {
+            error += ", the service could not be reached";
+            if (!outcome->consoleLines.empty()) error += " (" + outcome->consoleLines.back() + ")";
+        }
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "Command.h"
 #include "DocumentScan.h"
+#include "InputFile.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
@@ -42,6 +43,9 @@ int runVerify(const std::vector<std::string>& args) {
         parsed->service.sandboxControl = movesControl(*moves, error);
         if (!parsed->service.sandboxControl) return arguments.usageError(error);
     }
+    if (const auto problem = inputFilesProblem(document.files))
+        return arguments.failure("document: " + *problem);
+    if (const auto problem = inputFilesProblem(selfie.files)) return arguments.failure("selfie: " + *problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

@@ -70,11 +70,21 @@ std::string terminalSafe(const std::string& text) {
     return out;
 }
 
+namespace {
+std::mutex consoleMutex;
+std::function<void(const std::string&)> consoleHandler;
+}  // namespace
+
+void setConsoleHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(consoleMutex);
+    consoleHandler = std::move(handler);
+}
+
 void consoleLog(const std::string& line) {
     const std::string safe = terminalSafe(line);
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    std::cerr << safe << '\n';
+    std::lock_guard lock(consoleMutex);
+    if (consoleHandler) consoleHandler(safe);
+    else std::cerr << safe << '\n';
 }
 
 }  // namespace orvid

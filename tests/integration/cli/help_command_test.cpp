@@ -198,8 +198,6 @@ TEST(HelpCommand, ScanAndVerifyRefuseATypeCodeOfTheWrongShapeAsReadDoes) {
         {"0102", "unknown document type '0102': " + shape},
         {"0102mar7", "unknown document type '0102mar7': " + shape},
         {"", "--type is required"},
-        // A code of the right shape goes on to the next check.
-        {"0102mar", "cannot read '/nonexistent.png': no such file"},
     };
     for (const std::string command : {"scan", "verify"}) {
         for (const Case& c : cases) {
@@ -211,6 +209,13 @@ TEST(HelpCommand, ScanAndVerifyRefuseATypeCodeOfTheWrongShapeAsReadDoes) {
             EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "orvid " + command + ": " + c.problem)
                 << run.err;
         }
+        // A code of the right shape goes on to the files: one that cannot be read is a failure.
+        std::vector<std::string> args = {command, "--type", "0102mar", "/nonexistent.png"};
+        if (command == "verify") args.insert(args.end(), {"--selfie", picture});
+        const ChildOutcome run = orvid(args);
+        EXPECT_EQ(run.exitStatus, 1) << command;
+        EXPECT_EQ(run.err, "orvid " + command + (command == "verify" ? ": document" : "") +
+                               ": cannot read '/nonexistent.png': no such file\n");
     }
 }
 
