@@ -10,7 +10,7 @@ set(orvid_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # `orvid_installed` builds what the install copies and nothing else.
 add_custom_target(orvid_installed)
-foreach(program orvid_cli orvid_commands orvid_sandbox)
+foreach(program orvid_cli orvid_commands orvid_ocr orvid_sandbox)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     add_dependencies(orvid_installed ${program})

@@ -7,11 +7,22 @@
 #include "ScanArguments.h"
 #include "platform/Image.h"
 #include "platform/RecognizerConfig.h"
+#include "platform/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid::cli {
 
 namespace {
+
+// One picture is read before further recognizer instances, loading beside the first, could share
+// much of the work, and their loads take the machine's time from it: the command reads with one
+// instance unless the settings or ORVID_RECOGNIZER_THREADS ask for more.
+std::shared_ptr<TextRecognizer> recognizerForOnePicture() {
+    RecognizerConfig::shared().setupRecognizer();
+    RecognizerConfig::Settings settings = RecognizerConfig::shared().settings();
+    if (settings.threads == 0) settings.threads = 1;
+    return makeTesseractRecognizerWith(settings);
+}
 
 nlohmann::json boxJson(const Rect& box) {
     return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
@@ -35,8 +46,7 @@ int runOcr(const std::vector<std::string>& args) {
     OrvTextLines lines;
     {
         const ProgressTicker ticker("orvid ocr: reading " + path);
-        RecognizerConfig::shared().setupRecognizer();
-        orvOcrEngine engine;
+        orvOcrEngine engine(recognizerForOnePicture());
         lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
     }
 

@@ -1,6 +1,6 @@
 // `orvid`: answers the help and the version itself, and starts `orvid-commands` beside it for
-// every command. The commands stand on video and image
-// libraries that take over a second to load; the help must not wait for them.
+// every command (`orvid-ocr` for ocr). The commands stand on video and image libraries that take
+// over a second to load; the help must not wait for them.
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +23,8 @@ namespace {
 using orvid::cli::OptionTable;
 
 constexpr const char* kCommandsProgram = "orvid-commands";
+// `ocr` needs the recognizer alone: its program starts without the other commands' libraries.
+constexpr const char* kOcrProgram = "orvid-ocr";
 
 constexpr const char* kExitStatus = R"(exit status:
   0  success
@@ -71,12 +73,13 @@ int printHelpOf(const std::string& name) {
     return 0;
 }
 
-// Replaces this process with orvid-commands from this program's folder; returns only on failure.
+// Replaces this process with the command's program (orvid-commands, or orvid-ocr for ocr) from
+// this program's folder; returns only on failure.
 int runCommand(int argc, char** argv) {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string program =
-        (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / kCommandsProgram;
+    const char* name = std::string(argv[1]) == "ocr" ? kOcrProgram : kCommandsProgram;
+    const std::string program = (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / name;
     std::vector<char*> arguments{const_cast<char*>(program.c_str())};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);

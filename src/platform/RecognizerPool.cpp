@@ -69,7 +69,7 @@ void RecognizerPool::takeItems(int worker) {
 }
 
 void RecognizerPool::work(int worker) {
-    if (setup_) setup_();
+    if (setup_ && !setup_(worker)) return;
     unsigned long seen = 0;
     while (true) {
         {

@@ -17,10 +17,15 @@ class RecognizerPool {
 public:
     // One item of a run: its index and the worker that reads it.
     using Task = std::function<void(std::size_t item, int worker)>;
-    // Called once on each worker thread before its first task (for example to keep OpenMP off it).
-    using ThreadSetup = std::function<void()>;
+    // Called once on each worker thread of the pool's own (workers 1 and up) before its first task,
+    // for example to load that worker's recognizer instance or keep OpenMP off the thread. The
+    // workers set up side by side, and a run does not wait for them: items go to the workers ready
+    // for them, the calling thread always among them. A worker whose setup gives false never takes
+    // an item.
+    using ThreadSetup = std::function<bool(int worker)>;
 
     // size is taken as at least 1; a pool of 1 starts no thread and runs everything in order.
+    // The destructor waits for the setups still running.
     explicit RecognizerPool(int size, ThreadSetup setup = {});
     ~RecognizerPool();
     RecognizerPool(const RecognizerPool&) = delete;

@@ -444,24 +444,19 @@ constexpr std::size_t mostZoneLinesReadAhead = 3;
 class TesseractRecognizer final : public TextRecognizer {
 public:
     // A recognizer of more than one thread reads a frame's lines with instances of its own, one per
-    // further thread, each with its own Tesseract engines.
+    // further thread, each with its own Tesseract engines. Each further thread loads its own
+    // instance, side by side with the others and with this one: the recognizer is ready once this
+    // instance is, and the others join the reading as they become ready.
     TesseractRecognizer(RecognizerConfig::Settings settings, int threads)
         : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
-        // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
-        // no field read here holds one.
-        ready_ = initialise(general_, settings_.dataPath, settings_.languageList(),
-                            {{"tessedit_char_blacklist", "£€"}});
-        if (!ready_)
+        if (threads > 1) startHelpers(threads);
+        ready_ = loadGeneralModel();
+        if (!ready_) {
             consoleLog(
                 "text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
                 (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
-        if (!ready_ || threads <= 1) return;
-        for (int helper = 1; helper < threads; ++helper)
-            helpers_.push_back(std::make_unique<TesseractRecognizer>(settings_, 1));
-        const bool parallel = settings_.parallel;
-        pool_ = std::make_unique<RecognizerPool>(threads, [parallel] {
-            if (!parallel) keepOpenMpOffThisThread();
-        });
+            pool_.reset();
+        }
     }
 
     std::optional<std::vector<RecognizedBlock>> process(const Image& image) override {
@@ -932,18 +927,40 @@ private:
             Rect{double(pixels.x), double(pixels.y), double(pixels.width), double(pixels.height)}, scale};
     }
 
+    // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
+    // no field read here holds one.
+    bool loadGeneralModel() {
+        return initialise(general_, settings_.dataPath, settings_.languageList(),
+                          {{"tessedit_char_blacklist", "£€"}});
+    }
+
+    // The pool, whose further threads each load the instance they read with.
+    void startHelpers(int threads) {
+        helpers_.resize(std::size_t(threads - 1));
+        pool_ = std::make_unique<RecognizerPool>(threads, [this](int worker) {
+            if (!settings_.parallel) keepOpenMpOffThisThread();
+            auto helper = std::make_unique<TesseractRecognizer>(settings_, 1);
+            if (!helper->ready_) return false;
+            helpers_[std::size_t(worker - 1)] = std::move(helper);
+            return true;
+        });
+    }
+
+    // Instances load side by side: only Tesseract's process-wide debug file is shared, and it is
+    // set once, before the first load, rather than by each load.
     static bool initialise(tesseract::TessBaseAPI& api, const std::string& dataPath,
                            const std::string& languages,
-                           std::vector<std::pair<std::string, std::string>> variables) {
-        variables.emplace_back("debug_file", "/dev/null");
+                           const std::vector<std::pair<std::string, std::string>>& variables) {
+        static std::once_flag debugFileSet;
+        std::call_once(debugFileSet, [] {
+            tesseract::TessBaseAPI settingOnly;
+            settingOnly.SetVariable("debug_file", "/dev/null");
+        });
         std::vector<std::string> names, values;
-        for (auto& [name, value] : variables) {
+        for (const auto& [name, value] : variables) {
             names.push_back(name);
             values.push_back(value);
         }
-        // Loading sets some of Tesseract's process-wide parameters (its debug file): one load at a time.
-        static std::mutex loading;
-        std::lock_guard lock(loading);
         return api.Init(dataPath.empty() ? nullptr : dataPath.c_str(), languages.c_str(),
                         tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) == 0;
     }

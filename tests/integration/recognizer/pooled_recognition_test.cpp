@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -138,6 +140,54 @@ TEST(PooledRecognition, EveryItemIsReadOnceAndEachWorkerKeepsItsThread) {
             EXPECT_EQ(threads.size(), 1u) << "worker " << worker;
         }
     }
+}
+
+// Each worker of the pool's own loads its recognizer instance in its setup: a run must not wait for
+// a worker still loading, a worker whose load failed must take no item, and each worker's items
+// must run on the thread that loaded its instance.
+TEST(PooledRecognition, WorkersTakeItemsOnlyOnceTheirSetupSucceededAndRunsDoNotWaitForIt) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool loaded = false;
+    std::map<int, std::thread::id> setupThread;
+    {
+        // Worker 1 loads until released, worker 2 fails to load, worker 3 is ready at once.
+        RecognizerPool pool(4, [&](int worker) {
+            std::unique_lock lock(mutex);
+            setupThread[worker] = std::this_thread::get_id();
+            if (worker == 1) released.wait(lock, [&] { return loaded; });
+            return worker != 2;
+        });
+        auto runItems = [&](std::size_t count) {
+            std::map<int, int> itemsOfWorker;
+            std::vector<std::atomic<int>> readings(count);
+            pool.run(count, [&](std::size_t item, int worker) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::lock_guard lock(mutex);
+                ++readings[item];
+                ++itemsOfWorker[worker];
+                if (worker > 0) EXPECT_EQ(setupThread.at(worker), std::this_thread::get_id());
+            });
+            for (const auto& reading : readings) EXPECT_EQ(reading, 1);
+            return itemsOfWorker;
+        };
+        const auto whileLoading = runItems(40);
+        EXPECT_EQ(whileLoading.count(1), 0u);
+        EXPECT_EQ(whileLoading.count(2), 0u);
+        {
+            std::lock_guard lock(mutex);
+            loaded = true;
+        }
+        released.notify_all();
+        bool joined = false;
+        for (int attempt = 0; attempt < 100 && !joined; ++attempt) {
+            const auto afterLoading = runItems(100);
+            EXPECT_EQ(afterLoading.count(2), 0u);
+            joined = afterLoading.count(1) > 0;
+        }
+        EXPECT_TRUE(joined) << "the worker that finished loading took no item";
+    }
+    EXPECT_EQ(setupThread.size(), 3u);  // each thread of the pool's own set up once
 }
 
 TEST(PooledRecognition, PoolSizeComesFromTheEnvironmentThenTheSettingThenTheCores) {
