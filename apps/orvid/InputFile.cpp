@@ -34,13 +34,19 @@ bool isVideoContainer(const FileStart& start) {
            (bytes.size() >= 12 && bytes.rfind("RIFF", 0) == 0 && bytes.compare(8, 4, "AVI ") == 0);
 }
 
-std::optional<std::string> why(const std::string& path) {
+// Why the file is not there to read, if it is not.
+std::optional<std::string> absence(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     const auto status = fs::status(path, error);
     if (!fs::exists(status)) return "no such file";
     if (fs::is_directory(status)) return "it is a folder";
     if (!fs::is_regular_file(status)) return "it is not a regular file";
+    return std::nullopt;
+}
+
+// Why the file's content is no picture or video that can be read, if it is not.
+std::optional<std::string> unreadableContent(const std::string& path) {
     const FileStart start = startOf(path);
     if (start.count == 0) return "it is empty";
     if (ImageHeader::read(start.bytes.data(), start.count).isStillPicture()) {
@@ -53,13 +59,15 @@ std::optional<std::string> why(const std::string& path) {
     if (video && !video->read().empty()) return std::nullopt;
     return isVideoContainer(start)
                ? "the video holds no frame that can be read"
-               : "it is neither a picture (PNG, JPEG, BMP, TIFF, WebP) nor a video that can be read";
+               : "it is neither a PNG, JPEG, BMP, TIFF or WebP picture nor a video the decoders take";
 }
 
 }  // namespace
 
 std::optional<std::string> inputFileProblem(const std::string& path) {
-    if (const auto problem = why(path)) return "cannot read " + displayName(path) + ": " + *problem;
+    if (const auto problem = absence(path)) return "cannot read " + displayName(path) + ": " + *problem;
+    if (const auto problem = unreadableContent(path))
+        return "cannot read " + displayName(path) + " as an image or a video: " + *problem;
     return std::nullopt;
 }
 

@@ -6,7 +6,8 @@
 namespace orvid::cli {
 
 // Why an input file cannot be read as a picture or a video, as one line ("cannot read 'NAME': it
-// is a folder"), the name escaped; nothing when it can. Looked at before any work starts, so that
+// is a folder", "cannot read 'NAME' as an image or a video: the video holds no frame that can be
+// read"), the name escaped; nothing when it can. Looked at before any work starts, so that
 // every command says the same of the same file, once: no such file, a folder, a picture above the
 // size read or damaged, a video without a frame that can be read, anything else.
 std::optional<std::string> inputFileProblem(const std::string& path);

@@ -71,7 +71,8 @@ TEST_F(InputFaults, EachFaultIsToldInOneLineWithTheSameExitStatusInEveryCommand)
     const std::string dir = folder.string() + "/";
     const std::string unreachable = "http://127.0.0.1:1/get_parameters";
     const std::string neither =
-        "it is neither a picture (PNG, JPEG, BMP, TIFF, WebP) nor a video that can be read";
+        "' as an image or a video: it is neither a PNG, JPEG, BMP, TIFF or WebP picture nor a video the "
+        "decoders take";
     const std::vector<Case> cases = {
         {{"read", "--type", "03fra", at("a folder")},
          1,
@@ -91,22 +92,25 @@ TEST_F(InputFaults, EachFaultIsToldInOneLineWithTheSameExitStatusInEveryCommand)
          "orvid scan: cannot read '" + dir + "missing.jpg': no such file"},
         {{"read", "--type", "03fra", at("notes\nline.jpg")},
          1,
-         "orvid read: cannot read '" + dir + "notes\\nline.jpg': " + neither},
+         "orvid read: cannot read '" + dir + "notes\\nline.jpg" + neither},
         {{"scan", "--type", "03fra", at("red\x1b[31m.jpg")},
          1,
-         "orvid scan: cannot read '" + dir + "red\\e[31m.jpg': " + neither},
+         "orvid scan: cannot read '" + dir + "red\\e[31m.jpg" + neither},
         {{"read", "--type", "03fra", at("zero-frames.mp4")},
          1,
-         "orvid read: cannot read '" + dir + "zero-frames.mp4': the video holds no frame that can be read"},
+         "orvid read: cannot read '" + dir +
+             "zero-frames.mp4' as an image or a video: the video holds no frame that can be read"},
         {{"selfie", at("zero-frames.mp4")},
          1,
-         "orvid selfie: cannot read '" + dir + "zero-frames.mp4': the video holds no frame that can be read"},
+         "orvid selfie: cannot read '" + dir +
+             "zero-frames.mp4' as an image or a video: the video holds no frame that can be read"},
         {{"read", "--type", "03fra", at("huge.jpg")},
          1,
-         "orvid read: cannot read '" + dir + "huge.jpg': it is larger than the 256 MB read for a picture"},
+         "orvid read: cannot read '" + dir +
+             "huge.jpg' as an image or a video: it is larger than the 256 MB read for a picture"},
         {{"read", "--type", "03fra", at("text.jpg")},
          1,
-         "orvid read: cannot read '" + dir + "text.jpg': " + neither},
+         "orvid read: cannot read '" + dir + "text.jpg" + neither},
         // A bad address is a wrong value, in read as in configure.
         {{"read", "--type", "03fra", "--url", "notaurl", kPage},
          2,

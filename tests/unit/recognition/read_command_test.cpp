@@ -89,7 +89,7 @@ TEST_F(ReadCommand, RefusesWhatItCannotRead) {
         {"--type mar " + blank, 2, "unknown document type 'mar'"},
         {"--type 01fra '" + (directory_ / "missing.jpg").string() + "'", 1, "no such file"},
         {"--type 01fra '" + notAnImage.string() + "'", 1, "as an image or a video"},
-        {"--type 01fra --url ftp://example.org/get_parameters " + blank, 1,
+        {"--type 01fra --url ftp://example.org/get_parameters " + blank, 2,
          "is not an http or https address"},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,9 @@ TEST_F(ReadCommand, RefusesWhatItCannotRead) {
     // A file that is no picture says so in the command's one line, without what the video back
     // ends log while trying it.
     EXPECT_EQ(read("--type 01fra '" + notAnImage.string() + "'").err,
-              "orvid read: cannot read '" + notAnImage.string() + "' as an image or a video\n");
+              "orvid read: cannot read '" + notAnImage.string() +
+                  "' as an image or a video: it is neither a PNG, JPEG, BMP, TIFF or WebP picture nor a "
+                  "video the decoders take\n");
 }
 
 TEST_F(ReadCommand, ReadsACardFromAStillImageWithoutConfiguration) {
