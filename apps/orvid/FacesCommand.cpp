@@ -1,7 +1,6 @@
 // `orvid faces IMAGE... [--selfie]`: the faces the face detector finds in images, as JSON.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <numbers>
@@ -10,6 +9,7 @@
 #include "Command.h"
 #include "ScanArguments.h"
 #include "platform/Image.h"
+#include "platform/ImageCv.h"
 #include "platform/SelfieBuffer.h"
 #include "platform/face/orvFaceDetector.h"
 
@@ -96,6 +96,11 @@ nlohmann::json imageJson(const std::string& path, const Image& image, bool selfi
     return {{"image", path}, {"faces", faces}};
 }
 
+// Why the file cannot be taken, in a line of its own; empty when it can.
+std::string refusal(const std::string& path, const std::string& problem) {
+    return problem.empty() ? "" : "orvid faces: cannot read an image from '" + path + "': " + problem;
+}
+
 int runFaces(const std::vector<std::string>& args) {
     ScanArguments arguments(commandInfo("faces"), ScanArguments::ErrorStyle::problemOnly);
     const auto parsed = arguments.parse(args);
@@ -103,16 +108,12 @@ int runFaces(const std::vector<std::string>& args) {
     const std::vector<std::string>& paths = parsed->files;
     const bool selfie = parsed->flag("--selfie");
     if (paths.empty()) return arguments.usage();
-    std::vector<Image> images;
+    // Every file is checked from its header before any is decoded; the pictures are then decoded
+    // one at a time, each let go once its faces are found, so that many large pictures take the
+    // memory of one.
     for (const auto& path : paths) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            std::cerr << "orvid faces: cannot read an image from '" << path << "': no such file\n";
-            return 1;
-        }
-        images.push_back(Image::fromFile(path));
-        if (images.back().empty()) {
-            std::cerr << "orvid faces: cannot read an image from '" << path << "'\n";
+        if (const std::string line = refusal(path, pictureFileProblem(path)); !line.empty()) {
+            std::cerr << line << "\n";
             return 1;
         }
     }
@@ -123,7 +124,14 @@ int runFaces(const std::vector<std::string>& args) {
     }
 
     nlohmann::json output = nlohmann::json::array();
-    for (std::size_t i = 0; i < paths.size(); ++i) output.push_back(imageJson(paths[i], images[i], selfie));
+    for (const auto& path : paths) {
+        const Image image = Image::fromFile(path, &problem);
+        if (image.empty()) {
+            std::cerr << refusal(path, problem) << "\n";
+            return 1;
+        }
+        output.push_back(imageJson(path, image, selfie));
+    }
     std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }

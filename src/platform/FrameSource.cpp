@@ -181,22 +181,35 @@ private:
     double rate_ = kDefaultFileRate;
 };
 
+// Still pictures held one at a time: the picture on show, decoded when its turn comes and let go
+// when the next one's does, so that many large pictures take the memory of one.
 class StillsSource : public FrameSource {
 public:
-    StillsSource(std::vector<cv::Mat> pictures, int framesPerStill, double rate)
-        : pictures_(std::move(pictures)), framesPerStill_(framesPerStill), rate_(rate) {}
+    StillsSource(std::vector<std::string> paths, cv::Mat first, int framesPerStill, double rate)
+        : paths_(std::move(paths)), shown_(std::move(first)), framesPerStill_(framesPerStill), rate_(rate) {}
 
     cv::Mat next() override {
         const std::size_t picture = handed_ / static_cast<std::size_t>(framesPerStill_);
-        if (picture >= pictures_.size()) return {};
+        if (picture != shownIndex_) show(picture);
+        if (shown_.empty()) return {};
         ++handed_;
-        return pictures_[picture];
+        return shown_;
     }
     double frameRate() const override { return rate_; }
     bool isPaced() const override { return true; }
 
 private:
-    std::vector<cv::Mat> pictures_;
+    void show(std::size_t picture) {
+        shown_.release();
+        shownIndex_ = picture;
+        // Each was decoded once when the source was opened: one that no longer decodes (changed
+        // on disk since) ends the input.
+        if (picture < paths_.size()) shown_ = readPictureFile(paths_[picture]).pixels;
+    }
+
+    std::vector<std::string> paths_;
+    cv::Mat shown_;
+    std::size_t shownIndex_ = 0;
     int framesPerStill_;
     double rate_;
     std::size_t handed_ = 0;
@@ -222,13 +235,15 @@ std::unique_ptr<FrameSource> openFiles(const CaptureSource& source, CaptureSetup
         setup.error = "still pictures need at least one frame each and a frame rate above 0";
         return nullptr;
     }
-    std::vector<cv::Mat> pictures;
+    // Every picture is decoded here, one at a time, so that one that cannot be read is told before
+    // the first frame; only the first is kept.
+    cv::Mat first;
     for (const std::string& path : source.files) {
         if (std::string problem = fileProblem(path); !problem.empty()) {
             setup.error = problem;
             return nullptr;
         }
-        // A picture as a camera would show it: EXIF orientation applied.
+        // A picture as a camera would show it: EXIF orientation applied, at most the working size.
         DecodedPicture picture = readPictureFile(path);
         if (picture.pixels.empty() && picture.isPicture) {
             setup.error = "cannot read '" + path + "' as a picture: " + picture.problem;
@@ -239,12 +254,13 @@ std::unique_ptr<FrameSource> openFiles(const CaptureSource& source, CaptureSetup
             setup.error = "cannot read '" + path + "' as a picture (several files must all be pictures)";
             return nullptr;
         }
-        pictures.push_back(std::move(picture.pixels));
+        if (first.empty()) first = std::move(picture.pixels);
     }
     setup.input = joined(source.files);
-    setup.frameSize = sizeOf(pictures.front());
+    setup.frameSize = sizeOf(first);
     setup.frameRate = source.stillRate;
-    return std::make_unique<StillsSource>(std::move(pictures), source.framesPerStill, source.stillRate);
+    return std::make_unique<StillsSource>(source.files, std::move(first), source.framesPerStill,
+                                          source.stillRate);
 }
 
 }  // namespace

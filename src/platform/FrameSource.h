@@ -15,7 +15,8 @@ public:
     virtual ~FrameSource() = default;
 
     // The next frame, 8-bit with 1, 3 or 4 channels (BGR order); empty at the end of the input. A
-    // camera's read waits for its next frame.
+    // file's frames are at most kMaxWorkingPixels (FrameLimit.h), larger ones scaled down as they
+    // are read. A camera's read waits for its next frame.
     virtual cv::Mat next() = 0;
     // Frames per second of the input (0 when a camera does not say).
     virtual double frameRate() const = 0;

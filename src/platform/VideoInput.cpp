@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/FrameLimit.h"
+#include "platform/ImageCv.h"
 #include "platform/ImageHeader.h"
 #include "platform/OpenCvQuietly.h"
 
@@ -70,7 +71,7 @@ cv::Mat VideoInput::read() {
     }
     // A stream may change its size midway; a frame above the limit ends it.
     if (!frame.empty() && !frameSizeProblem(frame.cols, frame.rows).empty()) frame.release();
-    return frame;
+    return scaledWithin(frame, kMaxWorkingPixels);
 }
 
 double VideoInput::frameRate() const { return capture_.get(cv::CAP_PROP_FPS); }

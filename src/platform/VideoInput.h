@@ -21,7 +21,8 @@ public:
     // Asks for the frames as stored, for a caller that turns them itself. False when the back end
     // turns them regardless.
     bool keepStoredOrientation();
-    // The next frame; empty at the end, on a read error, or for a frame above the limit.
+    // The next frame, 8-bit BGR, scaled down to kMaxWorkingPixels when it has more; empty at the
+    // end, on a read error, or for a frame above the limit.
     cv::Mat read();
     // Frames per second as the file says; 0 or less, or not a number, when it does not.
     double frameRate() const;

@@ -95,7 +95,10 @@ TEST(FacesCommand, SelfieTakesAnUprightPictureAndAnswersInItsCoordinates) {
     EXPECT_TRUE(json::parse(faces({turned, "--selfie"}).out)[0]["faces"].empty());
 }
 
-TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {
+TEST(FacesCommand, ErrorsAreOneLineSayingWhyAndAFailingStatus) {
+    const orvid::testing::TemporaryFolder folder("orvid-faces");
+    const std::string tooLarge = folder.string() + "/large.png";
+    ASSERT_TRUE(cv::imwrite(tooLarge, cv::Mat(7100, 7100, CV_8UC1, cv::Scalar(90))));
     struct Case {
         std::vector<std::string> args;
         std::string model;
@@ -113,7 +116,18 @@ TEST(FacesCommand, ErrorsAreOneLineAndAFailingStatus) {
          "",
          1,
          "orvid faces: cannot read an image from '" + std::string(ORVID_SOURCE_DIR) +
-             "/tests/data/faces/README.md'"},
+             "/tests/data/faces/README.md': not a PNG, JPEG, BMP, TIFF or WebP picture"},
+        {{photo("lisa3.jpg"), std::string(ORVID_SOURCE_DIR) + "/tests/data/faces"},
+         "",
+         1,
+         "orvid faces: cannot read an image from '" + std::string(ORVID_SOURCE_DIR) +
+             "/tests/data/faces': it is a folder"},
+        // Refused from its header, before the pictures before it are decoded.
+        {{photo("lisa3.jpg"), tooLarge},
+         "",
+         1,
+         "orvid faces: cannot read an image from '" + tooLarge +
+             "': 7100 x 7100 pixels is more than the 50 megapixels taken"},
         {{photo("lisa3.jpg")},
          "/nonexistent/landmarks.dat",
          1,

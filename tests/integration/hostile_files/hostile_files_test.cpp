@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ constexpr long kMemoryCeilingKb = 450 * 1024;
 #else
 constexpr long kMemoryCeilingKb = 200 * 1024;
 #endif
+// What a command may hold for pictures within the frame limit, however large and however many.
+constexpr long kLargePictureCeilingKb = kMemoryCeilingKb + 400 * 1024;
 constexpr auto kTimeCeiling = std::chrono::seconds(20);  // a few seconds, with room for a busy machine
 
 // Runs `orvid ARGS` with its own Documents folder and no service; one recognizer thread keeps the
@@ -148,6 +151,36 @@ TEST_F(HostileFiles, ReadTakesOnlyDocumentTypesOfSideCodesAndACountry) {
         EXPECT_EQ(run.exitStatus, 2) << type << ": " << run.err;
         EXPECT_EQ(run.err.rfind("orvid read: unknown document type '" + type + "'", 0), 0) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// A 49-megapixel picture of 16-bit RGBA samples, within the limit, compressed to a few hundred
+// kilobytes: decoded whole and copied as it goes through a command it would take gigabytes.
+Bytes largeDeepPicture() {
+    cv::Mat picture(7000, 7000, CV_16UC4, cv::Scalar(20000, 30000, 40000, 65535));
+    cv::circle(picture, {3500, 3500}, 1750, cv::Scalar(60000, 10000, 5000, 65535), cv::FILLED);
+    return encoded(picture, ".png");
+}
+
+TEST_F(HostileFiles, LargePicturesTakeBoundedMemoryHoweverMany) {
+    const Bytes picture = largeDeepPicture();
+    std::vector<std::string> copies;
+    for (int i = 0; i < 4; ++i) copies.push_back(file("large-" + std::to_string(i) + ".png", picture));
+    std::vector<std::string> faces = {"faces"};
+    faces.insert(faces.end(), copies.begin(), copies.end());
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", "--type", "0102mar", copies[0]},
+        // Read at its own size, but never held twice.
+        {"ocr", copies[0]},
+        // The faces of several pictures: each is decoded in its turn, not all before the first.
+        faces,
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const ChildOutcome run = orvid(args);
+        EXPECT_EQ(run.signal, 0) << run.err;
+        if (args.front() == "faces") EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_LT(run.peakResidentKb, kLargePictureCeilingKb);
     }
 }
 

@@ -192,5 +192,71 @@ TEST_F(PictureDecoding, CaptureFromFilesRefusesAPictureOverTheLimitAtSetUp) {
             "' as a picture or a video: 40000 x 400 pixels is larger than the 16384 pixels a side taken");
 }
 
+// Whether the frame is scaled down to the working size with the shape of a picture of the given
+// size (each side within a pixel of its share), and of one colour (give or take JPEG's rounding).
+void expectWorkingSizeOf(const cv::Mat& frame, int width, int height, const cv::Scalar& colour) {
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame.type(), CV_8UC3);
+    EXPECT_LE(static_cast<std::int64_t>(frame.total()), kMaxWorkingPixels);
+    EXPECT_GT(static_cast<double>(frame.total()), 0.99 * kMaxWorkingPixels);
+    const double scale =
+        std::sqrt(static_cast<double>(kMaxWorkingPixels) / (static_cast<double>(width) * height));
+    EXPECT_NEAR(frame.cols, width * scale, 1.0);
+    EXPECT_NEAR(frame.rows, height * scale, 1.0);
+    EXPECT_LE(cv::norm(frame, cv::Mat(frame.size(), CV_8UC3, colour), cv::NORM_INF), 4.0);
+}
+
+TEST_F(PictureDecoding, FramesAboveTheWorkingSizeAreScaledDownAsTheyAreRead) {
+    // A 16-bit picture with an alpha channel is taken as 8-bit BGR.
+    const std::string wide =
+        file("wide.png",
+             encoded(cv::Mat(2500, 4000, CV_16UC4, cv::Scalar(0x2020, 0x4040, 0x8080, 0xFFFF)), ".png"));
+    const std::string jpeg =
+        file("large.jpg", encoded(cv::Mat(6000, 8000, CV_8UC3, cv::Scalar(40, 90, 160)), ".jpg"));
+    const std::string grey = file("grey.png", onePngColour(9000, 3000, 200));
+    struct Case {
+        std::string path;
+        int width, height;
+        cv::Scalar colour;
+    };
+    for (const Case& c : {Case{wide, 4000, 2500, {32, 64, 128}}, Case{jpeg, 8000, 6000, {40, 90, 160}},
+                          Case{grey, 9000, 3000, {200, 200, 200}}}) {
+        SCOPED_TRACE(c.path);
+        const DecodedPicture frame = readPictureFile(c.path);
+        EXPECT_EQ(frame.problem, "");
+        expectWorkingSizeOf(frame.pixels, c.width, c.height, c.colour);
+        // A picture asked for as it is keeps every pixel.
+        const Image whole = Image::fromFile(c.path);
+        EXPECT_EQ(whole.width(), c.width);
+        EXPECT_EQ(whole.height(), c.height);
+    }
+
+    // Still pictures come one after the other, each decoded in its turn.
+    CaptureSource stills = CaptureSource::fromFiles({wide, jpeg, wide});
+    stills.framesPerStill = 2;
+    CaptureSetup setup;
+    const auto frames = FrameSource::open(stills, CapturePreset::Photo, setup);
+    ASSERT_NE(frames, nullptr) << setup.error;
+    EXPECT_LE(std::int64_t{setup.frameSize.width} * setup.frameSize.height, kMaxWorkingPixels);
+    for (const Case& c : {Case{wide, 4000, 2500, {32, 64, 128}}, Case{jpeg, 8000, 6000, {40, 90, 160}},
+                          Case{wide, 4000, 2500, {32, 64, 128}}}) {
+        for (int held = 0; held < 2; ++held) expectWorkingSizeOf(frames->next(), c.width, c.height, c.colour);
+    }
+    EXPECT_TRUE(frames->next().empty());
+
+    // So are a video's frames.
+    const std::string clip = (directory_ / "large.avi").string();
+    {
+        cv::VideoWriter writer(clip, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, cv::Size(4800, 2700));
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 3; ++i) writer.write(cv::Mat(2700, 4800, CV_8UC3, cv::Scalar(10, 120, 250)));
+    }
+    std::string problem;
+    const auto video = VideoInput::open(clip, problem);
+    ASSERT_NE(video, nullptr) << problem;
+    for (int i = 0; i < 3; ++i) expectWorkingSizeOf(video->read(), 4800, 2700, {10, 120, 250});
+    EXPECT_TRUE(video->read().empty());
+}
+
 }  // namespace
 }  // namespace orvid
