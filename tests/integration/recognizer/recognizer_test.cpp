@@ -404,6 +404,19 @@ TEST_F(OrvidOcrCommand, PrintsTheLinesOrBlocksWithTheirBoxesAsJson) {
     EXPECT_EQ(joined["blocks"][1]["text"], "PLACE DU MARCHE RUE DES FLEURS");
 }
 
+// `orvid ocr` starts orvid-ocr, whose start must not load the libraries of the screens, the video
+// input or the face detector: with them, starting took longer than reading the picture.
+TEST_F(OrvidOcrCommand, ItsProgramLoadsNoneOfTheOtherCommandsLibraries) {
+    const std::string program = std::string(ORVID_BINARY_DIR) + "/bin/orvid-ocr";
+    const std::string command = "ldd " + program + " >" + (dir_ / "libraries").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir_ / "libraries");
+    const std::string libraries((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(libraries.find("libtesseract"), std::string::npos) << libraries;
+    for (const char* other : {"libQt6", "libdlib", "libavcodec", "libavformat", "libasound", "libespeak"})
+        EXPECT_EQ(libraries.find(other), std::string::npos) << other << " in\n" << libraries;
+}
+
 TEST_F(OrvidOcrCommand, BadInputIsAClearErrorWithANonZeroExit) {
     std::ofstream(dir_ / "notes.png") << "not a picture";
     struct Case {
