@@ -2,6 +2,7 @@
 
 #include <QAbstractAnimation>
 #include <QGraphicsDropShadowEffect>
+#include <typeinfo>
 
 #include "catalog/ReaderCatalog.h"
 #include "core/OcrResultRequest.h"
@@ -12,6 +13,7 @@
 #include "docscreen/DocScreenGeometry.h"
 #include "platform/Console.h"
 #include "platform/MainQueue.h"
+#include "platform/TextRecognizer.h"
 #include "ui/FlipAnimation.h"
 #include "ui/GraphicUtils.h"
 #include "ui/ImageView.h"
@@ -175,6 +177,8 @@ void OrvIdDocAnalysisScreen::setFaceDetector(std::shared_ptr<orvFaceDetector> de
     faceDetector_ = std::move(detector);
 }
 
+void OrvIdDocAnalysisScreen::setModelLoader(ModelPreload::Load load) { modelLoader_ = std::move(load); }
+
 void OrvIdDocAnalysisScreen::setProcessingDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     processingDelay_ = delay;
@@ -233,6 +237,7 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
         captureError_.clear();
     }
     session_ = std::make_unique<CaptureSession>(source);
+    framesWaitForScreen_ = !source.isCamera() && source.speed == 0;
     CaptureConfiguration configuration;
     configuration.queueLabel = "ocr.serial.queue";
     configuration.preset = documentCapturePreset(apiDocumentType());
@@ -300,6 +305,28 @@ void OrvIdDocAnalysisScreen::viewDidLoad() {
     isOut_ = true;
     stopCamera();  // a session left from an earlier presentation never runs beside the new one
     startLiveVideo();
+    preloadModels();
+}
+
+void OrvIdDocAnalysisScreen::preloadModels() {
+    if (!modelLoader_) {
+        bool ownDetector;
+        {
+            std::lock_guard lock(mutex_);
+            ownDetector = faceDetector_ && typeid(*faceDetector_) == typeid(orvFaceDetector);
+        }
+        // The first text recognizer made is kept for the first side's reader.
+        modelLoader_ = ownDetector ? ModelPreload::Load([] {
+            orvFaceDetector::modelsReady();
+            if (const auto& make = textRecognizerFactory()) make();
+        })
+                                   : nullptr;
+    }
+    // The models load while the screen opens; the preview shows the frames meanwhile.
+    models_.start(*modelLoader_);
+    models_.whenReady([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->readHeldFrame();
+    });
 }
 
 void OrvIdDocAnalysisScreen::viewDidAppear() {
@@ -385,11 +412,40 @@ bool OrvIdDocAnalysisScreen::takesFrames() const { return isOut_ && !finished_; 
 
 void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
     if (auto feed = previewFeed()) feed->post(frame);
+    if (!models_.isReady()) {
+        waitForModels(frame);
+        return;
+    }
     std::lock_guard gate(gateMutex_);
     if (!takesFrames()) return;
     const bool sideOpen = !ocrContext_->ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_;
     if (sideOpen) takeFrame(frame, scan_);
     else endOfSide();
+}
+
+void OrvIdDocAnalysisScreen::waitForModels(const Image& frame) {
+    // A file waiting for each frame keeps this one for the models; a camera films on, its frames
+    // shown and let go as a busy screen lets them go.
+    if (framesWaitForScreen_) {
+        std::lock_guard lock(mutex_);
+        heldFrame_ = frame;
+        return;
+    }
+    reopenGate();
+}
+
+void OrvIdDocAnalysisScreen::readHeldFrame() {
+    Image frame;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(frame, heldFrame_);
+    }
+    if (frame.empty() || !session_) return;
+    // On the capture queue, as the session would have handed it.
+    if (const auto queue = session_->captureQueue())
+        queue->async([weak = weakSelf(), frame] {
+            if (auto self = weak.lock()) self->captureOutput(frame);
+        });
 }
 
 void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {

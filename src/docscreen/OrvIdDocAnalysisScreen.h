@@ -18,6 +18,7 @@
 #include "recognition/OcrContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ModelPreload.h"
 #include "ui/ViewController.h"
 #include "ui/OverlayView.h"
 #include "ui/flipView.h"
@@ -81,6 +82,10 @@ public:
     void setObserver(ScanObserver observer);
     // The face detector of the holder's photo (a test's scripted one); null takes no frame.
     void setFaceDetector(std::shared_ptr<orvFaceDetector> detector);
+    // How the models are loaded, on a thread of their own, while the screen opens: the face and
+    // text models when the face detector is the library's own, nothing otherwise. Until they are
+    // in, frames are shown and not read. Read at the first presentation.
+    void setModelLoader(ModelPreload::Load load);
     // How long after its hand-off a frame is read (a tenth of a second by default).
     void setProcessingDelay(std::chrono::milliseconds delay);
 
@@ -146,6 +151,12 @@ private:
     void finish(std::uint64_t scan);
     void flip(std::uint64_t scan);
     void stopCamera();
+    // A frame that came before the models were ready: shown, not read.
+    void waitForModels(const Image& frame);
+    // Reads the frame a file held back while the models loaded (main queue).
+    void readHeldFrame();
+    // Starts loading the face and text models unless the screen was given pieces of its own.
+    void preloadModels();
     // Sets the ready flag and tells the capture session, which hands a file's next frame only then;
     // only in answer to a frame handed to the screen.
     void reopenGate();
@@ -171,6 +182,13 @@ private:
     std::shared_ptr<ImageView::Feed> previewFeed_;  // the preview of the current presentation
     ScanObserver observer_;
     std::chrono::milliseconds processingDelay_{100};
+    Image heldFrame_;  // a file's frame kept for the models
+
+    ModelPreload models_;
+    std::optional<ModelPreload::Load> modelLoader_;  // main queue
+    // The current session hands each frame only when the screen is ready for it (a file read at the
+    // screen's pace), so none may be skipped.
+    std::atomic<bool> framesWaitForScreen_{false};
 
     // Taking a frame, reopening the gate and setting a scan up happen one at a time.
     std::mutex gateMutex_;

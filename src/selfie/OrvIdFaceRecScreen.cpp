@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "core/OrvIdConstants.h"
 #include "core/SdkSetting.h"
@@ -83,7 +84,9 @@ struct OrvIdFaceRecScreen::FrameOutcome {
 
 OrvIdFaceRecScreen::OrvIdFaceRecScreen(std::unique_ptr<orvFaceDetector> detector,
                                        LivenessChallenge::RandomIndex randomIndex)
-    : challenge_(std::move(randomIndex)), checkAntispoofing_(std::move(detector)) {}
+    : challenge_(std::move(randomIndex)),
+      loadsFaceModels_(detector && typeid(*detector) == typeid(orvFaceDetector)),
+      checkAntispoofing_(std::move(detector)) {}
 
 OrvIdFaceRecScreen::~OrvIdFaceRecScreen() {
     ++setup_;
@@ -151,6 +154,8 @@ void OrvIdFaceRecScreen::setObserver(SelfieObserver observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
 }
+
+void OrvIdFaceRecScreen::setModelLoader(ModelPreload::Load load) { modelLoader_ = std::move(load); }
 
 SelfieObserver OrvIdFaceRecScreen::observer() const {
     std::lock_guard lock(mutex_);
@@ -222,6 +227,7 @@ void OrvIdFaceRecScreen::startLiveVideo() {
         captureError_.clear();
     }
     session_ = std::make_unique<CaptureSession>(source);
+    framesWaitForScreen_ = !source.isCamera() && source.speed == 0;
     CaptureConfiguration configuration;
     configuration.queueLabel = "sample buffer";
     configuration.preset = CapturePreset::IFrame960x540;
@@ -312,6 +318,13 @@ void OrvIdFaceRecScreen::viewDidLoad() {
     if (timeOutProgress_) timeOutProgress_->setProgress(1.0f);
     showMovePicture(first->gifName);
     startLiveVideo();
+    // The face models load while the screen opens; the preview shows the frames meanwhile.
+    if (!modelLoader_)
+        modelLoader_ = loadsFaceModels_ ? ModelPreload::Load([] { orvFaceDetector::modelsReady(); }) : nullptr;
+    models_.start(*modelLoader_);
+    models_.whenReady([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->judgeHeldFrame();
+    });
 }
 
 void OrvIdFaceRecScreen::viewDidAppear() {
@@ -410,6 +423,10 @@ void OrvIdFaceRecScreen::viewDidDisappear() {
 
 void OrvIdFaceRecScreen::captureOutput(const Image& frame) {
     if (auto feed = previewFeed()) feed->post(selfiescreen::previewImage(frame));
+    if (!models_.isReady()) {
+        waitForModels(frame);
+        return;
+    }
     if (!onScreen_ || !isOut_ || challenge_.isFailed()) return;
     const std::uint64_t setup = setup_;
     if (challenge_.isComplete()) {
@@ -431,6 +448,31 @@ void OrvIdFaceRecScreen::captureOutput(const Image& frame) {
         return;
     }
     takeFrame(frame, setup);
+}
+
+void OrvIdFaceRecScreen::waitForModels(const Image& frame) {
+    // A file waiting for each frame keeps this one for the models; a camera films on, its frames
+    // shown and let go as a busy screen lets them go.
+    if (framesWaitForScreen_) {
+        std::lock_guard lock(mutex_);
+        heldFrame_ = frame;
+        return;
+    }
+    reopenGate();
+}
+
+void OrvIdFaceRecScreen::judgeHeldFrame() {
+    Image frame;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(frame, heldFrame_);
+    }
+    if (frame.empty() || !session_) return;
+    // On the capture queue, as the session would have handed it.
+    if (const auto queue = session_->captureQueue())
+        queue->async([weak = weakSelf(), frame] {
+            if (auto self = weak.lock()) self->captureOutput(frame);
+        });
 }
 
 void OrvIdFaceRecScreen::takeFrame(const Image& frame, std::uint64_t setup) {

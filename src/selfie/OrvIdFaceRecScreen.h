@@ -21,6 +21,7 @@
 #include "ui/AnimatedImageView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ModelPreload.h"
 #include "ui/OverlayViewCam.h"
 #include "ui/ProgressView.h"
 #include "ui/ViewController.h"
@@ -90,6 +91,10 @@ public:
     // next presentation.
     void setCaptureSource(CaptureSource source);
     void setObserver(SelfieObserver observer);
+    // How the models the detector needs are loaded, on a thread of their own, while the screen
+    // opens: the face models for the library's own detector, nothing for another. Until they are
+    // in, frames are shown and not judged. Read at the first presentation.
+    void setModelLoader(ModelPreload::Load load);
 
     // The camera: the configured device or the first that delivers frames, or the first file;
     // nothing when there is none ("Missing capture devices.").
@@ -166,6 +171,10 @@ private:
     void reportProgress(bool faceWellPlaced);
     void reportMoveEnd(const SelfieMoveEnd& end);
     void stopCamera();
+    // A frame that came before the face models were ready: shown, not judged.
+    void waitForModels(const Image& frame);
+    // Judges the frame a file held back while the models loaded (main queue).
+    void judgeHeldFrame();
     // Sets the ready flag and tells the capture session, which hands a file's next frame only then;
     // only in answer to a frame handed to the screen.
     void reopenGate();
@@ -175,6 +184,8 @@ private:
     SelfieObserver observer() const;
 
     LivenessChallenge challenge_;
+    // The detector is the library's own, whose models load once per process.
+    const bool loadsFaceModels_;
     // The state machine has no lock of its own; frames, move checks, resets and the reading of
     // the kept images come from different queues.
     mutable std::mutex machineMutex_;
@@ -199,6 +210,13 @@ private:
     std::string captureError_;
     std::shared_ptr<ImageView::Feed> previewFeed_;
     SelfieObserver observer_;
+    Image heldFrame_;  // a file's frame kept for the models
+
+    ModelPreload models_;
+    std::optional<ModelPreload::Load> modelLoader_;  // main queue
+    // The current session hands each frame only when the screen is ready for it (a file read at the
+    // screen's pace), so none may be skipped.
+    std::atomic<bool> framesWaitForScreen_{false};
 
     std::atomic<bool> isOut_{true};
     std::atomic<bool> onScreen_{false};  // between appearance and disappearance: frames are taken
