@@ -26,6 +26,7 @@
 #include "platform/TesseractLayout.h"
 #include "platform/ZoneLineCut.h"
 #include "platform/ZoneLineRawReading.h"
+#include "platform/ZoneLineTouchingPrint.h"
 
 namespace orvid {
 
@@ -346,6 +347,8 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double 
     wide.height = 2.5 * lean.height + 8;
     cv::Mat strip = levelled(grey, wide);
     const double threshold = otsuThreshold(strip);
+    // A picture printed right over the line touches it from above: it goes before the line is measured.
+    clearPrintStandingOnZoneLine(strip, threshold, lean.height);
     std::pair<int, int> band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
     // No ink, or a band the size of two lines (the gap between them lost in blur): the estimate.
     auto implausible = [&] {
@@ -355,6 +358,7 @@ cv::Mat zoneLineImage(const cv::Mat& grey, const layout::WordLine& line, double 
         if (const double rest = remainingSlope(strip, threshold, band, lean.length); std::abs(rest) > 0.002) {
             wide.angle += rest;
             strip = levelled(grey, wide);
+            clearPrintStandingOnZoneLine(strip, threshold, lean.height);
             band = layout::inkBandAround(inkPerRow(strip, threshold), strip.rows / 2);
         }
     }

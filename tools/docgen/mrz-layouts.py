@@ -7,7 +7,9 @@ holders listed in mrz-holders.json.
 Four page designs: a passport data page (TD3, 2 x 44), a TD2 card (2 x 36), the back of a TD1
 card (3 x 30) and the front of the French identity card of 1995 (its own 2 x 36 zone). A TD1 card
 may have the holder's picture, a line of print or security print (`above_zone`: "picture",
-"text", "pattern") right above or behind its zone. ICAO zones
+"text", "pattern") right above or behind its zone; a picture placed by `picture` (x, w, h, gap,
+tone, frame) stands 0 to 3 pixels above the zone's first line, wider or narrower than the zone's
+indent. ICAO zones
 are left to docgen's `compose` (check digits, cut names, expected fields); the French zone is
 composed here, with its expected fields written into the layout.
 """
@@ -112,6 +114,27 @@ def photo(x, y, w, h):
             {"type": "rect", "x": x, "y": y, "w": w, "h": h, "border": "#4A5A60", "border_width": 2}]
 
 
+# Where the first line's capitals start under the top of a 36-pixel zone.
+CAPITALS_BELOW_ZONE_TOP = 6
+
+
+def picture_on_zone(picture, capitals_top):
+    """The holder's picture over a TD1 zone as many cards print it: at the left, its lower edge
+    `gap` pixels (0 to 3) above the first line's capitals, reaching left of the zone's start or
+    starting over its first characters (`x`, `w`, `h`). A "dark" picture is printed in greys and
+    darker (as engraved pictures are), its lower part a wide dark mass; a "light" one in colour;
+    `frame` adds a thin border."""
+    x, w, h = picture["x"], picture["w"], picture.get("h", 200)
+    y = capitals_top - picture["gap"] - h
+    dark = picture.get("tone", "dark") == "dark"
+    items = [{"type": "photo", "file": FACE, "crop": FACE_CROP, "x": x, "y": y, "w": w, "h": h, "grey": dark}]
+    if dark:
+        items.append({"type": "rect", "x": x, "y": y, "w": w, "h": h, "color": "#000000", "opacity": 0.55})
+    if picture.get("frame"):
+        items.append({"type": "rect", "x": x, "y": y, "w": w, "h": h, "border": "#4A5A60", "border_width": 2})
+    return items
+
+
 def visual(doc, key, fallback):
     return doc.get("visual", {}).get(key, fallback)
 
@@ -183,6 +206,8 @@ def td1(doc):
     zone_ink = zone_y + 4
     above = doc.get("above_zone")
     text_x = 214 if above == "picture" else 34
+    if above == "picture" and "picture" in doc:
+        text_x = max(text_x, doc["picture"]["x"] + doc["picture"]["w"] + 20)
     items = [
         text(doc["state_name"], 34, 20, 22, font="sans-bold", color="#2F3D46"),
         text(doc["title"], 34, 50, 16, color=LABEL),
@@ -199,7 +224,9 @@ def td1(doc):
                       "lines": 22, "amplitude": 16, "period": 150, "width": 1.6, "opacity": 0.6})
     else:
         items.append({"type": "rect", "x": 0, "y": 336, "w": w, "h": 204, "color": "#FFFFFF", "opacity": 0.5})
-    if above == "picture":
+    if above == "picture" and "picture" in doc:
+        items += picture_on_zone(doc["picture"], zone_y + CAPITALS_BELOW_ZONE_TOP)
+    elif above == "picture":
         # The holder's picture standing on the zone's first line.
         items += photo(38, zone_ink - 200, 156, 200)
     elif above == "text":

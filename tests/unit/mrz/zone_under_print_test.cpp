@@ -1,6 +1,7 @@
 // A TD1 zone printed under a card's small print and touching the holder's photo, read through the
 // real recognizer: the small lines are long for their height, and must not be taken for the zone
-// when the zone's first line, joined with the photo's edge, is cut free.
+// when the zone's first line, joined with the photo's edge, is cut free; a dark picture touching
+// the first line leaves no trace in its reading.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -42,6 +43,27 @@ Image zoneUnderSmallPrintAndAPicture(double gap) {
     face.copyTo(pixels(photo));
     cv::rectangle(pixels, photo, cv::Scalar(90, 90, 90, 255), 2);
     return fromMat(pixels);
+}
+
+// A residence card's back from the zone sample set: a dark picture without a frame stands on the
+// zone's first line over its document number, no blank row between them. Read as the zone reader
+// reads a frame (its lower half), the picture's edge closed the tops of "F", "4" and "U" ("PRZ0").
+TEST(ZoneUnderPrint, AZoneLineTouchingADarkPictureIsRead) {
+    const std::string page =
+        std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td1-fra-residence-picture/clean.jpg";
+    const cv::Mat card = cv::imread(page, cv::IMREAD_COLOR);
+    ASSERT_FALSE(card.empty()) << page;
+    const cv::Mat lowerHalf = card.rowRange(card.rows / 2, card.rows).clone();
+    auto recognizer = makeTesseractRecognizer();
+    recognizer->setFocus(RecognitionFocus::zoneLines);
+    const auto blocks = recognizer->process(fromMat(lowerHalf));
+    ASSERT_TRUE(blocks.has_value());
+    std::vector<std::string> read;
+    for (const auto& block : *blocks)
+        for (const auto& line : block.lines) read.push_back(line.text);
+    const std::vector<std::string> zone = {"IRFRAFR4U6184298907156324<<<<<", "8907080M2910024MAR<<<<<<<<<<<7",
+                                           "BENNANI<<YOUSSEF<<<<<<<<<<<<<<"};
+    EXPECT_EQ(read, zone);
 }
 
 TEST(ZoneUnderPrint, AZoneLineTouchingThePictureUnderSmallPrintIsRead) {
