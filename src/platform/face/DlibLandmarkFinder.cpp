@@ -1,9 +1,5 @@
 #include "platform/face/DlibLandmarkFinder.h"
 
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/image_processing/shape_predictor.h>
-#include <dlib/opencv.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +9,7 @@
 #include <optional>
 
 #include "platform/Console.h"
+#include "platform/face/DlibModels.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/LandmarkPlacement.h"
 
@@ -127,19 +124,10 @@ private:
     void load() {
         const std::string path = faceLandmarkModelPath();
         std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            problem_ =
-                "no face landmark model at '" + path + "' (install libdlib-data or set ORVID_FACE_LANDMARKS)";
-        } else {
-            try {
-                dlib::deserialize(path) >> predictor_;
-                detector_ = dlib::get_frontal_face_detector();
-                if (predictor_.num_parts() != FaceLandmarks::count)
-                    problem_ = "'" + path + "' is not a 68-point face landmark model";
-            } catch (const std::exception&) {
-                problem_ = "cannot read the face landmark model '" + path + "'";
-            }
-        }
+        if (!std::filesystem::is_regular_file(path, error))
+            problem_ = "no face landmark model at '" + path + "' (install libdlib-data or set ORVID_FACE_LANDMARKS)";
+        else
+            problem_ = models_.load(path, FaceLandmarks::count);
     }
 
     std::vector<FaceLandmarks> findIn(const cv::Mat& picture, const cv::Rect& area, double searchScale,
@@ -148,21 +136,21 @@ private:
         const int searchHeight = static_cast<int>(std::lround(area.height * searchScale));
         if (searchWidth < smallestSearchedFace / 2 || searchHeight < smallestSearchedFace / 2) return {};
         const cv::Mat searched = searchCopy(picture(area), searchWidth, searchHeight);
-        std::vector<dlib::rect_detection> found;
+        std::vector<DlibDetection> found;
         {
             // The detector keeps its scan buffers between calls: one search at a time.
             std::lock_guard lock(detectorMutex_);
-            detector_(dlib::cv_image<unsigned char>(searched), found, weakestFind);
+            found = models_.detect(searched, weakestFind);
         }
         const double toPicture = double(area.width) / searchWidth;
         std::vector<FaceLandmarks> faces;
         for (const auto& detection : found) {
-            const dlib::rectangle& box = detection.rect;
-            Rect onPicture{area.x + box.left() * toPicture, area.y + box.top() * toPicture,
-                           box.width() * toPicture, box.height() * toPicture};
+            const cv::Rect& box = detection.box;
+            Rect onPicture{area.x + box.x * toPicture, area.y + box.y * toPicture, box.width * toPicture,
+                           box.height * toPicture};
             if (followed && FaceTracker::overlap(onPicture, *followed) >= FaceTracker::stillOverlap)
                 onPicture = *followed;
-            if (auto face = place(picture, onPicture, detection.detection_confidence)) faces.push_back(*face);
+            if (auto face = place(picture, onPicture, detection.confidence)) faces.push_back(*face);
         }
         return faces;
     }
@@ -178,22 +166,23 @@ private:
     // The landmarks in a box of the picture, predicted on a patch of it whose top left corner is
     // at (left, top) of the picture.
     FaceLandmarks predict(const cv::Mat& patch, int left, int top, const Rect& box) const {
-        const dlib::rectangle area(std::lround(box.minX()) - left, std::lround(box.minY()) - top,
-                                   std::lround(box.maxX()) - 1 - left, std::lround(box.maxY()) - 1 - top);
-        const dlib::full_object_detection shape = predictor_(dlib::cv_image<unsigned char>(patch), area);
+        const int minX = static_cast<int>(std::lround(box.minX()));
+        const int minY = static_cast<int>(std::lround(box.minY()));
+        const cv::Rect area(minX - left, minY - top, static_cast<int>(std::lround(box.maxX())) - minX,
+                            static_cast<int>(std::lround(box.maxY())) - minY);
+        const std::vector<cv::Point> points = models_.predict(patch, area);
         FaceLandmarks face;
         face.box = box;
         for (int i = 0; i < FaceLandmarks::count; ++i)
-            face.points[i] = {double(shape.part(i).x() + left), double(shape.part(i).y() + top)};
+            face.points[i] = {double(points[i].x + left), double(points[i].y + top)};
         return face;
     }
 
     std::once_flag loaded_;
     std::once_flag reported_;  // a detection without models says why, once
     std::string problem_;
-    dlib::shape_predictor predictor_;  // const use only: safe from several threads at once
+    DlibModels models_;  // prediction is safe from several threads at once, detection is not
     std::mutex detectorMutex_;
-    dlib::frontal_face_detector detector_;
 };
 
 }  // namespace

@@ -43,9 +43,10 @@ namespace {
 using namespace std::chrono_literals;
 
 #if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
-// An instrumented debug build takes about 9 s to judge a frame (dlib's detector is compiled in).
+// An instrumented build judges a frame several times slower, and its pace varies with the machine's
+// load: its clips are read at the screen's own pace, each frame waiting for the one before.
 constexpr bool kInstrumented = true;
-constexpr double kClipSpeed = 0.0025;
+constexpr double kClipSpeed = 0;
 #else
 constexpr bool kInstrumented = false;
 constexpr double kClipSpeed = 0.1;
@@ -107,7 +108,7 @@ std::vector<int> range(int first, int last) {
 }
 
 // A clip of the video's frames in a temporary folder, one picture per frame, delivered at the
-// video's rate slowed down.
+// video's rate slowed down (at the screen's own pace in an instrumented build).
 class Clip {
 public:
     explicit Clip(const std::vector<int>& frames) {
@@ -308,7 +309,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A printed photo held before the camera: one frame of the man, frontal and well placed, held for
 // every move in turn. Each presentation runs out of frames, the challenge fails, and nothing is sent.
 TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
-    if (kInstrumented) GTEST_SKIP() << "300 judged frames take about 45 minutes in an instrumented build";
     configureMoves({"01", "04", "05"}, 3);
     const Clip photo({480});
     ASSERT_TRUE(photo.complete());
