@@ -74,13 +74,21 @@ double tiltOf(const fs::path& clipFile) {
     return std::abs(std::atan2(dy, dx)) * 180.0 / M_PI;
 }
 
-// The clip's frames, made by orvid-docgen into the scratch folder; empty with `error` set on failure.
-std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, std::string& error) {
+// Filming costs more than reading, and a clip is mostly read within its first few frames: the
+// first ones are filmed on their own, the whole clip only when the reading goes on. docgen draws a
+// clip's frames one after another from its seed, so a shorter clip is the start of the longer one.
+constexpr int kFirstFilmed = 6;
+
+// The clip's first `count` frames, made by orvid-docgen into the scratch folder; empty with
+// `error` set on failure.
+std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, int count, std::string& error) {
     const fs::path folder = settings.workFolder / "frames";
     fs::remove_all(folder);
+    ClipRecipe recipe = *item.clip;
+    recipe.frames = count;
     std::vector<std::string> argv{settings.docgen.string(), "clip", "--image",
                                   item.page.string(),       "-o",   folder.string() + "/"};
-    const auto options = item.clip->arguments(item.pageId);
+    const auto options = recipe.arguments(item.pageId);
     argv.insert(argv.end(), options.begin(), options.end());
     const auto made =
         orvid::testing::runChild(argv, orvid::testing::ChildOptions()
@@ -115,9 +123,10 @@ json readItem(const Item& item, const ReadSettings& settings) {
     auto recorder = installRecordingRecognizers(settings.recognizer);
 
     std::vector<fs::path> frames;
+    const int clipFrames = item.clip ? item.clip->frames : 0;
     if (item.clip) {
         std::string error;
-        frames = filmedFrames(item, settings, error);
+        frames = filmedFrames(item, settings, std::min(kFirstFilmed, clipFrames), error);
         if (frames.empty()) return fail("error", error);
         answer["tiltDegrees"] = tiltOf(settings.workFolder / "frames" / "clip.json");
     }
@@ -135,11 +144,12 @@ json readItem(const Item& item, const ReadSettings& settings) {
     // A still page stands for a camera held still: offered as often as readings are needed.
     if (!item.clip)
         frames.assign(static_cast<std::size_t>(std::max<std::int64_t>(session.quota(), 1)), item.page);
-    answer["framesAvailable"] = frames.size();
+    answer["framesAvailable"] = item.clip ? static_cast<std::size_t>(clipFrames) : frames.size();
 
     bool zoneReadOnce = false;
     double processingMs = 0;
-    for (const auto& path : frames) {
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const fs::path path = frames[index];
         const Image frame = Image::fromFile(path.string());
         if (frame.empty()) return fail("error", "cannot read " + path.string());
         const auto start = std::chrono::steady_clock::now();
@@ -157,6 +167,12 @@ json readItem(const Item& item, const ReadSettings& settings) {
         if (session.finished()) {
             answer["settledMs"] = processingMs;
             break;
+        }
+        if (index + 1 == frames.size() && item.clip && static_cast<int>(frames.size()) < clipFrames) {
+            std::string error;
+            frames = filmedFrames(item, settings, clipFrames, error);
+            if (frames.size() != static_cast<std::size_t>(clipFrames))
+                return fail("error", error.empty() ? "orvid-docgen made too few frames" : error);
         }
     }
     answer["processingMs"] = processingMs;
