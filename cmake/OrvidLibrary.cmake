@@ -34,9 +34,10 @@ endfunction()
 
 # What every test program's own files are compiled with. A test's code is mostly GoogleTest's
 # macros, run once: the optimiser spent more time on it than the tests take, so it is compiled
-# unoptimised; the libraries it tests keep their build's optimisation.
+# unoptimised; the libraries it tests keep their build's optimisation. Every test program is
+# compiled position-independent as Qt's must be, so that they all share the precompiled headers.
 function(orvid_test_compile_settings target)
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE -O0 -fPIC)
   target_compile_definitions(${target} PRIVATE
     ORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVID_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
