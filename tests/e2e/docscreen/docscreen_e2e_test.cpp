@@ -49,8 +49,9 @@ constexpr bool kInstrumented = true;
 constexpr bool kInstrumented = false;
 #endif
 
-// A clip played at half the speed it was filmed at, so that a busy machine still reads enough of
-// its frames. In a sanitizer build, whose instrumented recognizer takes seconds a frame, the page
+// A clip read at the screen's own pace, each frame waiting for the screen to be ready for it: a
+// busy machine reads the same frames as a quiet one (played at a pace, a starved screen missed
+// most of them and never read the card). In a sanitizer build, whose instrumented recognizer takes seconds a frame, the page
 // the clip was filmed from is held in front of the camera instead, for as long as the reading
 // takes.
 CaptureSource clip(const std::string& name) {
@@ -61,7 +62,7 @@ CaptureSource clip(const std::string& name) {
         return source;
     }
     CaptureSource source = CaptureSource::fromFiles({sample(name)});
-    source.speed = 0.5;
+    source.speed = 0;
     return source;
 }
 
