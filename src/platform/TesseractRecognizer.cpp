@@ -143,6 +143,15 @@ void keepOpenMpOffThisThread() {
     if (setMaxActiveLevels) setMaxActiveLevels(0);
 }
 
+// OpenBLAS, under OpenCV's linear algebra, shares each call out to a thread per core whose
+// workers then spin in sched_yield: a third of a one-picture run's CPU time, for matrices a few
+// elements wide. The readings already run side by side, so its calls keep to the calling thread.
+void keepBlasOnOneThread() {
+    using SetNumThreads = void (*)(int);
+    const auto setNumThreads = reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+    if (setNumThreads) setNumThreads(1);
+}
+
 // Divides the picture by an estimate of the paper's brightness (the print closed away at a
 // quarter of the size), so that a card half in shadow thresholds like an evenly lit one. Dark
 // surroundings are not stretched into noise.
@@ -957,6 +966,7 @@ private:
                            const std::vector<std::pair<std::string, std::string>>& variables) {
         static std::once_flag debugFileSet;
         std::call_once(debugFileSet, [] {
+            keepBlasOnOneThread();
             tesseract::TessBaseAPI settingOnly;
             settingOnly.SetVariable("debug_file", "/dev/null");
         });
