@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/BoundedJson.h"
 #include "core/orvMultipartRequest.h"
 #include "platform/HttpClient.h"
 
@@ -27,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const nlohmann::json answer = orvid::orvMultipartRequest::answerFor(response);
     require(answer.is_object());
-    const nlohmann::json parsed = nlohmann::json::parse(response.body, nullptr, false);
+    // An answer is taken as it parses within the nesting bound; deeper, it is not understood.
+    const nlohmann::json parsed = orvid::parseBoundedJson(response.body);
     if (!parsed.is_discarded() && parsed.is_object()) require(answer == parsed);
     else require(isErrorAnswer(answer, response.body.empty() ? "999" : "998"));
+    const nlohmann::json unbounded = nlohmann::json::parse(response.body, nullptr, false);
+    if (parsed.is_discarded() && !unbounded.is_discarded()) require(isErrorAnswer(answer, "998"));
 
     response.bodyTooLarge = true;
     require(isErrorAnswer(orvid::orvMultipartRequest::answerFor(response), "998"));

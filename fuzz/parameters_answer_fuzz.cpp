@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/BoundedJson.h"
 #include "core/ParametersAnswer.h"
 
 namespace {
@@ -48,7 +49,8 @@ void readData(const json& responseData) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data), size);
-    const json answer = json::parse(body, nullptr, false);
+    // The answer is read as the service's client reads it: within the nesting bound.
+    const json answer = orvid::parseBoundedJson(body);
     if (answer.is_discarded()) return 0;
     const auto responseData = answer.is_object() ? answer.find("response_data") : answer.end();
     if (answer.is_object() && responseData != answer.end()) {
