@@ -257,6 +257,7 @@ class RecordingSpeechEngine : public SpeechEngine {
 public:
     struct Spoken {
         std::string text;
+        std::string language;
         bool stopped = false;
         bool finished = false;
     };
@@ -267,7 +268,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             index = spoken_.size();
-            spoken_.push_back({utterance.text});
+            spoken_.push_back({utterance.text, utterance.language});
         }
         const std::vector<std::int16_t> silence(160, 0);
         const auto end = std::chrono::steady_clock::now() + 3s;
