@@ -5,6 +5,11 @@
 
 #include "ViewTestSupport.h"
 #include "core/SdkSetting.h"
+#include "core/orvIdDataFile.h"
+#include "docscreen/OrvIdDocAnalysisScreen.h"
+#include "support/TemporaryFolder.h"
+#include "ui/QtMainQueue.h"
+#include "ui/VoiceUtils.h"
 #include "ui/FlipAnimation.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -83,26 +88,55 @@ protected:
 };
 }  // namespace
 
-// Saved for a person to look at: build/<dir>/screenshots/document-overlay-toast.png.
+// The real document screen filming a still picture of the pattern, a check's warning shown over
+// it; saved for a person to look at: build/<dir>/screenshots/document-overlay-toast.png.
 TEST_F(ScreenshotTest, DocumentScreenWithOverlayAndWarningToast) {
-    DocumentLikeScreen screen;
-    screen.present({W, H});
-    showToast(screen.preview, "Avoid reflections on the document",
-              UIColor(SdkSetting::shared().detected_text_color.get()).toQColor(), Qt::white);
-    const QImage shot = screen.view()->grab().toImage();
+    const orvid::testing::TemporaryFolder folder("orvid-screenshot");
+    const std::string picture = (folder.path() / "pattern.png").string();
+    ASSERT_TRUE(pattern().writeFile(picture));
+    orvIdDataFile::shared().InsertIntoService("0102mar", "01", "", "", R"({"maxProcessedDocs":"3"})");
+    orvIdDataFile::shared().InsertIntoTxtService("1", "01", "0102", "eng",
+                                                 "Place the front of your identity card in the frame");
+    ASSERT_TRUE(QtMainQueue::bind());
+    const auto voice = VoiceUtils::shared().speechSynthesizer();
+    VoiceUtils::shared().setSpeechSynthesizer(nullptr);  // the warning is shown, not heard
+
+    auto screen = std::make_shared<OrvIdDocAnalysisScreen>();
+    screen->setFaceDetector(nullptr);  // frames are shown, none read
+    CaptureSource source = CaptureSource::fromFiles({picture});
+    source.framesPerStill = 100000;
+    source.stillRate = 30;
+    screen->setCaptureSource(source);
+    screen->setParams("0102mar", "eng", "screenshot");
+    screen->presentScreen();
+    ASSERT_TRUE(waitFor([&] { return screen->view()->grab().toImage().pixel(640, 250) != qRgb(0, 0, 0); }));
+    screen->showCheckWarning("Avoid reflections on the document");
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = screen->view()->grab().toImage();
+        return qRed(shot.pixel(100, 640)) != qGreen(shot.pixel(100, 640));
+    }));
     const QString path = screenshotPath("document-overlay-toast.png");
     ASSERT_TRUE(shot.save(path));
     EXPECT_EQ(QImage(path).size(), QSize(W, H));
 
-    // Outside the window the preview is dimmed by 30 %; inside it shows unchanged.
+    // Outside the window the preview is dimmed by 30 %; inside it shows unchanged, but where the
+    // sweeping bar is (it covers one of two rows far apart at most).
     EXPECT_NEAR(qGray(shot.pixel(10, 300)), 0.7 * patternAt(10, 300), 2);
-    EXPECT_EQ(qGray(shot.pixel(640, 250)), patternAt(640, 250));
+    EXPECT_TRUE(qGray(shot.pixel(640, 250)) == patternAt(640, 250) ||
+                qGray(shot.pixel(600, 330)) == patternAt(600, 330));
+    EXPECT_EQ(screen->headerTextLabel()->text(), "Place the front of your identity card in the frame");
     // The toast: the warning colour at half strength over the preview, its corners cut round.
     const QRgb toast = shot.pixel(100, 640);
     EXPECT_NEAR(qRed(toast), (205 + patternAt(100, 640)) / 2.0, 3);
     EXPECT_NEAR(qGreen(toast), (92 + patternAt(100, 640)) / 2.0, 3);
     EXPECT_EQ(qRed(shot.pixel(20, 620)), qGreen(shot.pixel(20, 620))) << "the corner is outside the rounding";
-    screen.dismiss();
+    screen->dismissScreen();
+    orvid::test::spin(20);
+    screen.reset();
+    orvid::test::spin(5);
+    QtMainQueue::unbind();
+    VoiceUtils::shared().setSpeechSynthesizer(voice);
 }
 
 // The card pictogram partly turned: build/<dir>/screenshots/document-flip.png.
