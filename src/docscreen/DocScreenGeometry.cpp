@@ -10,6 +10,12 @@ Rect barFrame(double w, double marginX, double marginY) { return {marginX, margi
 
 double barTravel(double h, double marginY) { return h - 2 * marginY; }
 
+Rect sideImageRect(const Rect& documentRect) {
+    const Rect document = documentRect.standardized();
+    const double dx = kSideImageMarginShare * document.width, dy = kSideImageMarginShare * document.height;
+    return {document.x - dx, document.y - dy, document.width + 2 * dx, document.height + 2 * dy};
+}
+
 Rect facePhotoRect(const Rect& faceBounds, double imageHeight) {
     const double width = faceBounds.width, height = faceBounds.height;
     const double top = imageHeight - faceBounds.maxY();

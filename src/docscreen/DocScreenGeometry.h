@@ -23,6 +23,13 @@ double barTravel(double h, double marginY);
 // its height above it and three tenths below.
 Rect facePhotoRect(const Rect& faceBounds, double imageHeight);
 
+// The side image around the document's rectangle that the side's reader found (frame pixels): a
+// tenth of its width added on the left and on the right and a tenth of its height above and
+// below. The reader places its rectangle from the printed labels, which stand in from the card's
+// edges: cut at it, the side image would lose the card's margins and border.
+Rect sideImageRect(const Rect& documentRect);
+inline constexpr double kSideImageMarginShare = 0.1;
+
 // Marks are placed as the preview places the frame (aspect-fill in viewBounds), so they land on
 // what they mark whatever the frame's and the view's proportions.
 

@@ -69,6 +69,13 @@ QRect toQRect(const Rect& r) {
                  static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
 }
 
+// The side's picture kept for the result: the document found by the side's reader, with its
+// margins; the whole frame when there is no reader.
+Image sideImageOf(const Image& frame, const IdentityOcrizerPtr& reader) {
+    if (!reader) return frame;
+    return frame.crop(docscreen::sideImageRect(reader->docRect));
+}
+
 bool faceQualifies(const std::vector<FaceFeature>& faces) {
     if (faces.empty()) return false;
     const FaceFeature& face = faces.front();
@@ -549,7 +556,7 @@ void OrvIdDocAnalysisScreen::keepPhotoAndSideImage(const FrameOutcome& outcome, 
         const double rate = GraphicUtils::shared().faceRate(face);
         const Rect photoRect = docscreen::facePhotoRect(face.bounds, outcome.frame.height());
         const Image photo = GraphicUtils::shared().cropImage(outcome.frame, photoRect);
-        const Image sideImage = reader ? reader->crop(outcome.frame) : outcome.frame;
+        const Image sideImage = sideImageOf(outcome.frame, reader);
         if (result) {
             result->pushDocumentImages(ocrContext_->currentDoc(), sideImage);
             result->pushDocumentPhoto(orvIdFacePhoto(photo, rate));
@@ -559,7 +566,7 @@ void OrvIdDocAnalysisScreen::keepPhotoAndSideImage(const FrameOutcome& outcome, 
         return;
     }
     if (manager->isFaceNotIn && outcome.isOcr && valid && imageId_ != side) {
-        const Image sideImage = reader ? reader->crop(outcome.frame) : outcome.frame;
+        const Image sideImage = sideImageOf(outcome.frame, reader);
         if (result) result->pushDocumentImages(ocrContext_->currentDoc(), sideImage);
         imageId_ = side;
     }

@@ -85,6 +85,8 @@ inline std::pair<int, int> originOf(const Image& crop) {
 // What a side reader marks and where it finds the document, in frame pixels.
 inline const Rect kTextBox{30, 40, 80, 12};
 inline const Rect kDocumentRect{20, 30, 150, 90};
+// The side image kept around it: the document with a tenth of its size on each side.
+inline const Rect kSideImageRect{5, 21, 180, 108};
 
 // One side's reader. Each frame is answered with the next scripted reading; past the script the
 // frame shows no document. Readings above 2 are read, 1 and 2 only show a document. The next
@@ -114,6 +116,11 @@ public:
     int reads() const {
         std::lock_guard lock(mutex_);
         return reads_;
+    }
+    // Where the document is found from now on (kDocumentRect unless told).
+    void findDocumentAt(const Rect& rect) {
+        std::lock_guard lock(mutex_);
+        documentRect_ = rect;
     }
     void holdNext() {
         std::lock_guard lock(mutex_);
@@ -156,13 +163,15 @@ public:
     }
     int inferfieldsInfo() override {
         Reading reading;
+        Rect documentRect;
         {
             std::lock_guard lock(mutex_);
             reading = current_;
+            documentRect = documentRect_;
         }
         for (const auto& [key, value] : reading.fields) fieldsResult->addFieldInfo(key, value);
         drawingRect = {kTextBox};
-        docRect = kDocumentRect;
+        docRect = documentRect;
         return reading.estimate;
     }
 
@@ -170,6 +179,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<Reading> script_;
     Reading current_;
+    Rect documentRect_ = kDocumentRect;
     int reads_ = 0;
     bool holdNext_ = false;
     std::function<void(int)> held_;

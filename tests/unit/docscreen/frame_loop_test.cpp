@@ -66,9 +66,9 @@ TEST_F(DocScreenFrameLoop, SideWithoutPhotoIsNeverSearchedAndKeepsOneSideImage) 
     const auto result = receiver->last();
     const auto images = result->documentImages();
     ASSERT_EQ(images.at("03").size(), 1u);
-    EXPECT_EQ(images.at("03")[0].width(), kDocumentRect.width);
-    EXPECT_EQ(images.at("03")[0].height(), kDocumentRect.height);
-    EXPECT_EQ(originOf(images.at("03")[0]), std::make_pair(20, 30));
+    EXPECT_EQ(images.at("03")[0].width(), kSideImageRect.width);
+    EXPECT_EQ(images.at("03")[0].height(), kSideImageRect.height);
+    EXPECT_EQ(originOf(images.at("03")[0]), std::make_pair(5, 21));
     EXPECT_TRUE(result->documentPhoto().empty());
     EXPECT_EQ(result->documentFields().at("document_number"), "X123");
     EXPECT_EQ(detector->searches(), 0);
@@ -167,7 +167,7 @@ TEST_F(DocScreenFrameLoop, PhotoIsCutAroundTheFaceAndClippedToTheFrame) {
         EXPECT_DOUBLE_EQ(photos[0].rate, 92);  // upright, eyes open, no smile, every landmark
         const auto sideImages = screen->documentData()->documentImages().at("03");
         ASSERT_EQ(sideImages.size(), 1u);
-        EXPECT_EQ(originOf(sideImages[0]), std::make_pair(20, 30));
+        EXPECT_EQ(originOf(sideImages[0]), std::make_pair(5, 21));
     }
 }
 
