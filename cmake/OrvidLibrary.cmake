@@ -34,26 +34,12 @@ endfunction()
 
 # What every test program's own files are compiled with. A test's code is mostly GoogleTest's
 # macros, run once: the optimiser spent more time on it than the tests take, so it is compiled
-# unoptimised; the libraries it tests keep their build's optimisation. Every test program is
-# compiled position-independent as Qt's must be, so that they all share the precompiled headers.
+# unoptimised; the libraries it tests keep their build's optimisation. (Precompiling the outside
+# headers was tried: loading the 170 MB header cost as much system time as the parsing it saved.)
 function(orvid_test_compile_settings target)
-  target_compile_options(${target} PRIVATE -O0 -fPIC)
+  target_compile_options(${target} PRIVATE -O0)
   target_compile_definitions(${target} PRIVATE
     ORVID_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORVID_BINARY_DIR="${PROJECT_BINARY_DIR}")
-endfunction()
-
-# The heavy outside headers of the test programs (GoogleTest, GoogleMock, JSON, OpenCV's core),
-# precompiled once for all of them.
-function(orvid_add_test_headers)
-  file(WRITE ${PROJECT_BINARY_DIR}/orvid_test_headers.cpp "// the test programs' precompiled headers\n")
-  add_library(orvid_test_headers OBJECT ${PROJECT_BINARY_DIR}/orvid_test_headers.cpp)
-  target_link_libraries(orvid_test_headers PRIVATE orvid GTest::gtest GTest::gmock)
-  target_include_directories(orvid_test_headers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  orvid_test_compile_settings(orvid_test_headers)
-  target_precompile_headers(orvid_test_headers PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <opencv2/core.hpp>
-    <algorithm> <chrono> <filesystem> <fstream> <functional> <future> <map> <memory> <mutex>
-    <optional> <sstream> <string> <thread> <vector>)
 endfunction()
 
 # orvid_add_test(NAME SOURCES... [EACH] [LIBS ...] [TIMEOUT SECONDS]): a GoogleTest program
@@ -77,9 +63,6 @@ function(orvid_add_test name)
   target_link_libraries(${name} PRIVATE orvid GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   orvid_test_compile_settings(${name})
-  if(TARGET orvid_test_headers)
-    target_precompile_headers(${name} REUSE_FROM orvid_test_headers)
-  endif()
   if(ARG_EACH)
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
