@@ -434,25 +434,17 @@ void OrvIdDocAnalysisScreen::waitForModels(const Image& frame) {
     // A file waiting for each frame keeps this one for the models; a camera films on, its frames
     // shown and let go as a busy screen lets them go.
     if (framesWaitForScreen_) {
-        std::lock_guard lock(mutex_);
-        heldFrame_ = frame;
+        heldFrame_.keep(frame);
         return;
     }
     reopenGate();
 }
 
 void OrvIdDocAnalysisScreen::readHeldFrame() {
-    Image frame;
-    {
-        std::lock_guard lock(mutex_);
-        std::swap(frame, heldFrame_);
-    }
-    if (frame.empty() || !session_) return;
-    // On the capture queue, as the session would have handed it.
-    if (const auto queue = session_->captureQueue())
-        queue->async([weak = weakSelf(), frame] {
-            if (auto self = weak.lock()) self->captureOutput(frame);
-        });
+    if (!session_) return;
+    heldFrame_.handBack(session_->captureQueue(), [weak = weakSelf()](const Image& frame) {
+        if (auto self = weak.lock()) self->captureOutput(frame);
+    });
 }
 
 void OrvIdDocAnalysisScreen::takeFrame(const Image& frame, std::uint64_t scan) {

@@ -16,6 +16,7 @@
 #include "platform/SerialQueue.h"
 #include "platform/face/orvFaceDetector.h"
 #include "recognition/OcrContext.h"
+#include "ui/HeldFrame.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ModelPreload.h"
@@ -182,7 +183,7 @@ private:
     std::shared_ptr<ImageView::Feed> previewFeed_;  // the preview of the current presentation
     ScanObserver observer_;
     std::chrono::milliseconds processingDelay_{100};
-    Image heldFrame_;  // a file's frame kept for the models
+    HeldFrame heldFrame_;  // a file's frame kept for the models
 
     ModelPreload models_;
     std::optional<ModelPreload::Load> modelLoader_;  // main queue

@@ -18,6 +18,7 @@
 #include "platform/face/orvFaceDetector.h"
 #include "selfie/LivenessChallenge.h"
 #include "selfie/faceAntispoofingProcess.h"
+#include "ui/HeldFrame.h"
 #include "ui/AnimatedImageView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -210,7 +211,7 @@ private:
     std::string captureError_;
     std::shared_ptr<ImageView::Feed> previewFeed_;
     SelfieObserver observer_;
-    Image heldFrame_;  // a file's frame kept for the models
+    HeldFrame heldFrame_;  // a file's frame kept for the models
 
     ModelPreload models_;
     std::optional<ModelPreload::Load> modelLoader_;  // main queue
