@@ -30,8 +30,14 @@ constexpr long kMemoryCeilingKb = 450 * 1024;
 #else
 constexpr long kMemoryCeilingKb = 200 * 1024;
 #endif
+#if defined(ORVID_SANITIZE_ADDRESS)
+// AddressSanitizer keeps up to 256 MB of freed memory aside before reusing it.
+constexpr long kFreedMemoryKeptKb = 256 * 1024;
+#else
+constexpr long kFreedMemoryKeptKb = 0;
+#endif
 // What a command may hold for pictures within the frame limit, however large and however many.
-constexpr long kLargePictureCeilingKb = kMemoryCeilingKb + 400 * 1024;
+constexpr long kLargePictureCeilingKb = kMemoryCeilingKb + 400 * 1024 + kFreedMemoryKeptKb;
 constexpr auto kTimeCeiling = std::chrono::seconds(20);  // a few seconds, with room for a busy machine
 
 // Runs `orvid ARGS` with its own Documents folder and no service; one recognizer thread keeps the

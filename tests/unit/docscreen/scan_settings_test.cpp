@@ -78,9 +78,10 @@ TEST_F(DocScreenScanSettings, TheBarTurnsGreenWhileFramesShowADocument) {
     auto reader = readers->add(true);
     reader->add(SideReader::nothing(), 2);
     reader->add(SideReader::seenNotRead(), 3);  // then nothing, past the script
-    std::vector<std::string> colours;  // "#rrggbb"
-    whileHandlingOutcome([&](const ScanProgress&) {
-        colours.push_back(screen->animatedBar()->palette().color(QPalette::Window).name().toStdString());
+    // "#rrggbb"; shared with the hook, which frames still in hand call after the test body ends
+    const auto colours = std::make_shared<std::vector<std::string>>();
+    whileHandlingOutcome([this, colours](const ScanProgress&) {
+        colours->push_back(screen->animatedBar()->palette().color(QPalette::Window).name().toStdString());
     });
     PictureSource picture;
     screen->setCaptureSource(picture.source());
@@ -89,14 +90,14 @@ TEST_F(DocScreenScanSettings, TheBarTurnsGreenWhileFramesShowADocument) {
     screen->presentScreen();
     ASSERT_NE(screen->animatedBar(), nullptr);
     EXPECT_EQ(screen->animatedBar()->palette().color(QPalette::Window), QColor(Qt::red));
-    ASSERT_TRUE(processEventsUntil([&] { return colours.size() >= 7; }));
+    ASSERT_TRUE(processEventsUntil([&] { return colours->size() >= 7; }));
     screen->dismissScreen();
 
     const std::string red = "#ff0000", green = "#00ff00";
     const std::vector<std::string> expected{red, red, green, green, green, red, red};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(colours[i], expected[i]);
+        EXPECT_EQ((*colours)[i], expected[i]);
     }
 }
 
