@@ -79,7 +79,8 @@ TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
          "not uploaded: status_code \"500\", status_label \"Busy\"",
          {}},
         {{{"mode", "drop"}}, "not uploaded: status_code \"999\"", {}},
-        // --timeout bounds the upload as it bounds the parameters.
+        // --timeout bounds the upload as it bounds the parameters (waited for, the delayed answer
+        // would have been an upload accepted).
         {{{"delay_ms", 60000}}, "not uploaded: status_code \"999\"", {"--timeout", "3"}},
     };
     for (const Case& c : cases) {
@@ -88,7 +89,6 @@ TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
         std::vector<std::string> service = {"--url", sandbox.url("/get_parameters")};
         service.insert(service.end(), c.extra.begin(), c.extra.end());
         const ChildOutcome run = scan(service);
-        EXPECT_LT(run.took, std::chrono::seconds(50)) << "the delayed answer was waited for";
         EXPECT_EQ(run.exitStatus, 1) << run.err;
         EXPECT_NE(run.err.find("orvid scan: the extracted data was " + c.why), std::string::npos) << run.err;
         const json result = printed(run);

@@ -70,7 +70,8 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
         {{{"mode", "text"}}, {}, "998"},                 // an answer that is not JSON
         {{{"answer", json::array({1, 2})}}, {}, "998"},  // JSON, but not an object
         {{{"mode", "status"}, {"status_code", "105"}, {"status_label", "Expired token"}}, {}, "105"},
-        // An answer slower than --timeout is given up for: no answer.
+        // An answer slower than --timeout is given up for: no answer. Waited for, the delayed
+        // answer would have been the service's "000".
         {{{"delay_ms", 60000}}, {"--timeout", "3"}, "999"},
     };
     for (const Case& c : cases) {
@@ -89,7 +90,6 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
             run.err.find("orvid selfie: the face matching failed: status_code \"" + c.statusCode + "\""),
             std::string::npos)
             << run.err;
-        EXPECT_LT(run.took, std::chrono::seconds(50)) << "the delayed answer was waited for";
     }
 }
 
