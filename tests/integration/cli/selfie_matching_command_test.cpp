@@ -18,6 +18,15 @@ using nlohmann::json;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
+#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
+// Each case is a whole instrumented selfie run (about two minutes on a busy machine): these builds
+// keep the cases that take another path through the command's threads (an answer, none, one given
+// up for); how a wrong answer is told is the same path as no answer, run in the release build.
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 // The man of the clip turns left and back: the one move the sandbox is made to ask.
 const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
 const json kTurnLeftOnly = json::parse(R"({"get_parameters": {"timestamp": 1717000000777, "patch":
@@ -76,6 +85,7 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.matching.dump());
+        if (kInstrumented && c.statusCode != "000" && c.statusCode != "999") continue;
         const ChildOutcome run = selfie(c.matching, c.extra);
         const json printed = json::parse(run.out, nullptr, false);
         ASSERT_TRUE(printed.is_object()) << run.out << run.err;
