@@ -19,9 +19,11 @@
 
 #include "core/orvIdDataFile.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
+#include "platform/CaptureSource.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 #include "support/OffscreenApp.h"
+#include "support/TemporaryFolder.h"
 #include "ui/QtMainQueue.h"
 #include "ui/SilentAudioSink.h"
 #include "ui/SpeechEngine.h"
@@ -75,6 +77,22 @@ inline Image gradientFrame() {
     }
     return Image(kFrameWidth, kFrameHeight, 4, std::move(pixels));
 }
+
+// A still picture on disk for the screen's capture session: a camera held over a document.
+class PictureSource {
+public:
+    PictureSource() : path_((folder_.path() / "page.png").string()) { gradientFrame().writeFile(path_); }
+    CaptureSource source() const {
+        CaptureSource source = CaptureSource::fromFiles({path_});
+        source.framesPerStill = 100000;
+        source.stillRate = 100;
+        return source;
+    }
+
+private:
+    orvid::testing::TemporaryFolder folder_{"orvid-docscreen"};
+    std::string path_;
+};
 
 // The frame position a crop of a gradient frame started at.
 inline std::pair<int, int> originOf(const Image& crop) {

@@ -15,22 +15,6 @@ namespace {
 
 constexpr const char* kPassport = "03fra";
 
-// A still picture on disk for the screen's capture session: a camera held over a document.
-class PictureSource {
-public:
-    PictureSource() : path_((folder_.path() / "page.png").string()) { gradientFrame().writeFile(path_); }
-    CaptureSource source() const {
-        CaptureSource source = CaptureSource::fromFiles({path_});
-        source.framesPerStill = 100000;
-        source.stillRate = 100;
-        return source;
-    }
-
-private:
-    orvid::testing::TemporaryFolder folder_{"orvid-docscreen"};
-    std::string path_;
-};
-
 struct ViewCounts {
     int overlays = 0, labels = 0, pictograms = 0, bars = 0, features = 0, others = 0;
 };

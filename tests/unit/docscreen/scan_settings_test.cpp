@@ -32,22 +32,6 @@ private:
     std::string guid_, product_, service_;
 };
 
-// A still picture, handed again and again, for the screen's capture session.
-class PictureSource {
-public:
-    PictureSource() : path_((folder_.path() / "page.png").string()) { gradientFrame().writeFile(path_); }
-    CaptureSource source() const {
-        CaptureSource source = CaptureSource::fromFiles({path_});
-        source.framesPerStill = 100000;
-        source.stillRate = 100;
-        return source;
-    }
-
-private:
-    orvid::testing::TemporaryFolder folder_{"orvid-docscreen"};
-    std::string path_;
-};
-
 using DocScreenScanSettings = DocScreenTest;
 
 TEST_F(DocScreenScanSettings, SetUpStoresTheSessionGuidAndTheServiceOfEachScan) {
