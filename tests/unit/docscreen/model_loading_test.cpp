@@ -2,38 +2,13 @@
 // the first frame after they are in is read.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "DocScreenTestSupport.h"
+#include "support/HeldLoader.h"
 
 namespace orvid::docscreen_test {
 namespace {
 
-// A model loader that takes until the test lets it finish.
-class HeldLoader {
-public:
-    ModelPreload::Load load() {
-        return [state = state_] {
-            std::unique_lock lock(state->mutex);
-            state->changed.wait(lock, [&] { return state->released; });
-        };
-    }
-    void release() {
-        std::lock_guard lock(state_->mutex);
-        state_->released = true;
-        state_->changed.notify_all();
-    }
-    ~HeldLoader() { release(); }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
+using orvid::testing::HeldLoader;
 
 using DocScreenModelLoading = DocScreenTest;
 
