@@ -8,7 +8,11 @@
 #include <system_error>
 #include <vector>
 
-// The build fills these in (cmake/OrvidLibrary.cmake); the fallbacks keep the header usable alone.
+// The build writes these into a header of its own (cmake/OrvidLibrary.cmake); the fallbacks keep
+// this header usable alone.
+#if __has_include("orvid_data_locations.h")
+#include "orvid_data_locations.h"
+#endif
 #ifndef ORVID_DATA_DIR
 #define ORVID_DATA_DIR ""
 #endif

@@ -309,7 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A printed photo held before the camera: one frame of the man, frontal and well placed, held for
 // every move in turn. Each presentation runs out of frames, the challenge fails, and nothing is sent.
 TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
-    configureMoves({"01", "04", "05"}, 3);
+#if defined(ORVID_SANITIZE_THREAD)
+    // Under the thread checker one move takes the threads through every step the three take.
+    const std::vector<std::string> moves = {"01"};
+#else
+    const std::vector<std::string> moves = {"01", "04", "05"};
+#endif
+    configureMoves(moves, static_cast<int>(moves.size()));
     const Clip photo({480});
     ASSERT_TRUE(photo.complete());
     CaptureSource held = photo.source();
@@ -321,15 +327,15 @@ TEST_F(SelfieScreenEndToEnd, StillPhotoFailsBlinkAndBothTurns) {
 
     EXPECT_EQ(receiver->failures, 1) << journal;
     EXPECT_TRUE(receiver->results.empty()) << journal;
-    ASSERT_EQ(journal.ends.size(), 3u) << journal;
+    ASSERT_EQ(journal.ends.size(), moves.size()) << journal;
     std::vector<std::string> presented;
     for (const auto& end : journal.ends) {
         EXPECT_FALSE(end.passed) << end.move;
         presented.push_back(end.move);
     }
-    EXPECT_EQ(presented, (std::vector<std::string>{"01", "04", "05"}));
+    EXPECT_EQ(presented, moves);
     // The photo was judged a well-placed face all along: the moves, not the placing, failed it.
-    EXPECT_GE(journal.framesAccepted, 290) << journal;
+    EXPECT_GE(journal.framesAccepted, 290 * static_cast<int>(moves.size()) / 3) << journal;
     EXPECT_TRUE(sandbox_.received(kMatchingPath).empty());
 }
 

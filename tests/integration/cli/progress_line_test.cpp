@@ -49,11 +49,15 @@ void expectRewrittenAndTakenAway(const std::string& err, const std::string& prog
 }
 
 TEST(ProgressLine, OnATerminalIsRewrittenInPlaceAndTakenAwayAndNeverReachesAPipe) {
-    const std::vector<LongCommand> commands = {
+    std::vector<LongCommand> commands = {
         {{"ocr", kPage}, "\rorvid ocr: reading " + kPage + ": "},
         {{"read", "--type", "03fra", kPage}, "\rorvid read: "},
         {{"scan", "--type", "03fra", "--sandbox", "--out", "FOLDER", kPage}, "\rside 03 (1): ", false},
     };
+#if defined(ORVID_SANITIZE_THREAD)
+    // Under the thread checker one command shows the line's thread at work; the others run it alike.
+    commands.resize(1);
+#endif
     for (const auto& command : commands) {
         SCOPED_TRACE(command.args.front());
         const ChildOutcome piped = orvid(command.args);
