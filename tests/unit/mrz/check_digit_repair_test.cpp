@@ -9,6 +9,7 @@
 #include "FakeRecognizer.h"
 #include "ZoneSamples.h"
 #include "mrz/CheckDigitRepair.h"
+#include "mrz/MRZReading.h"
 #include "mrz/SOrvMRZReader.h"
 #include "orvid/OrvMRZParser.h"
 #include "platform/MainQueue.h"
@@ -44,36 +45,45 @@ TEST_F(CheckDigitRepairTest, RepairsACharacterOnlyWhenTheCheckDigitsPickOneReadi
         Lines lines;
         std::string documentNumber, personalNumber;
         bool documentNumberValid, allCheckDigitsValid;
+        // Settling prefers another frame's confirmed reading over one whose personal number is not.
+        bool personalNumberConfirmed;
     } cases[] = {
         // One candidate: repaired, and every check digit holds.
         {"personal number: 1 read as I",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M3509124BEI23456<<<<<<00"), "UZ1234567",
-         "BE123456", true, true},
+         "BE123456", true, true, true},
         {"personal number's check digit: 0 read as O",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M3509124BE123456<<<<<<O0"), "UZ1234567",
-         "BE123456", true, true},
+         "BE123456", true, true, true},
         // The document number is never repaired: its reading is refused instead. Here Z was read
         // as I, outside the confusions, and changing its 8 into a B would satisfy both check digits.
         {"document number: Z read as I", clipPassportReading("UZ4821736", "UI4821736"), "UI4821736",
-         "BK382716", false, false},
+         "BK382716", false, false, false},
         {"document number: 1 read as I", clipPassportReading("UZ4821736", "UZ482I736"), "UZ482I736",
-         "BK382716", false, false},
+         "BK382716", false, false, false},
         {"TD2 document number: 0 read as O",
          withSecondLine(zones::icaoTravelDocument, "D2314589O7UTO7408122F1204159<<<<<<<6"), "D2314589O", "",
-         false, false},
+         false, false, false},
         // Two candidates: B read as 8 where either 8 of "8K382716" could be a B.
         {"personal number: B read as 8, two candidates", clipPassportReading("BK382716", "8K382716"),
-         "UZ4821736", "8K382716", true, false},
+         "UZ4821736", "8K382716", true, false, false},
         {"personal number: B read as 8, three candidates",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M35091248E123456<<<<<<00"), "UZ1234567",
-         "8E123456", true, false},
-        // No candidate: the composite digit is wrong as well.
+         "8E123456", true, false, false},
+        // B read as E, which no usual confusion turns back: a Z for the 2 or an I for the 1 would
+        // each make every check digit hold, two wrong readings, so neither is taken.
+        {"personal number: B read as E, two wrong candidates", clipPassportReading("BK382716", "EK382716"),
+         "UZ4821736", "EK382716", true, false, false},
+        // No candidate: the composite digit is wrong as well, or the misread is outside the
+        // confusions and no confused character makes up for it.
         {"personal number and composite both misread",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M3509124BEI23456<<<<<<01"), "UZ1234567",
-         "BEI23456", true, false},
+         "BEI23456", true, false, false},
+        {"personal number: 6 read as 4", clipPassportReading("BK382716", "BK382714"), "UZ4821736", "BK382714",
+         true, false, false},
         // A G for a 6 weighs 10 more: no check digit sees it, so nothing is repaired.
         {"6 read as G passes every check digit", clipPassportReading("BK382716", "BK38271G"), "UZ4821736",
-         "BK38271G", true, true},
+         "BK38271G", true, true, true},
     };
     const OrvMRZParser parser(true);
     for (const auto& c : cases) {
@@ -84,6 +94,9 @@ TEST_F(CheckDigitRepairTest, RepairsACharacterOnlyWhenTheCheckDigitsPickOneReadi
         EXPECT_EQ(zone->personalNumber, c.personalNumber);
         EXPECT_EQ(zone->allCheckDigitsValid, c.allCheckDigitsValid);
         EXPECT_EQ(zone->isDocumentNumberValid, c.documentNumberValid);
+        FieldsInformation fields;
+        mrz::writeZoneFields(fields, *zone);
+        EXPECT_EQ(fields.isConfirmed("cin_id"), c.personalNumberConfirmed);
     }
 }
 
