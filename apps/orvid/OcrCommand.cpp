@@ -1,11 +1,13 @@
 // `orvid ocr IMAGE [--blocks]`: what the text recognizer reads from an image, as JSON.
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 
 #include "Command.h"
+#include "CommandCatalog.h"
 #include "ProgressTicker.h"
-#include "ScanArguments.h"
-#include "platform/Image.h"
+#include "platform/ImageLeptonica.h"
 #include "platform/RecognizerConfig.h"
 #include "platform/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
@@ -28,20 +30,65 @@ nlohmann::json boxJson(const Rect& box) {
     return {{"x", box.x}, {"y", box.y}, {"width", box.width}, {"height", box.height}};
 }
 
-int runOcr(const std::vector<std::string>& args) {
-    ScanArguments arguments(commandInfo("ocr"), ScanArguments::ErrorStyle::problemOnly);
-    const auto parsed = arguments.parse(args);
-    if (!parsed) return arguments.exitStatus();
-    if (parsed->files.empty()) return arguments.usage();
-    if (parsed->files.size() > 1) return arguments.usageError("one image at a time");
-    const std::string path = parsed->files.front();
-    const bool blocks = parsed->flag("--blocks");
-    std::string problem;
-    const Image image = Image::fromFile(path, &problem);
-    if (image.empty()) {
-        std::cerr << "orvid ocr: cannot read an image from '" << path << "': " << problem << "\n";
-        return 1;
+// The command's arguments: its flags and its files. Read here rather than by ScanArguments, whose
+// service options would link the service's client, and through it OpenCV's image codecs, into
+// orvid-ocr; the messages are those of the other commands on files.
+struct OcrArguments {
+    std::set<std::string> flags;
+    std::vector<std::string> files;
+};
+
+int usageError(const CommandInfo& command, const std::string& problem) {
+    std::cerr << "orvid " << command.name << ": " << problem << "\n";
+    return 2;
+}
+
+// Nothing when the command must stop, with the exit status in `status`.
+std::optional<OcrArguments> readArguments(const CommandInfo& command, const std::vector<std::string>& args,
+                                          int& status) {
+    OcrArguments read;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            printCommandHelp(command, std::cout);
+            status = 0;
+            return std::nullopt;
+        }
+        const Option* option = command.options.find(arg);
+        if (option && !option->takesValue() && !option->service) {
+            read.flags.insert(arg);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            status = usageError(command, "unknown option '" + arg + "'");
+            return std::nullopt;
+        } else {
+            read.files.push_back(arg);
+        }
     }
+    if (read.files.empty()) {
+        std::cerr << command.help.usage << "\n";
+        status = 2;
+    } else if (read.files.size() > 1) {
+        status = usageError(command, "one image at a time");
+    } else {
+        return read;
+    }
+    return std::nullopt;
+}
+
+int cannotRead(const std::string& path, const std::string& problem) {
+    std::cerr << "orvid ocr: cannot read an image from '" << path << "': " << problem << "\n";
+    return 1;
+}
+
+int runOcr(const std::vector<std::string>& args) {
+    const CommandInfo& command = commandInfo("ocr");
+    int status = 0;
+    const auto parsed = readArguments(command, args, status);
+    if (!parsed) return status;
+    const std::string path = parsed->files.front();
+    const bool blocks = parsed->flags.count("--blocks") > 0;
+    std::string problem;
+    const Image image = imageFromFileByLeptonica(path, &problem);
+    if (image.empty()) return cannotRead(path, problem);
 
     OrvTextLines lines;
     {

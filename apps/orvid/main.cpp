@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -73,16 +74,30 @@ int printHelpOf(const std::string& name) {
     return 0;
 }
 
+// What orvid-ocr's libraries read from the environment as they load, before any code of the
+// program runs; a setting the caller made is kept.
+// - OpenBLAS starts a worker per core, spinning while it waits: one thread, as the recognizer
+//   keeps its calls anyway.
+// - malloc takes the models and pictures in transparent huge pages, with 16 MB more at each
+//   growth of the heap: reading a 1280x720 card, some 15000 page faults become 2500, for a fifth
+//   to a third less CPU time. (A larger growth saved little more and held more memory.)
+void setOcrEnvironment() {
+    ::setenv("OPENBLAS_NUM_THREADS", "1", /*overwrite=*/0);
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216", /*overwrite=*/0);
+}
+
 // Replaces this process with the command's program (orvid-commands, or orvid-ocr for ocr) from
 // this program's folder; returns only on failure.
 int runCommand(int argc, char** argv) {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const char* name = std::string(argv[1]) == "ocr" ? kOcrProgram : kCommandsProgram;
+    const bool ocr = std::string(argv[1]) == "ocr";
+    const char* name = ocr ? kOcrProgram : kCommandsProgram;
     const std::string program = (self.empty() ? std::filesystem::path(argv[0]) : self).parent_path() / name;
     std::vector<char*> arguments{const_cast<char*>(program.c_str())};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);
+    if (ocr) setOcrEnvironment();
     ::execv(program.c_str(), arguments.data());
     std::cerr << "orvid: cannot start " << program << ": " << std::strerror(errno) << "\n";
     return 1;
