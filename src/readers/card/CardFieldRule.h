@@ -44,6 +44,10 @@ struct CardFieldRule {
     // Label words printed beside the value: a line that begins with one and holds more (the
     // recognizer merged the label with its value) is read without it.
     std::vector<std::string> leadingLabels;
+    // On a card that prints its labels in small letters and its values in capitals: leading words
+    // read mostly in small letters, before a word in capitals, are its label read wrongly ("Pom"
+    // for "Prenoms") and go too.
+    bool dropsLeadingSmallLetterWords = false;
 
     // Words that refuse a line when its test text holds them as whole words; fragments refuse it
     // wherever they stand. Both are written as the test text would spell them.

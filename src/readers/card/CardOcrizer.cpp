@@ -243,7 +243,43 @@ std::optional<std::string> CardOcrizer::storedValue(const CardFieldRule& rule, c
     return value;
 }
 
+namespace {
+
+std::size_t countIf(std::string_view text, char from, char to) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [from, to](char c) { return c >= from && c <= to; }));
+}
+
+bool isMostlySmallLetters(std::string_view word) { return countIf(word, 'a', 'z') > countIf(word, 'A', 'Z'); }
+
+bool isCapitalsWord(std::string_view word) {
+    return countIf(word, 'a', 'z') == 0 && countIf(word, 'A', 'Z') >= 2;
+}
+
+// The text from its first word that is no label read in small letters, when a word in capitals
+// follows those label words; the text itself otherwise.
+std::string withoutSmallLetterLead(const std::string& text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    std::size_t valueStart = at;
+    while (at != std::string::npos) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        const std::string_view word = std::string_view(text).substr(at, end - at);
+        if (isCapitalsWord(word)) return text.substr(valueStart);
+        if (!isMostlySmallLetters(word)) return text;
+        at = text.find_first_not_of(" \t", end);
+        valueStart = at;
+    }
+    return text;
+}
+
+}  // namespace
+
 OrvTextLine CardOcrizer::withoutLeadingLabel(const CardFieldRule& rule, const OrvTextLine& line) {
+    if (rule.dropsLeadingSmallLetterWords) {
+        const std::string rest = withoutSmallLetterLead(line.value);
+        if (rest.size() != line.value.size())
+            return withoutLeadingLabel(rule, OrvTextLine(rest, line.bounds));
+    }
     const std::string& text = line.value;
     const std::size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos) return line;

@@ -1,5 +1,9 @@
 #include "readers/card/CardRules.h"
 
+#include <regex>
+
+#include "platform/CalendarDate.h"
+#include "readers/card/CardOcrizer.h"
 #include "readers/card/CharacterSets.h"
 
 namespace orvid::card::rules {
@@ -22,10 +26,31 @@ CardFieldRule name(std::string key, std::vector<std::string> blackWords,
     rule.minLength = 3;
     rule.blackWords = std::move(blackWords);
     rule.blackFragments = std::move(blackFragments);
-    rule.storedSet = charset::kName;
-    // A stroke read before or after the name (the card's edge) leaves a blank once cut away.
+    rule.storedSet = charset::kPersonName;
     rule.trimValue = true;
+    rule.normalise = compoundName;
     return rule;
+}
+
+std::string compoundName(const std::string& name) {
+    auto isJoint = [](char c) { return c == '-' || c == '\''; };
+    std::string out;
+    bool pendingBlank = false;
+    for (char c : name) {
+        if (c == ' ') {
+            pendingBlank = !out.empty();
+            continue;
+        }
+        const bool afterJoint = !out.empty() && isJoint(out.back());
+        if (pendingBlank && !isJoint(c) && !afterJoint) out += ' ';
+        pendingBlank = false;
+        if (isJoint(c) && afterJoint) continue;  // "--" read for one hyphen
+        out += c;
+    }
+    const auto first = out.find_first_not_of("-' ");
+    if (first == std::string::npos) return {};
+    const auto last = out.find_last_not_of("-' ");
+    return out.substr(first, last - first + 1);
 }
 
 CardFieldRule date(std::string key, std::size_t minLength, std::size_t maxLength) {
@@ -37,6 +62,29 @@ CardFieldRule date(std::string key, std::size_t minLength, std::size_t maxLength
     rule.maxLength = maxLength;
     rule.isDate = true;
     return rule;
+}
+
+namespace {
+
+// A date as the card prints it ("dd.MM.yyyy", "dd/MM/yyyy"), also when a blurred frame lost a
+// digit of its year: a day and a month, each followed by its stop, then the year.
+bool holdsDate(const OrvTextLine& line) {
+    const std::string digits = ReducedText::of(line.value, false, charset::kDigits).text();
+    if (digits.size() == 8 && CalendarDate::parseDayMonthYear(digits)) return true;
+    static const std::regex printed(R"((\d\d) ?[./,] ?(\d\d) ?[./,] ?\d{2,4})");
+    std::smatch parts;
+    if (!std::regex_search(line.value, parts, printed)) return false;
+    const int day = std::stoi(parts[1]), month = std::stoi(parts[2]);
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
+}  // namespace
+
+bool noDateAbove(const CardCandidate& candidate) {
+    const double top = candidate.line.bounds.standardized().minY();
+    for (const auto& other : candidate.reader.valideLines)
+        if (other && other->bounds.standardized().maxY() < top && holdsDate(*other)) return false;
+    return true;
 }
 
 }  // namespace orvid::card::rules

@@ -12,12 +12,22 @@ namespace orvid::card::rules {
 // A card number: letters and digits as read (lower-case letters do not count toward the
 // length), stored upper-cased.
 CardFieldRule cardNumber(std::string key, std::size_t minLength = 3);
-// A name: at least three letters, none of the black words; stored upper-cased with its blanks
-// and hyphens, not trimmed.
+// A name: at least three letters, none of the black words; stored upper-cased with its blanks,
+// hyphens and apostrophes, written as compoundName() writes it.
 CardFieldRule name(std::string key, std::vector<std::string> blackWords,
                    std::vector<std::string> blackFragments = {});
+// A name as a card prints it: its parts joined by a hyphen or an apostrophe without blanks around
+// them ("AIT - OUFELLA" is "AIT-OUFELLA"), several words one blank apart, and no stroke or mark
+// left at either end (the card's edge read as "-").
+std::string compoundName(const std::string& name);
 // A date: the line's digits read as "ddMMyyyy", stored "dd.MM.yyyy".
 CardFieldRule date(std::string key, std::size_t minLength = 0,
                    std::size_t maxLength = std::numeric_limits<std::size_t>::max());
+
+// On a front whose dates are printed one below the other, below the names: true when no line
+// read wholly above the candidate holds a date (also one that lost a digit of its year). A blurred or tilted
+// frame makes the boxes taller than their text, and the areas placed from them fall a line or two too low;
+// this keeps a later date from being read as the first, and a line under the dates from being read as a name.
+bool noDateAbove(const CardCandidate& candidate);
 
 }  // namespace orvid::card::rules

@@ -13,11 +13,24 @@ std::vector<std::string> titleAndBirthLabel() { return {"ROYAUME", "MAROC", "IDE
 // its I.
 std::vector<std::string> titlePieces() { return {"NATIONAL", "DENTIT"}; }
 
+// The names are printed above every date.
+CardFieldRule nameAboveTheDates(std::string key) {
+    CardFieldRule rule = name(std::move(key), titleAndBirthLabel(), titlePieces());
+    rule.extraTest = noDateAbove;
+    return rule;
+}
+
 }  // namespace
 
-CardFieldRule firstName() { return name("first_name", titleAndBirthLabel(), titlePieces()); }
+CardFieldRule firstName() { return nameAboveTheDates("first_name"); }
 
-CardFieldRule lastName() { return name("last_name", titleAndBirthLabel(), titlePieces()); }
+CardFieldRule lastName() { return nameAboveTheDates("last_name"); }
+
+CardFieldRule firstDateBelowTheNames(std::string key) {
+    CardFieldRule rule = date(std::move(key));
+    rule.extraTest = noDateAbove;
+    return rule;
+}
 
 namespace {
 
@@ -58,7 +71,7 @@ FrontRules::FrontRules()
     : cinId(cardNumber("cin_id")),
       firstName(moroccan::firstName()),
       lastName(moroccan::lastName()),
-      birthDate(date("birth_date")) {}
+      birthDate(firstDateBelowTheNames("birth_date")) {}
 
 CardOcrizer::Layout frontLayout() { return {.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}; }
 

@@ -8,12 +8,15 @@
 // the same title, both backs the same sex and address lines.
 namespace orvid::card::rules::moroccan {
 
-// The first name, refusing the title's words. "NATIONAL" catches the title's NATIONALE wherever
-// the recogniser cuts it.
+// The first name, refusing the title's words and any line below a date. "NATIONAL" catches the
+// title's NATIONALE wherever the recogniser cuts it.
 CardFieldRule firstName();
 // The last name, refusing the birth label below it and, like the first name, the title: the
 // areas of a tilted frame reach up to it.
 CardFieldRule lastName();
+// A date read only when no whole date is read above it: the birth date is the highest one, and
+// each date of a chain after it is the highest date its predecessors left.
+CardFieldRule firstDateBelowTheNames(std::string key);
 // One sex letter, alone or after its label. What else is refused stays with each back.
 CardFieldRule sex();
 // The address after its label, joined with the next line; the label followed by at least ten

@@ -20,6 +20,35 @@ std::string upperCased(const std::string& text) {
     return out;
 }
 
+// Typographic apostrophes and dashes, as the recognizer may give them, written as the ASCII
+// apostrophe and hyphen that compound names are kept with.
+std::string withAsciiMarks(const std::string& text) {
+    if (isAscii(text) && text.find('`') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (text[i] == '`') {
+            out += '\'';
+        } else if (i + 2 < text.size() && byte(i) == 0xE2 && byte(i + 1) == 0x80 && byte(i + 2) >= 0x90 &&
+                   byte(i + 2) <= 0x9B) {
+            // U+2010 to U+2015 are dashes, U+2018 to U+201B single quotation marks.
+            out += byte(i + 2) <= 0x95 ? '-' : '\'';
+            i += 2;
+        } else if (i + 2 < text.size() && byte(i) == 0xE2 && byte(i + 1) == 0x88 && byte(i + 2) == 0x92) {
+            out += '-';  // the minus sign
+            i += 2;
+        } else if (i + 1 < text.size() &&
+                   ((byte(i) == 0xCA && byte(i + 1) == 0xBC) || (byte(i) == 0xC2 && byte(i + 1) == 0xB4))) {
+            out += '\'';  // the modifier letter apostrophe and the acute accent
+            i += 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 bool isWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -27,7 +56,7 @@ bool isWordCharacter(char c) {
 }  // namespace
 
 ReducedText ReducedText::of(const std::string& text, bool upper, std::string_view keep) {
-    const std::string source = upper ? upperCased(text) : text;
+    const std::string source = withAsciiMarks(upper ? upperCased(text) : text);
     ReducedText reduced;
     reduced.text_.reserve(source.size());
     bool dropped = false;

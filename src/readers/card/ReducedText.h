@@ -13,8 +13,9 @@ class ReducedText {
 public:
     ReducedText() = default;
 
-    // Upper-cased first (Unicode) when `upper` is set; then every character outside `keep` (an
-    // ASCII set) is dropped. A dropped character leaves a word boundary behind.
+    // Upper-cased first (Unicode) when `upper` is set, typographic apostrophes and dashes written
+    // as ASCII ones; then every character outside `keep` (an ASCII set) is dropped. A dropped
+    // character leaves a word boundary behind.
     static ReducedText of(const std::string& text, bool upper, std::string_view keep);
     // Lower-cased (ASCII) and cut to `keep`: the form in which card labels are sought.
     static std::string lowerKept(const std::string& text, std::string_view keep);

@@ -308,6 +308,7 @@ CardFieldRule nameRule(const char* key, std::vector<std::string> label) {
     CardFieldRule rule = card::rules::name(key, labelWords(), titleFragments());
     rule.checkBlackList = true;
     rule.leadingLabels = std::move(label);
+    rule.dropsLeadingSmallLetterWords = true;
     rule.extraTest = readInCapitals;
     return rule;
 }
@@ -376,11 +377,21 @@ CardFieldRule birthPlaceRule() {
     return rule;
 }
 
-// "A ABIDJAN": the place follows the preposition, which goes as a word of its own only.
+// "A ABIDJAN": the place follows the preposition, which goes as a word of its own only. Printed in
+// capitals like the names, it is no line read in small letters: the labels above it ("Etablie le"),
+// which a blurred frame reads wrongly ("Etabbe le").
 CardFieldRule deliveryPlaceRule() {
     CardFieldRule rule = placeRule("delivery_place", 3, placeBlackWords());
     rule.removedLabels = {"A "};
     rule.trimValue = true;
+    rule.extraTest = readInCapitals;
+    return rule;
+}
+
+// The birth date is the highest date the front prints.
+CardFieldRule birthDateRule() {
+    CardFieldRule rule = card::rules::date("birth_date", 6, 9);
+    rule.extraTest = card::rules::noDateAbove;
     return rule;
 }
 
@@ -390,7 +401,7 @@ struct Rules {
     CardFieldRule firstName = nameRule("first_name", {"PRENOMS", "PRENOM"});
     CardFieldRule sexe = sexRule();
     CardFieldRule height = heightRule();
-    CardFieldRule birthDate = card::rules::date("birth_date", 6, 9);
+    CardFieldRule birthDate = birthDateRule();
     CardFieldRule birthPlace = birthPlaceRule();
     CardFieldRule issuingDate = card::rules::date("issuing_date", 6, 9);
     CardFieldRule validityDate = card::rules::date("validity_date", 6, 9);

@@ -89,8 +89,9 @@ CardFieldRule nationalityRule() {
 }
 
 struct Rules : card::rules::moroccan::FrontRules {
-    CardFieldRule validityStartDate = card::rules::date("validity_start_date");
-    CardFieldRule validityDate = card::rules::date("validity_date");
+    // Read after the birth date, whose line is then used up: each is the highest date left.
+    CardFieldRule validityStartDate = card::rules::moroccan::firstDateBelowTheNames("validity_start_date");
+    CardFieldRule validityDate = card::rules::moroccan::firstDateBelowTheNames("validity_date");
     CardFieldRule nationality = nationalityRule();
 };
 

@@ -53,6 +53,28 @@ TEST(MarResidenceCardFront, ReadsTheDatesAndNationalityAsAChain) {
     for (const auto& c : cases) check(c);
 }
 
+// A blurred or tilted frame reads the title lines in boxes taller than their text, and the areas
+// placed from them alone fall too low: the dates and names still keep the order they are printed in.
+TEST(MarResidenceCardFront, DatesAndNamesKeepTheirPrintedOrder) {
+    const auto blurred = cardtest::without(
+        cardtest::without(
+            cardtest::replaced(
+                cardtest::replaced(kFront, "ROYAUME DU MAROC", {"ROYAUME DU MAROC", 0, 0, 9, 1.3}),
+                "CARTE D'IMMATRICULATION", {"CARTE D'IMMATRICULATION", -0.28, 1.92, 12, 1.3}),
+            "Valable du"),
+        "Nationalité : FRANÇAISE");
+    const Case cases[] = {
+        // Read from the areas alone, the nationality would be the last name, the start of validity
+        // the birth date and the end of validity its start.
+        {"title lines alone, read tall",
+         cardtest::with(blurred, {"FRANCAISE", -0.37, 10.65, 5, 0.93}),
+         3,
+         {{"last_name", "MARTIN"}, {"birth_date", "15.01.1990"}},
+         {"validity_start_date", "validity_date"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
     const Case cases[] = {
         {"spelt with AU",
