@@ -10,29 +10,40 @@ set -eu
 jpeg_tool=card_blackbox_jpeg
 . "$(dirname "$0")/../common/generate-setup.sh"
 
-# The variant layout: the layout with the holder's values of variants.json.
-variant() {
-    python3 - "$root/tools/docgen/layouts/$1.json" "$here/variants.json" "$1" "$2" <<'PY'
+# holder SIDE OUT [HOLDERS INDEX]: the layout with another holder's values, those of variants.json
+# or the INDEX-th holder of HOLDERS. A change names its line by field or by printed text (match)
+# and gives its text, value or font.
+holder() {
+    python3 - "$root/tools/docgen/layouts/$1.json" "${3:-$here/variants.json}" "$1" "$2" "${4:-}" <<'PY'
 import json, sys
-layout, variants, side, out = sys.argv[1:5]
+layout, holders, side, out, index = sys.argv[1:6]
 L = json.load(open(layout))
-for change in json.load(open(variants))[side]:
+changes = json.load(open(holders))[side]
+if index:
+    changes = changes[int(index)]
+for change in changes:
     for item in L["items"]:
         if item.get("type") != "text":
             continue
         if ("field" in change and item.get("field") == change["field"]) or item.get("text") == change.get("match"):
-            item["text"] = change["text"]
-            if "field" in item:
-                item["value"] = change.get("value", change["text"])
-L["name"] += " (variant)"
+            if "text" in change:
+                item["text"] = change["text"]
+                if "field" in item:
+                    item["value"] = change.get("value", change["text"])
+            if "font" in change:
+                item["font"] = change["font"]
+L["name"] += " (variant)" if not index else " (holder %d of %s)" % (int(index) + 1, holders.split("/")[-1])
 json.dump(L, open(out, "w"), ensure_ascii=False)
 PY
 }
 
+# The variant layout: the layout with the holder's values of variants.json.
+variant() { holder "$1" "$2"; }
+
 # tidy OUT_DIR SIDE: the records name the files as they are kept, relative to the source tree.
 tidy() {
     python3 - "$1" "$2" "$root" "$work" <<'PY'
-import json, pathlib, sys
+import json, pathlib, re, sys
 out, side, root, work = sys.argv[1:5]
 def clean(value):
     if isinstance(value, dict):
@@ -42,6 +53,8 @@ def clean(value):
     if isinstance(value, str):
         value = value.replace(work + "/" + side + "-variant.json",
                               "tools/docgen/layouts/" + side + ".json with tests/blackbox/cards/variants.json")
+        value = re.sub(re.escape(work + "/" + side) + r"-(compound|blurred)-\d+\.json",
+                       "tools/docgen/layouts/" + side + ".json with tests/blackbox/cards/compound-names.json", value)
         value = value.replace(root + "/", "").replace(work + "/", "")
         if value.endswith(".png"):
             value = value[:-4] + ".jpg"
@@ -69,6 +82,35 @@ clip() {
     mv "$work/$name"/*.jpg "$out/$name/"
 }
 
+# compound SIDE OUT_DIR: the fronts that print a holder's names again with compound names
+# (compound-names.json: a hyphen, an apostrophe, several words), each holder (its index) on a
+# clean page in its own print run (variants 6 to 10 cycle through the three type families) and
+# filmed out of focus (HOLDER:VARIANT:SEED; see README.md for how often such clips read).
+compound() {
+    names="$here/compound-names.json"
+    case $1 in
+        mar-id-front) pages="0:6 0:7 1:9" blurred="0:8:21" ;;
+        mar-residence-front) pages="0:6 1:7 2:8" blurred="0:9:21 2:10:22" ;;
+        civ-id-front) pages="0:6 0:7 1:9" blurred="0:8:23 1:6:23" ;;
+        *) return 0 ;;
+    esac
+    case $1 in civ-id-front) near=0.9 ;; *) near=0.85 ;; esac
+    n=0
+    for page in $pages; do
+        n=$((n + 1))
+        holder "$1" "$work/$1-compound-$n.json" "$names" "${page%%:*}"
+        page "clean-compound-$n" "$work/$1-compound-$n.json" "$2" "${page##*:}"
+    done
+    n=0
+    for clip in $blurred; do
+        n=$((n + 1))
+        run=${clip#*:}
+        holder "$1" "$work/$1-blurred-$n.json" "$names" "${clip%%:*}"
+        clip "degraded-blurred-$n" "$work/$1-blurred-$n.json" "$2" --variant "${run%%:*}" --frames 5 \
+            --seed "${run##*:}" --fill "$near" --blur 1.6
+    done
+}
+
 for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-id-front civ-id-back; do
     out="$sets/$side"
     rm -rf "$out"
@@ -85,6 +127,7 @@ for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-
     clip degraded-camera "$layout" "$out" --variant 3 --frames 5 --seed 11 --fill "$near"
     clip degraded-harsh "$other" "$out" --variant 4 --frames 5 --seed 12 --fill "$far" --perspective 0.08 \
         --rotation 5 --blur 1.5 --noise 7 --light 0.45 --motion 3
+    compound "$side" "$out"
     tidy "$out" "$side"
     echo "$side: $(find "$out" -type f | wc -l) files"
 done
