@@ -57,6 +57,9 @@ struct CardFieldRule {
     bool checkBlackList = false;             // refused when the test text is a label of the reader
     bool isDate = false;                     // the test text must be a "ddMMyyyy" date
     std::function<bool(const CardCandidate&)> extraTest;
+    // Lines that pass it outrank the others in the area whatever their shares (above a fifth),
+    // those that fail it are still read when no preferred line is there.
+    std::function<bool(const CardCandidate&)> preferred;
 
     // Label line: a line whose test text passes `labelTest` is taken at once with the score 1.0 and
     // ends the scan, when its score is above 0.2 (or, without `labelNeedsScore`, when it meets the

@@ -297,6 +297,7 @@ OrvTextLine CardOcrizer::withoutLeadingLabel(const CardFieldRule& rule, const Or
 std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule, const Rect& area) {
     std::optional<Pick> best;
     float bestScore = 0;
+    bool bestPreferred = false;
     for (std::size_t i = 0; i < valideLines.size(); ++i) {
         const OrvTextLinePtr& recognised = valideLines[i];
         const OrvTextLine read = withoutLeadingLabel(rule, *recognised);
@@ -321,14 +322,20 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickLine(const CardFieldRule& rule
         if (prefixed) {
             if (auto value = storedValue(rule, *line)) {
                 bestScore = rule.prefixScoresFull ? 1.0f : score;
+                bestPreferred = false;
                 best = Pick{recognised, i, bestScore, std::move(*value), false};
             }
             continue;
         }
-        if (!(score > bestScore)) continue;
-        if (!passesOrdinaryTests(rule, CardCandidate{*this, *line, test, score})) continue;
+        const CardCandidate candidate{*this, *line, test, score};
+        const bool preferred = rule.preferred && rule.preferred(candidate);
+        // A preferred line that counts outranks every other; among their own kind, the larger share wins.
+        if (preferred != bestPreferred ? !(preferred && score > kAcceptAbove) : !(score > bestScore))
+            continue;
+        if (!passesOrdinaryTests(rule, candidate)) continue;
         if (auto value = storedValue(rule, *line)) {
             bestScore = score;
+            bestPreferred = preferred;
             best = Pick{recognised, i, score, std::move(*value), false};
         }
     }

@@ -349,6 +349,7 @@ CardFieldRule placeRule(const char* key, std::size_t minLength, std::vector<std:
     rule.blackWords = std::move(blackWords);
     rule.checkBlackList = true;
     rule.storedSet = charset::kPlace;
+    rule.trimValue = true;  // a mark read after the place ("ABIDJAN .") leaves a blank once cut away
     return rule;
 }
 
@@ -371,9 +372,13 @@ bool holdsNoPreposition(const CardCandidate& candidate) {
              (first == "a" || first == "A" || first == "\xC3\xA0" || first == "\xC3\x80"));
 }
 
+// Printed in capitals: where a blurred frame placed the area low enough to take in a label read
+// wrongly ("Etabhe le"), the place in capitals is chosen. A label is still read when it is all the
+// area holds: the other frames' readings outvote it.
 CardFieldRule birthPlaceRule() {
     CardFieldRule rule = placeRule("birth_place", 6, placeBlackWords());
     rule.extraTest = holdsNoPreposition;
+    rule.preferred = readInCapitals;
     return rule;
 }
 
