@@ -3,13 +3,17 @@
 // line box file. Deterministic for a seed.
 //
 //   mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N
-//               [--copies 2] [--clean | --filmed | --worn] [--partial 0.12] [--multipage]
+//               [--copies 2] [--clean | --filmed | --worn | --scanned] [--partial 0.12] [--multipage]
 //
 // --filmed damages the lines like zone lines cut from filmed pages: tilt up to 3 degrees, strong
 // perspective, more small and blurred lines, uneven light, always JPEG.
 // --worn damages them like real print scanned or photographed at low resolution: lines 10-30 px
 // high, crops from touching the ink to loose, worn and faded ink, paper grain, a screen's pixel
 // grid or moire, JPEG down to quality 12.
+// --scanned prints them as a card printer and a scanner would: capitals of 20-35 px (200-300 dpi),
+// strokes bolder or thinner, printers' widths, laser or halftone dots, a guilloche or tint under
+// the line, scanner blur of 0.5-1.5 px, JPEG at 75-90, tilt up to 1 degree, and cut with the zone
+// reader's crop (a quarter of the height above and below, three quarters left and right).
 //
 // Each line image becomes prefix_LL_C.png with .gt.txt and .box beside it, or, with
 // --multipage, one page of prefix.tif described by prefix.box and prefix.gt.txt.
@@ -46,6 +50,7 @@ struct Options {
     bool clean = false;
     bool filmed = false;
     bool worn = false;
+    bool scanned = false;
     bool multipage = false;  // one TIFF page per line image, for a single training-data pass
     double partial = 0.12;
 };
@@ -67,6 +72,7 @@ struct Damage {
     double tightCropChance = 0.0;  // margins from none to a third of a capital
     bool filmed = false;
     bool worn = false;
+    bool scanned = false;  // flat print: reader's crop, printer widths, no camera shear
 
     static Damage filmedPage() {
         Damage d;
@@ -110,6 +116,18 @@ struct Damage {
         d.jpegMax = 70;
         d.tightCropChance = 0.45;
         d.worn = true;
+        return d;
+    }
+
+    // Scanned cards: the damage itself is scanPrint's; here only the size and the geometry.
+    static Damage scannedPrint() {
+        Damage d;
+        d.maxTiltDegrees = 1.0;
+        d.perspectiveChance = 0.0;
+        d.smallChance = 0.0;
+        d.largeMin = 20;
+        d.largeMax = 35;
+        d.scanned = true;
         return d;
     }
 };
@@ -203,12 +221,16 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
     const cv::Rect span = spanOf(line.chars, first, last);
     const double cap = capHeight(line);
     const double s = capTarget / cap;
+    // Card printers print OCR-B a little narrower or wider than the face.
+    const double sx = damage.scanned ? s * rng.uniform(0.9, 1.1) : s;
 
     // Margins in units of the capital height; some crops are tight, some loose.
     // The chance is drawn only where tight crops are asked for, so the other sets keep their images.
     const bool tight = damage.tightCropChance > 0 && camera && rng.chance(damage.tightCropChance);
     const auto margin = [&](double cameraMax, double cleanMin, double cleanMax) {
         if (tight) return rng.uniform(0.0, 0.35);
+        // The zone reader's crop, give or take how well it found the line's box.
+        if (damage.scanned) return cameraMax > 1.0 ? rng.uniform(0.6, 0.9) : rng.uniform(0.18, 0.32);
         return camera ? rng.uniform(cameraMax > 1.0 ? 0.1 : 0.08, cameraMax)
                       : rng.uniform(cleanMin, cleanMax);
     };
@@ -236,18 +258,18 @@ cv::Mat cutLine(const cv::Mat& page, const PageLine& line, size_t first, size_t 
     cv::Rect region(static_cast<int>(srcX0) - pad, static_cast<int>(srcY0) - pad,
                     static_cast<int>(srcX1 - srcX0) + 2 * pad, static_cast<int>(srcY1 - srcY0) + 2 * pad);
     cv::Mat source = paddedRegion(page, region);
-    if (camera) thickenOrThin(source, rng);
+    if (camera && !damage.scanned) thickenOrThin(source, rng);
     cv::Mat scaled;
-    cv::resize(source, scaled, cv::Size(), s, s, s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    cv::resize(source, scaled, cv::Size(), sx, s, s < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
 
-    const double ox = (srcX0 - region.x) * s, oy = (srcY0 - region.y) * s;
-    const double w = (srcX1 - srcX0) * s, h = (srcY1 - srcY0) * s;
+    const double ox = (srcX0 - region.x) * sx, oy = (srcY0 - region.y) * s;
+    const double w = (srcX1 - srcX0) * sx, h = (srcY1 - srcY0) * s;
     std::vector<cv::Point2f> quad = {{float(ox), float(oy)},
                                      {float(ox + w), float(oy)},
                                      {float(ox + w), float(oy + h)},
                                      {float(ox), float(oy + h)}};
     if (camera) {
-        const double shear = rng.chance(0.3) ? rng.uniform(-0.12, 0.12) : 0.0;
+        const double shear = rng.chance(0.3) && !damage.scanned ? rng.uniform(-0.12, 0.12) : 0.0;
         const cv::Point2f centre(float(ox + w / 2), float(oy + h / 2));
         for (auto& p : quad) {
             const double dx = p.x - centre.x, dy = p.y - centre.y;
@@ -407,6 +429,118 @@ cv::Mat degrade(const cv::Mat& line8, double capTarget, const Damage& damage, Ra
     return result;
 }
 
+// Ink spread (bolder) or toner starved (thinner): the strokes' edge moved by a fraction of a pixel
+// or two, by thresholding a softened copy at a level above or below the middle.
+void printWeight(cv::Mat& img, double capTarget, Random& rng) {
+    const double r = rng.uniform(0.0, 1.0);
+    if (r < 0.35) return;
+    const double level = r < 0.72 ? rng.uniform(0.58, 0.78) : rng.uniform(0.25, 0.42);
+    cv::GaussianBlur(img, img, cv::Size(), rng.uniform(0.4, 0.8) * capTarget / 25.0);
+    const double width = rng.uniform(0.15, 0.35);
+    img = (img - level) / width + 0.5;
+    cv::min(cv::max(img, 0.0), 1.0, img);
+}
+
+// Laser or halftone print: the ink laid as a fine rotated grid of dots, and stray toner beside
+// the strokes.
+void printDots(cv::Mat& img, Random& rng) {
+    if (rng.chance(0.55)) {
+        const double period = rng.uniform(1.8, 3.5), angle = rng.uniform(0, CV_PI / 2);
+        const double depth = rng.uniform(0.2, 0.6), c = std::cos(angle), s = std::sin(angle);
+        for (int y = 0; y < img.rows; ++y) {
+            for (int x = 0; x < img.cols; ++x) {
+                const double u = (x * c + y * s) * 2 * CV_PI / period, v = (y * c - x * s) * 2 * CV_PI / period;
+                const double screen = 0.5 + 0.25 * (std::cos(u) + std::cos(v));
+                float& p = img.at<float>(y, x);
+                p = float(1.0 - (1.0 - p) * (1.0 - depth * screen));
+            }
+        }
+    }
+    if (rng.chance(0.4)) {
+        cv::Mat near;
+        cv::erode(img, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+        cv::Mat specks(img.size(), CV_32F);
+        cv::randu(specks, 0.0, 1.0);
+        const double rate = rng.uniform(0.005, 0.04);
+        for (int y = 0; y < img.rows; ++y) {
+            for (int x = 0; x < img.cols; ++x) {
+                if (near.at<float>(y, x) < 0.5 && specks.at<float>(y, x) < rate)
+                    img.at<float>(y, x) = std::min(img.at<float>(y, x), float(rng.uniform(0.3, 0.7)));
+            }
+        }
+    }
+}
+
+// The card's background under the zone: a tint that drifts across the card, guilloche curves and
+// fine parallel lines, in grey levels below the paper's.
+cv::Mat securityBackground(cv::Size size, double paper, double capTarget, Random& rng) {
+    cv::Mat back(size, CV_32F, cv::Scalar(paper));
+    if (rng.chance(0.6)) back -= (smoothNoise(size, rng.uniform(15, 60), rng) + 1.5) * rng.uniform(3, 15);
+    if (rng.chance(0.55)) {  // guilloche: families of interlaced sine curves
+        const int families = rng.integer(1, 3);
+        for (int f = 0; f < families; ++f) {
+            const double tone = rng.uniform(12, 70), spacing = rng.uniform(0.15, 0.6) * capTarget;
+            const double amplitude = rng.uniform(0.2, 1.5) * capTarget, period = rng.uniform(1.5, 6) * capTarget;
+            const double phaseStep = rng.uniform(0.05, 0.6), thickness = rng.uniform(0.6, 1.6);
+            int k = 0;
+            for (double y0 = -amplitude; y0 < size.height + amplitude; y0 += spacing, ++k) {
+                std::vector<cv::Point> curve;
+                for (int x = 0; x <= size.width; x += 2) {
+                    const double y = y0 + amplitude * std::sin(2 * CV_PI * x / period + k * phaseStep);
+                    curve.emplace_back(x * 16, int(y * 16));
+                }
+                cv::polylines(back, curve, false, cv::Scalar(paper - tone), std::max(1, int(thickness)),
+                              cv::LINE_AA, 4);
+            }
+        }
+    }
+    if (rng.chance(0.2)) {  // fine parallel lines or microprint-like hatching
+        const double period = rng.uniform(2.5, 8), tone = rng.uniform(8, 40), tilt = rng.uniform(-1.5, 1.5);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                back.at<float>(y, x) -= float(tone * (0.5 + 0.5 * std::sin((x + tilt * y) * 2 * CV_PI / period)));
+            }
+        }
+    }
+    return back;
+}
+
+// A zone line as a card printer printed it and a flatbed scanner saw it.
+cv::Mat scanPrint(const cv::Mat& line8, double capTarget, Random& rng) {
+    cv::Mat img;
+    line8.convertTo(img, CV_32F, 1.0 / 255.0);  // 1 = paper, 0 = ink
+    const cv::Size size = img.size();
+    printWeight(img, capTarget, rng);
+    if (rng.chance(0.15)) wearInk(img, rng);
+    printDots(img, rng);
+
+    const double paper = rng.uniform(170, 250);
+    const double ink = rng.chance(0.5) ? rng.uniform(5, 40) : rng.uniform(40, std::min(110.0, paper - 70));
+    const cv::Mat back = securityBackground(size, paper, capTarget, rng);
+    // Ink over the background: where the ink lies, the background no longer shows.
+    cv::Mat out = back.mul(img) + ink * (1.0 - img);
+
+    cv::GaussianBlur(out, out, cv::Size(), rng.uniform(0.5, 1.5));  // the scanner's optics
+    if (rng.chance(0.2)) {  // scanners sharpen too
+        cv::Mat soft;
+        cv::GaussianBlur(out, soft, cv::Size(), rng.uniform(0.8, 1.6));
+        const double amount = rng.uniform(0.2, 0.8);
+        out = out * (1.0 + amount) - soft * amount;
+    }
+    cv::Mat noise(size, CV_32F);
+    cv::randn(noise, 0.0, rng.uniform(0, 5));
+    out += noise;
+
+    cv::Mat result;
+    out.convertTo(result, CV_8U);
+    if (rng.chance(0.9)) {
+        std::vector<uchar> jpeg;
+        cv::imencode(".jpg", result, jpeg, {cv::IMWRITE_JPEG_QUALITY, rng.integer(75, 90)});
+        result = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+    }
+    return result;
+}
+
 // One box per character spanning the whole image, then the end-of-line tab box.
 void writeLineBox(std::ostream& out, const std::string& text, cv::Size size, int page) {
     for (char c : text) out << c << " 0 0 " << size.width << ' ' << size.height << ' ' << page << '\n';
@@ -428,10 +562,11 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--clean") o.clean = true;
         else if (a == "--filmed") o.filmed = true;
         else if (a == "--worn") o.worn = true;
+        else if (a == "--scanned") o.scanned = true;
         else if (a == "--multipage") o.multipage = true;
         else return false;
     }
-    return int(o.clean) + int(o.filmed) + int(o.worn) <= 1 && !o.page.empty() && !o.boxFile.empty() &&
+    return int(o.clean) + int(o.filmed) + int(o.worn) + int(o.scanned) <= 1 && !o.page.empty() && !o.boxFile.empty() &&
            !o.textFile.empty() && !o.out.empty();
 }
 
@@ -441,7 +576,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         std::cerr << "usage: mrz_linegen --page P.tif --box P.box --text P.txt --out DIR/prefix --seed N"
-                     " [--copies 2] [--partial 0.12] [--clean | --filmed | --worn] [--multipage]\n";
+                     " [--copies 2] [--partial 0.12] [--clean | --filmed | --worn | --scanned] [--multipage]\n";
         return 2;
     }
     cv::setNumThreads(1);  // many pages run side by side; one thread each is fastest
@@ -453,9 +588,10 @@ int main(int argc, char** argv) {
     const auto expected = readLines(options.textFile);
     const auto lines = readPageLines(options.boxFile, page.rows);
     Random rng(options.seed);
-    const Damage damage = options.filmed ? Damage::filmedPage()
-                          : options.worn ? Damage::wornPrint()
-                                         : Damage{};
+    const Damage damage = options.filmed    ? Damage::filmedPage()
+                          : options.worn    ? Damage::wornPrint()
+                          : options.scanned ? Damage::scannedPrint()
+                                            : Damage{};
     int written = 0, skipped = 0;
     std::vector<cv::Mat> pageImages;
     std::ostringstream pageBoxes, pageTexts;
@@ -478,7 +614,9 @@ int main(int argc, char** argv) {
                                                           ? rng.uniform(damage.smallMin, damage.smallMax)
                                                           : rng.uniform(damage.largeMin, damage.largeMax));
             cv::Mat cut = cutLine(page, line, first, last, capTarget, !options.clean, damage, rng);
-            cv::Mat image = options.clean ? cut : degrade(cut, capTarget, damage, rng);
+            cv::Mat image = options.clean     ? cut
+                            : damage.scanned ? scanPrint(cut, capTarget, rng)
+                                             : degrade(cut, capTarget, damage, rng);
             const std::string text = line.text.substr(first, last - first);
             if (options.multipage) {
                 writeLineBox(pageBoxes, text, image.size(), int(pageImages.size()));

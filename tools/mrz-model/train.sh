@@ -6,6 +6,7 @@
 #   tools/mrz-model/train.sh [data|easydata|train|finish|all]      (default: all)
 #   tools/mrz-model/train.sh [harddata|retrain|anneal|finish]      (second round, see README.md)
 #   tools/mrz-model/train.sh [realdata|finetune|finish]             (third round: real print)
+#   tools/mrz-model/train.sh [scandata|scantune|finish]             (fourth round: scanned print)
 #
 # Settings (environment): WORK (scratch folder, default /tmp/mrz-model-work), JOBS (parallel
 # data jobs, 4), THREADS (OpenMP threads of lstmtraining, 1), ZONES (training zones, 5000),
@@ -23,6 +24,10 @@
 # default the installed one), FINETUNE_ITERATIONS (6000), FINETUNE_LEARNING_RATE (0.0005);
 # checkpoints in $WORK/checkpoints-real; `finish` then wants
 # CHECKPOINT=$WORK/checkpoints-real/mrz_checkpoint.
+# Fourth round (scanned print): SCANNED_ZONES (1200), SCAN_REPLAY_ZONES (240: of each earlier
+# training set of the model in use, fewer of the smaller ones), BASE_MODEL, SCANTUNE_ITERATIONS
+# (3500 lines seen), SCANTUNE_LEARNING_RATE (0.0002); checkpoints in
+# $WORK/checkpoints-scan; `finish` then wants CHECKPOINT=$WORK/checkpoints-scan/mrz_checkpoint.
 set -euo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,6 +43,7 @@ case "${1:-all}" in
     retrain) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-hard}" ;;
     anneal) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-anneal}" ;;
     finetune) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-real}" ;;
+    scantune) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints-scan}" ;;
     *) CHECKPOINTS="${CHECKPOINTS:-$WORK/checkpoints}" ;;
 esac
 OUTPUT="${OUTPUT:-$ROOT/data/tessdata/mrz.traineddata}"
@@ -75,6 +81,13 @@ SEED_HELDOUT_FILMED=7
 SEED_WORN=8
 SEED_WIDE=9
 SEED_HELDOUT_WORN=10
+# Fourth round: zone lines printed by card printers and scanned, and held-out ones.
+SEED_SCANNED=11
+SEED_HELDOUT_SCANNED=12
+SCANNED_ZONES="${SCANNED_ZONES:-1200}"
+SCAN_REPLAY_ZONES="${SCAN_REPLAY_ZONES:-240}"
+SCANTUNE_ITERATIONS="${SCANTUNE_ITERATIONS:-3500}"
+SCANTUNE_LEARNING_RATE="${SCANTUNE_LEARNING_RATE:-0.0002}"
 WORN_ZONES="${WORN_ZONES:-2400}"
 WIDE_ZONES="${WIDE_ZONES:-800}"
 REPLAY_ZONES="${REPLAY_ZONES:-1200}"
@@ -112,7 +125,8 @@ prepare_fonts() {
 
 # render_page SET NAME FACE PTSIZE DPI SPACING LEADING SEED MODE [DAMAGE]
 # MODE: train (multipage TIFF -> one .lstmf), heldout (PNG lines + .lstmf each), clean (PNG lines)
-# DAMAGE: "filmed" damages the lines like zone lines cut from filmed pages, "worn" like real print.
+# DAMAGE: "filmed" damages the lines like zone lines cut from filmed pages, "worn" like real print,
+# "scanned" like print scanned from a card (held-out scanned lines are whole lines, as the reader cuts).
 render_page() {
     local set=$1 name=$2 face=$3 ptsize=$4 dpi=$5 spacing=$6 leading=$7 seed=$8 mode=$9 damage=${10:-}
     local dir="$WORK/$set" fc
@@ -126,6 +140,8 @@ render_page() {
                 --seed "$seed")
     if [ "$damage" = filmed ]; then args+=(--filmed); fi
     if [ "$damage" = worn ]; then args+=(--worn); fi
+    if [ "$damage" = scanned ]; then args+=(--scanned); fi
+    if [ "$damage" = scanned ] && [ "$mode" = heldout ]; then args+=(--partial 0); fi
     case "$mode" in
         train)
             "$WORK/bin/mrz_linegen" "${args[@]}" --out "$dir/lines/$name" --copies 2 --multipage >/dev/null
@@ -370,6 +386,52 @@ stage_finetune() {
         2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
 }
 
+# Fourth round, aimed at zone lines cut from scans of real cards: OCR-B as card printers print it
+# (bolder or thinner strokes, narrower or wider, laser or halftone dots), over guilloche and tints,
+# scanned (0.5-1.5 px blur, JPEG 75-90, 20-35 px capitals, tilt up to 1 degree) and cut with the zone
+# reader's crop; each training set of the model in use replayed in part so that it keeps what it
+# read (not the third round's: that model was never installed, and replaying its many faces cost
+# the held-out degraded lines two points).
+stage_scandata() {
+    mkdir -p "$WORK"
+    build_linegen
+    prepare_fonts
+    make_set heldout-scanned "$SEED_HELDOUT_SCANNED" 150 heldout scanned --scanned
+    make_set scanned "$SEED_SCANNED" "$SCANNED_ZONES" train scanned --scanned
+    make_set train "$SEED_TRAIN" "$SCAN_REPLAY_ZONES" train
+    make_set confusable "$SEED_CONFUSABLE" $((SCAN_REPLAY_ZONES / 2)) train plain --confusable
+    make_set filmed "$SEED_FILMED" $((SCAN_REPLAY_ZONES / 2)) train filmed
+    make_set easy "$SEED_EASY" $((SCAN_REPLAY_ZONES / 3)) easy
+    find "$WORK/heldout-scanned/lines" -name '*.lstmf' | sort | head -n 5 > "$WORK/list.eval"
+    find "$WORK/scanned/lines" -name '*.lstmf' | sort > "$WORK/list.scanned"
+    find "$WORK/train/lines" "$WORK/confusable/lines" "$WORK/filmed/lines" "$WORK/easy/lines" \
+        -name '*.lstmf' | sort > "$WORK/list.replay"
+    log "training lists written"
+}
+
+# Continues the installed int8 model (turned back into floats, as in the third round) at a low rate,
+# scanned and replayed files in turn. Checkpoints are taken from the running training
+# (CHECKPOINT=$WORK/checkpoints-scan/mrz_checkpoint finish) and chosen with evaluate.
+stage_scantune() {
+    mkdir -p "$CHECKPOINTS" "$WORK/base"
+    cp "$BASE_MODEL" "$WORK/base/mrz.traineddata"
+    combine_tessdata -e "$WORK/base/mrz.traineddata" "$WORK/base/mrz-int.lstm" >/dev/null
+    python3 "$HERE/int2float.py" "$WORK/base/mrz-int.lstm" "$WORK/base/mrz.lstm"
+    # Every file is read in turn whatever its place in the list: the replayed files are listed
+    # twice, so that about half the lines seen are the earlier rounds'.
+    paste -d '\n' "$WORK/list.scanned" <(cat "$WORK/list.replay" "$WORK/list.replay" | shuf --random-source=<(yes)) \
+        | grep . > "$WORK/list.scantune"
+    local from=(--continue_from "$WORK/base/mrz.lstm" --learning_rate "$SCANTUNE_LEARNING_RATE" --reset_learning_rate)
+    if [ -f "$CHECKPOINTS/mrz_checkpoint" ]; then from=(--continue_from "$CHECKPOINTS/mrz_checkpoint"); fi
+    log "fine-tuning ${from[1]} at $SCANTUNE_LEARNING_RATE to $SCANTUNE_ITERATIONS iterations"
+    OMP_THREAD_LIMIT="$THREADS" OMP_WAIT_POLICY=PASSIVE lstmtraining \
+        --traineddata "$WORK/base/mrz.traineddata" "${from[@]}" \
+        --model_output "$CHECKPOINTS/mrz" \
+        --train_listfile "$WORK/list.scantune" --eval_listfile "$WORK/list.eval" \
+        --max_iterations "$SCANTUNE_ITERATIONS" --target_error_rate 0.002 --debug_interval 0 \
+        2>&1 | grep -v '^Loaded ' | tee -a "$CHECKPOINTS/training.log"
+}
+
 # The held-out sets alone, for the evaluation tool (no training data): degraded, clean, filmed,
 # and worn when the extra faces are installed.
 stage_heldoutdata() {
@@ -380,6 +442,7 @@ stage_heldoutdata() {
     make_set clean "$SEED_CLEAN" 150 clean
     make_set heldout-filmed "$SEED_HELDOUT_FILMED" 150 heldout filmed --confusable
     make_set heldout-worn "$SEED_HELDOUT_WORN" 150 heldout worn --wide
+    make_set heldout-scanned "$SEED_HELDOUT_SCANNED" 150 heldout scanned --scanned
 }
 
 case "${1:-all}" in
@@ -393,7 +456,9 @@ case "${1:-all}" in
     anneal) stage_anneal ;;
     realdata) stage_realdata ;;
     finetune) stage_finetune ;;
+    scandata) stage_scandata ;;
+    scantune) stage_scantune ;;
     finish) stage_finish ;;
     all) stage_data; stage_train; stage_finish ;;
-    *) echo "usage: $0 [data|heldoutdata|easydata|train|finish|all|harddata|retrain|anneal|realdata|finetune]" >&2; exit 2 ;;
+    *) echo "usage: $0 [data|heldoutdata|easydata|train|finish|all|harddata|retrain|anneal|realdata|finetune|scandata|scantune]" >&2; exit 2 ;;
 esac

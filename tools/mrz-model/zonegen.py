@@ -364,6 +364,18 @@ def wide_page_settings(rng):
     return face, ptsize, resolution, spacing, leading
 
 
+def scanned_page_settings(rng):
+    """OCR-B as card printers print zones: the regular cut mostly, sizes near the zone's own, letter
+    spacing from a touch tight to loose (mrz_linegen --scanned varies the widths and the size)."""
+    face = rng.choices(["OCRB", "OCRBS"], weights=[80, 20])[0]
+    ptsize = rng.choice([10, 11, 12])
+    resolution = 300
+    spacing = round(rng.uniform(0.0, 0.15), 3)
+    cap_px = ptsize / 72.0 * resolution * 0.7
+    leading = int(cap_px * rng.uniform(0.5, 1.3))
+    return face, ptsize, resolution, spacing, leading
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seed", type=int, required=True)
@@ -374,6 +386,8 @@ def main():
                         help="numbers, optional data and names full of O/0, D/0, B/8, Q")
     parser.add_argument("--wide", action="store_true",
                         help="render pages in many OCR-B cuts and monospaced faces, more sizes")
+    parser.add_argument("--scanned", action="store_true",
+                        help="render pages in OCR-B as card printers print zones (for scanned print)")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -393,7 +407,7 @@ def main():
         name = f"{page:05d}"
         with open(os.path.join(pages_dir, name + ".txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
-        settings = wide_page_settings if args.wide else page_settings
+        settings = wide_page_settings if args.wide else scanned_page_settings if args.scanned else page_settings
         face, ptsize, resolution, spacing, leading = settings(rng)
         manifest.write(f"{name}\t{face}\t{ptsize}\t{resolution}\t{spacing}\t{leading}\t{rng.randrange(1 << 30)}\n")
         page += 1
