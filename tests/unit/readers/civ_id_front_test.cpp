@@ -8,29 +8,7 @@ namespace {
 
 using cardtest::Line;
 
-// In units of the country line's height. Values sit just above their labels, or to their right.
-const std::vector<Line> kFront = {
-    {"REPUBLIQUE DE COTE D'IVOIRE", 0, 0, 14, 1},
-    {"CARTE NATIONALE D'IDENTITE", 4.21, 1.41, 10, 0.74},
-    {"IMMATRICULATION CI0012345678", 3.64, 2.08, 11, 0.70},
-    {"KONE", 2.2, 3.0, 2, 0.5},
-    {"Nom", 3.69, 3.51, 1.2, 0.41},
-    {"AWA MARIE", 2.2, 4.7, 4, 0.5},
-    {"Prénoms", 3.72, 5.25, 2.5, 0.41},
-    {"M", 2.3, 8.0, 0.4, 0.5},
-    {"1,75", 6.5, 8.0, 1.5, 0.5},
-    {"Sexe", 3.69, 8.62, 1.5, 0.41},
-    {"Taille", 6.38, 8.64, 2, 0.55},
-    {"12/03/1985", 2.2, 9.6, 3.5, 0.5},
-    {"Date de naissance", 3.72, 10.36, 5, 0.47},
-    {"ABIDJAN", 2.2, 11.4, 3, 0.5},
-    {"Lieu de naissance", 3.68, 12.07, 5, 0.44},
-    {"Etablie le", 3.75, 12.54, 3, 0.60},
-    {"10/10/2015", 8.0, 12.54, 3.5, 0.6},
-    {"Valide jusqu'au", 11.40, 12.40, 5, 0.65},
-    {"09/10/2035", 16.6, 12.4, 3.5, 0.65},
-    {"à ABIDJAN", 2.2, 13.7, 3.5, 0.5},
-};
+const std::vector<Line>& kFront = cardtest::kIvorianFront;
 
 using cardtest::Case;
 
