@@ -121,5 +121,8 @@ int main(int argc, char** argv) {
     if (!isCommand(name))
         return usageError((name.size() > 1 && name[0] == '-' ? "unknown option '" : "unknown command '") +
                           name + "'");
+    // A command's help alone is answered here, from the same catalog its program prints it from,
+    // without waiting for that program's libraries to load.
+    if (argc == 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h")) return printHelpOf(name);
     return runCommand(argc, argv);
 }

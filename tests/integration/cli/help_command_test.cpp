@@ -76,6 +76,8 @@ TEST(HelpCommand, HelpOfACommandIsThatCommandsHelp) {
         const ChildOutcome asked = orvid({"help", command.command});
         EXPECT_EQ(asked.exitStatus, 0) << command.command << "\n" << asked.err;
         EXPECT_EQ(asked.out, orvid({command.command, "--help"}).out) << command.command;
+        // Asked among other arguments, the help comes from the command's own program: the same.
+        EXPECT_EQ(asked.out, orvid({command.command, "--help", "-h"}).out) << command.command;
     }
     struct Case {
         std::vector<std::string> args;
