@@ -5,8 +5,9 @@
 namespace orvid::dispatch {
 
 MainQueue& MainQueue::shared() {
-    static MainQueue queue;
-    return queue;
+    // Never destroyed: the timer thread of a delayed task may still wake while the process exits.
+    static MainQueue* const queue = new MainQueue;
+    return *queue;
 }
 
 void MainQueue::async(Task task) { asyncAfter(std::chrono::milliseconds(0), std::move(task)); }
@@ -14,27 +15,28 @@ void MainQueue::async(Task task) { asyncAfter(std::chrono::milliseconds(0), std:
 void MainQueue::asyncAfter(std::chrono::milliseconds delay, Task task) {
     std::unique_lock lock(mutex_);
     entries_.push_back({std::chrono::steady_clock::now() + delay, std::move(task)});
-    Poster poster = poster_;
+    const bool bound = static_cast<bool>(poster_);
+    if (bound && delay.count() <= 0) postDrain();
     lock.unlock();
     wake_.notify_all();
-    if (!poster) return;  // a pumped queue: runUntil or drain picks it up
-    if (delay.count() <= 0) {
-        poster([this] { drain(); });
-        return;
-    }
-    std::thread([poster, delay, this] {
+    if (!bound || delay.count() <= 0) return;  // a pumped queue: runUntil or drain picks it up
+    std::thread([delay, this] {
         std::this_thread::sleep_for(delay);
-        poster([this] { drain(); });
+        // Posted through the poster bound now, not the one of when the task was queued: the
+        // application that one posted to may be gone. Unbound, the task waits for a drain or the
+        // next binding.
+        std::lock_guard lock(mutex_);
+        if (poster_) postDrain();
     }).detach();
 }
 
+void MainQueue::postDrain() { poster_([this] { drain(); }); }
+
 void MainQueue::bind(Poster poster) {
-    {
-        std::lock_guard lock(mutex_);
-        poster_ = poster;
-        mainThread_ = std::this_thread::get_id();
-    }
-    poster([this] { drain(); });  // tasks posted before the binding
+    std::lock_guard lock(mutex_);
+    poster_ = std::move(poster);
+    mainThread_ = std::this_thread::get_id();
+    postDrain();  // tasks posted before the binding
 }
 
 void MainQueue::unbind() {

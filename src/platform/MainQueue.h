@@ -21,7 +21,9 @@ public:
     void async(Task task);
     void asyncAfter(std::chrono::milliseconds delay, Task task);
 
-    // Hands every task, present and future, to the poster (for example Qt's event loop).
+    // Hands every task, present and future, to the poster (for example Qt's event loop). The poster
+    // only hands the task on (it is called with the queue's lock held); once unbound it is never
+    // called again, so that whatever it posts to may be destroyed right after unbind.
     void bind(Poster poster);
     void unbind();
 
@@ -39,6 +41,8 @@ private:
         Task task;
     };
     bool runOneDue(std::unique_lock<std::mutex>& lock);
+    // Hands a drain of the queue to the poster; the caller holds the lock and a poster is bound.
+    void postDrain();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

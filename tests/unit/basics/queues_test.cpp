@@ -162,6 +162,25 @@ TEST(MainQueue, PumpedByRunUntilAndDrain) {
     EXPECT_FALSE(main.runUntil([] { return false; }, 20ms));
 }
 
+// A screen host unbinds the queue and destroys its application; a delayed task queued while it was
+// bound (a toast's fade, say) must then not be posted to that application when it falls due: that
+// crashed `orvid verify` at exit. It waits for the queue's next drain instead.
+TEST(MainQueue, ADelayedTaskIsNeverHandedToAPosterUnboundMeanwhile) {
+    auto& main = MainQueue::shared();
+    std::atomic<bool> unbound{false};
+    std::atomic<int> postedAfterUnbind{0};
+    main.bind([&](MainQueue::Task) {
+        if (unbound) ++postedAfterUnbind;
+    });
+    std::atomic<bool> ran{false};
+    main.asyncAfter(30ms, [&] { ran = true; });
+    main.unbind();
+    unbound = true;
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(postedAfterUnbind.load(), 0);
+    EXPECT_TRUE(main.runUntil([&] { return ran.load(); }, 1s));
+}
+
 TEST(MainQueue, BoundQueueHandsTasksToThePoster) {
     auto& main = MainQueue::shared();
     std::mutex mutex;
