@@ -62,10 +62,12 @@ TEST_F(DocScreenScanSettings, TheBarTurnsGreenWhileFramesShowADocument) {
     auto reader = readers->add(true);
     reader->add(SideReader::nothing(), 2);
     reader->add(SideReader::seenNotRead(), 3);  // then nothing, past the script
-    // "#rrggbb"; shared with the hook, which frames still in hand call after the test body ends
+    // "#rrggbb"; shared with the hook, which frames still in hand call after the test body ends,
+    // when the dismissed screen has no bar any more
     const auto colours = std::make_shared<std::vector<std::string>>();
     whileHandlingOutcome([this, colours](const ScanProgress&) {
-        colours->push_back(screen->animatedBar()->palette().color(QPalette::Window).name().toStdString());
+        if (const auto* bar = screen->animatedBar())
+            colours->push_back(bar->palette().color(QPalette::Window).name().toStdString());
     });
     PictureSource picture;
     screen->setCaptureSource(picture.source());
