@@ -65,11 +65,11 @@ Image wholeImage(const std::uint8_t* bytes, std::size_t count, std::string& prob
         return Image(width, height, 3, std::move(pixels));
     std::vector<std::uint8_t>().swap(pixels);
     // The header is the decoder's word too; a decoder that reads another size is not trusted.
-    if (decoded.empty()) problem = "it is damaged";
+    if (decoded.empty()) problem = kPictureDamaged;
     else problem = frameSizeProblem(decoded.cols, decoded.rows);
     if (!problem.empty()) return {};
     Image image = fromMat(decoded);
-    if (image.empty()) problem = "it is damaged";
+    if (image.empty()) problem = kPictureDamaged;
     return image;
 }
 
@@ -83,7 +83,7 @@ DecodedPicture decodePicture(const std::uint8_t* bytes, std::size_t count, std::
     if (!decoded.problem.empty()) return decoded;
     decoded.pixels = decodeQuietly(bytes, count, readMode(header, mostPixels));
     // The header is the decoder's word too; a decoder that reads another size is not trusted.
-    if (decoded.pixels.empty()) decoded.problem = "it is damaged";
+    if (decoded.pixels.empty()) decoded.problem = kPictureDamaged;
     else decoded.problem = frameSizeProblem(decoded.pixels.cols, decoded.pixels.rows);
     if (!decoded.problem.empty()) {
         decoded.pixels.release();

@@ -11,6 +11,9 @@
 
 namespace orvid {
 
+// What a decoder that fails, or reads another size than the header's, says of the picture.
+inline constexpr const char* kPictureDamaged = "it is damaged";
+
 // The file's bytes, when it is a file of a size worth reading; otherwise nothing, and why in
 // `problem` ("no such file", "it is a folder", ...).
 std::optional<std::vector<std::uint8_t>> readPictureFileBytes(const std::string& path, std::string& problem);

@@ -16,8 +16,6 @@ namespace orvid {
 
 namespace {
 
-constexpr const char* kDamaged = "it is damaged";
-
 // Bounds-checked whole numbers of an EXIF block, in its own byte order.
 class ExifBytes {
 public:
@@ -138,7 +136,7 @@ Image decoded(const std::uint8_t* bytes, std::size_t count, std::string& problem
     }
     // The header is the decoder's word too; a decoder that reads another size is not trusted.
     if (image.empty() || image.width() != header.width || image.height() != header.height) {
-        problem = kDamaged;
+        problem = kPictureDamaged;
         return {};
     }
     if (header.format != ImageHeader::Format::jpeg) return image;
