@@ -6,6 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SandboxServer.h"
@@ -110,8 +111,15 @@ TEST_F(SelfieMatching, ABroadDeepAnswerIsPrintedCompactlyOrWithinABound) {
     const auto broadAndDeep = [](int breadth) {
         json inner = json::array();
         for (int i = 0; i < breadth; ++i) inner.push_back(json::array());
-        for (int level = 0; level < 58; ++level) inner = json::array({inner});
-        return json{{"status_code", "000"}, {"status_label", "Success"}, {"response_data", {{"x", inner}}}};
+        // Each level is wrapped by moving: json::array({inner}) would copy the whole answer per level.
+        for (int level = 0; level < 58; ++level) {
+            json outer = json::array();
+            outer.push_back(std::move(inner));
+            inner = std::move(outer);
+        }
+        json answer = {{"status_code", "000"}, {"status_label", "Success"}};
+        answer["response_data"]["x"] = std::move(inner);
+        return answer;
     };
     struct Case {
         int breadth;
