@@ -1,23 +1,15 @@
 #include "platform/RecognizerPool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/AvailableCores.h"
 
 namespace orvid {
 
 namespace {
 
 constexpr int mostThreadsByDefault = 4;
-
-// The cores this process may run on (a process held to some cores by its affinity counts those).
-int availableCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) return CPU_COUNT(&cores);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 }  // namespace
 

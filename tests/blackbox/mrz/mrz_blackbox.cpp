@@ -21,13 +21,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BlackboxReport.h"
 #include "BlackboxSet.h"
 #include "ItemReader.h"
 #include "ZoneModelChoice.h"
+#include "platform/AvailableCores.h"
 #include "platform/Image.h"
 #include "support/ChildProcess.h"
 #include "support/ParallelTasks.h"
@@ -76,7 +76,7 @@ double shareFromEnvironment(const char* name) {
 int defaultJobs() {
     if (const char* value = std::getenv("ORVID_BLACKBOX_JOBS"); value && std::atoi(value) > 0)
         return std::atoi(value);
-    return std::max(1u, std::thread::hardware_concurrency());
+    return std::max(1, availableCores());
 }
 
 std::optional<Options> parse(int argc, char** argv) {
