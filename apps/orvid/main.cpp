@@ -74,16 +74,21 @@ int printHelpOf(const std::string& name) {
     return 0;
 }
 
-// What orvid-ocr's libraries read from the environment as they load, before any code of the
+// What the commands' libraries read from the environment as they load, before any code of the
 // program runs; a setting the caller made is kept.
 // - OpenBLAS starts a worker per core, spinning while it waits: one thread, as the recognizer
-//   keeps its calls anyway.
-// - malloc takes the models and pictures in transparent huge pages, with 16 MB more at each
-//   growth of the heap: reading a 1280x720 card, some 15000 page faults become 2500, for a fifth
-//   to a third less CPU time. (A larger growth saved little more and held more memory.)
-void setOcrEnvironment() {
+//   keeps its calls anyway (on eight cores, 0.7 s of CPU time per run went to starting them).
+// - malloc takes the models and pictures in transparent huge pages, keeps frames of up to 32 MB
+//   in its heap instead of mapping each anew, and keeps up to 256 MB freed before giving it back,
+//   growing 64 MB at a time. A frame's buffers are then reused rather than faulted in page by
+//   page: `orvid read` on a filmed passport takes a quarter less CPU time for 17 MB more memory;
+//   `orvid ocr` on a card, some 15000 page faults become 2500.
+void setProgramEnvironment() {
     ::setenv("OPENBLAS_NUM_THREADS", "1", /*overwrite=*/0);
-    ::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216", /*overwrite=*/0);
+    ::setenv("GLIBC_TUNABLES",
+             "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+             "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864",
+             /*overwrite=*/0);
 }
 
 // Replaces this process with the command's program (orvid-commands, or orvid-ocr for ocr) from
@@ -97,7 +102,7 @@ int runCommand(int argc, char** argv) {
     std::vector<char*> arguments{const_cast<char*>(program.c_str())};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);
-    if (ocr) setOcrEnvironment();
+    setProgramEnvironment();
     ::execv(program.c_str(), arguments.data());
     std::cerr << "orvid: cannot start " << program << ": " << std::strerror(errno) << "\n";
     return 1;
