@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/StringMetrics.h"
+#include "readers/card/AnchorHeights.h"
 #include "readers/card/CharacterSets.h"
 
 namespace orvid {
@@ -156,6 +157,7 @@ void CardOcrizer::recognizeImage(const Image& inputImage, std::function<void(int
 int CardOcrizer::findAnchors(const OrvTextLines& lines) {
     if (lines.empty()) return 0;
     processCheck = 0;
+    std::vector<card::AnchorHeights::Found> found;
     for (const auto& line : lines) {
         if (!line) continue;
         if (ReducedText::lowerKept(line->value, kLettersDigits).size() >= layout_.minLineLength)
@@ -165,15 +167,25 @@ int CardOcrizer::findAnchors(const OrvTextLines& lines) {
             const auto start = labelStart(letters, label);
             if (!start) continue;
             iKeysRect[code] = line->bounds;
-            const Rect anchor = labelBox(*line, *start);
-            for (const auto& [area, rows] : fieldsInfo) {
-                auto row = rows.find(code);
-                if (row != rows.end()) segmenter.estimateArea(area, anchor, row->second);
-            }
+            found.push_back({code, labelBox(*line, *start)});
         }
     }
+    placeAreas(found);
     processCheck = static_cast<int>(iKeysRect.size());
     return processCheck;
+}
+
+void CardOcrizer::placeAreas(const std::vector<card::AnchorHeights::Found>& found) {
+    static const card::AnchorHeights::OutlineRows kNoOutline;
+    const auto outline = fieldsInfo.find(layout_.outlineKey);
+    const bool measured = layout_.placesFromPitch && outline != fieldsInfo.end();
+    const std::vector<Rect> boxes = card::AnchorHeights::placed(found, measured ? outline->second : kNoOutline);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (const auto& [area, rows] : fieldsInfo) {
+            auto row = rows.find(found[i].code);
+            if (row != rows.end()) segmenter.estimateArea(area, boxes[i], row->second);
+        }
+    }
 }
 
 int CardOcrizer::inferfieldsInfo() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "readers/card/AnchorHeights.h"
 #include "readers/card/CardFieldRule.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/RandomFieldAreaSegmenter.h"
@@ -29,6 +30,9 @@ public:
         std::size_t minLineLength = 3;   // letters and digits a line needs to be a field candidate
         std::size_t anchorsNeeded = 2;   // distinct anchors before any field is read
         std::string outlineKey = "img";  // the area of the whole card, for docRect
+        // Areas placed from the heights the labels' pitch gives, not their boxes' (AnchorHeights):
+        // for sides whose few labels lie far apart, over the card's whole height.
+        bool placesFromPitch = false;
     };
 
     // One call of the field pass: the getter runs only when `needs` (a key) was read in this frame.
@@ -94,6 +98,9 @@ protected:
     std::optional<std::string> storedValue(const card::CardFieldRule& rule, const OrvTextLine& line);
 
 private:
+    // Widens every area from each label found, placed from the heights the labels' pitch gives
+    // (AnchorHeights): blur and tilt grow the boxes, not the distances between labels.
+    void placeAreas(const std::vector<card::AnchorHeights::Found>& found);
     // The line as the rule reads it: without a label word that the recognizer merged into it.
     static OrvTextLine withoutLeadingLabel(const card::CardFieldRule& rule, const OrvTextLine& line);
     bool passesOrdinaryTests(const card::CardFieldRule& rule, const card::CardCandidate& candidate);

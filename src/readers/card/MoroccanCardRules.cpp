@@ -73,6 +73,8 @@ FrontRules::FrontRules()
       lastName(moroccan::lastName()),
       birthDate(firstDateBelowTheNames("birth_date")) {}
 
-CardOcrizer::Layout frontLayout() { return {.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img"}; }
+CardOcrizer::Layout frontLayout() {
+    return {.minLineLength = 3, .anchorsNeeded = 2, .outlineKey = "img", .placesFromPitch = true};
+}
 
 }  // namespace orvid::card::rules::moroccan

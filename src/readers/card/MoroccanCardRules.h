@@ -32,7 +32,8 @@ struct FrontRules {
     FrontRules();
 };
 
-// Both fronts keep lines of three characters or more and read once two anchors are found; the
+// Both fronts keep lines of three characters or more, read once two anchors are found and place
+// their areas from the labels' pitch (their few labels lie far apart); the
 // card's outline is "img".
 CardOcrizer::Layout frontLayout();
 

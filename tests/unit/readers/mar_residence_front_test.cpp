@@ -75,6 +75,37 @@ TEST(MarResidenceCardFront, DatesAndNamesKeepTheirPrintedOrder) {
     for (const auto& c : cases) check(c);
 }
 
+// Out of focus and tilted, the title lines' boxes can be twice their text's height (grown about
+// their middles), and the only labels found. Placed from those heights, every area lands a line
+// low; placed from how far apart the two titles lie, each field is found on its own line.
+TEST(MarResidenceCardFront, PlacesTheFieldsFromTheTitlesPitchWhenTheirBoxesGrow) {
+    const auto titlesOnly = cardtest::without(cardtest::without(kFront, "Valable du"), "Nationalité : FRANÇAISE");
+    const auto grown = [&](double height) {
+        const double rise = (height - 1) / 2;
+        return cardtest::replaced(
+            cardtest::replaced(titlesOnly, "ROYAUME DU MAROC", {"ROYAUME DU MAROC", 0, -rise, 9, height}),
+            "CARTE D'IMMATRICULATION", {"CARTE D'IMMATRICULATION", -0.28, 1.92 - rise, 12, height});
+    };
+    const Case cases[] = {
+        {"titles as printed",
+         titlesOnly,
+         6,
+         {{"first_name", "CLAIRE"}, {"last_name", "MARTIN"}, {"birth_date", "15.01.1990"}},
+         {}},
+        {"titles twice their height",
+         grown(2.0),
+         6,
+         {{"first_name", "CLAIRE"}, {"last_name", "MARTIN"}, {"birth_date", "15.01.1990"}},
+         {}},
+        {"titles two and a half times their height",
+         grown(2.5),
+         6,
+         {{"first_name", "CLAIRE"}, {"last_name", "MARTIN"}, {"birth_date", "15.01.1990"}},
+         {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(MarResidenceCardFront, ReadsTheNationalityAfterItsLabel) {
     const Case cases[] = {
         {"spelt with AU",
