@@ -79,6 +79,9 @@ struct CardFieldRule {
 
     // A second line right below the first (an address running over two lines) is joined to it.
     bool joinsNextLine = false;
+    // The line stays for the fields read after this one when it also holds digits: a short value
+    // the recognizer merged with the number printed beside it ("M = 1,75").
+    bool leavesLineWithDigits = false;
 
     const std::string& areaName() const { return area.empty() ? key : area; }
 };

@@ -373,6 +373,11 @@ bool CardOcrizer::readField(const CardFieldRule& rule) {
     if (!area) return false;
     auto pick = pickLine(rule, *area);
     if (!pick) return false;
+    if (rule.leavesLineWithDigits && !ReducedText::lowerKept(pick->line->value, kDigits).empty()) {
+        fieldsResult->addFieldInfo(rule.key, pick->value);
+        drawingRect.push_back(pick->line->bounds);
+        return true;
+    }
     store(rule.key, *pick);
     if (rule.joinsNextLine) joinNextLine(rule, *area, pick->line->bounds);
     return true;

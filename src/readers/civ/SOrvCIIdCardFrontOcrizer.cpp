@@ -273,10 +273,11 @@ CardFieldRule numberRule() {
 }
 
 // Pieces of the card's title lines, which a tilted or blurred frame breaks where no whole label
-// word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE", "DENTITE").
+// word is left to refuse them ("ARTE NATIONALE DIDERT", "TE DIVOIRE", "DENTITE"), and of the
+// number's label read with its first letters wrong ("WAMATRICULATION", "EMMATRICULATION").
 const std::vector<std::string>& titleFragments() {
     static const std::vector<std::string> fragments = {"NATIONAL", "IVOIRE", "REPUBLIQ", "DENTIT",
-                                                       "IMMATRIC"};
+                                                       "MATRIC"};
     return fragments;
 }
 
@@ -328,7 +329,22 @@ CardFieldRule sexRule() {
     rule.checkBlackList = true;
     rule.extraTest = lineHoldsSexLetter;
     rule.storedSet = "MF ";
+    rule.trimValue = true;  // "M ©" keeps the letter alone
+    rule.leavesLineWithDigits = true;  // the height, printed beside it, is read from it next
     return rule;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A height in metres: "1,75" (or "1.75"), one to two metres and a half. A blurred frame adds a
+// stroke before it ("41,75", the label's last letter read as a digit): the height is the last four
+// characters when they have that form; a reading without it (",73", "4,75") is no height.
+std::string heightInMetres(const std::string& value) {
+    if (value.size() < 4) return {};
+    const std::string last = value.substr(value.size() - 4);
+    const bool form = (last[0] == '1' || last[0] == '2') && (last[1] == ',' || last[1] == '.') &&
+                      isDigit(last[2]) && isDigit(last[3]);
+    return form ? last : std::string{};
 }
 
 CardFieldRule heightRule() {
@@ -338,6 +354,7 @@ CardFieldRule heightRule() {
     rule.minLength = 3;
     rule.maxLength = 5;
     rule.storedSet = "0123456789.,";
+    rule.normalise = heightInMetres;
     return rule;
 }
 
@@ -361,6 +378,12 @@ std::vector<std::string> placeBlackWords() {
             "etablie le", "valide",        "jusqu'au"};
 }
 
+// The birth label read wrongly ("LEU DE NESSSANCE", "LIEW DE", "LE DE NAAR") keeps its "de" whole
+// where its other words are lost: a place of birth holding that word alone is the label.
+bool holdsTheLabelsDe(const CardCandidate& candidate) {
+    return card::ReducedText::of(candidate.line.value, true, charset::kLettersBlank).containsWholeWord("DE");
+}
+
 // "à ABIDJAN" is the place of delivery: the birth place is printed without a preposition.
 bool holdsNoPreposition(const CardCandidate& candidate) {
     const std::string& text = candidate.line.value;
@@ -377,7 +400,9 @@ bool holdsNoPreposition(const CardCandidate& candidate) {
 // area holds: the other frames' readings outvote it.
 CardFieldRule birthPlaceRule() {
     CardFieldRule rule = placeRule("birth_place", 6, placeBlackWords());
-    rule.extraTest = holdsNoPreposition;
+    rule.extraTest = [](const CardCandidate& candidate) {
+        return holdsNoPreposition(candidate) && !holdsTheLabelsDe(candidate);
+    };
     rule.preferred = readInCapitals;
     return rule;
 }
