@@ -83,6 +83,7 @@ CardFieldRule nationalityRule() {
     rule.blackWords = {"NELE", "AU", "VALABLEDU"};
     rule.storedSet = charset::kName;
     rule.removedLabels = {"NATIONALITE"};
+    rule.removesMisreadLeadingLabel = true;  // "Nateonalte MAURITANIENNE" out of focus
     rule.trimValue = true;
     rule.extraTest = [](const card::CardCandidate& candidate) { return !isBirthLabel(candidate); };
     return rule;
