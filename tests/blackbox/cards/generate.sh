@@ -53,7 +53,7 @@ def clean(value):
     if isinstance(value, str):
         value = value.replace(work + "/" + side + "-variant.json",
                               "tools/docgen/layouts/" + side + ".json with tests/blackbox/cards/variants.json")
-        value = re.sub(re.escape(work + "/" + side) + r"-(compound|blurred)-\d+\.json",
+        value = re.sub(re.escape(work + "/" + side) + r"-(compound|blurred|tilted)-\d+\.json",
                        "tools/docgen/layouts/" + side + ".json with tests/blackbox/cards/compound-names.json", value)
         value = value.replace(root + "/", "").replace(work + "/", "")
         if value.endswith(".png"):
@@ -88,9 +88,10 @@ clip() {
 # filmed out of focus (HOLDER:VARIANT:SEED; see README.md for how often such clips read).
 compound() {
     names="$here/compound-names.json"
+    tilted=""
     case $1 in
         mar-id-front) pages="0:6 0:7 1:9" blurred="0:8:21" ;;
-        mar-residence-front) pages="0:6 1:7 2:8" blurred="0:9:21 2:10:22" ;;
+        mar-residence-front) pages="0:6 1:7 2:8" blurred="0:9:21 2:10:22" tilted="1:3:52" ;;
         civ-id-front) pages="0:6 0:7 1:9" blurred="0:8:23 1:6:23" ;;
         *) return 0 ;;
     esac
@@ -108,6 +109,15 @@ compound() {
         holder "$1" "$work/$1-blurred-$n.json" "$names" "${clip%%:*}"
         clip "degraded-blurred-$n" "$work/$1-blurred-$n.json" "$2" --variant "${run%%:*}" --frames 5 \
             --seed "${run##*:}" --fill "$near" --blur 1.6
+    done
+    # Out of focus and tilted further: the title lines' boxes grow to twice their text's height.
+    n=0
+    for clip in $tilted; do
+        n=$((n + 1))
+        run=${clip#*:}
+        holder "$1" "$work/$1-tilted-$n.json" "$names" "${clip%%:*}"
+        clip "degraded-tilted-$n" "$work/$1-tilted-$n.json" "$2" --variant "${run%%:*}" --frames 5 \
+            --seed "${run##*:}" --fill "$near" --blur 1.8 --perspective 0.09 --rotation 6
     done
 }
 
