@@ -179,7 +179,13 @@ void CardOcrizer::placeAreas(const std::vector<card::AnchorHeights::Found>& foun
     static const card::AnchorHeights::OutlineRows kNoOutline;
     const auto outline = fieldsInfo.find(layout_.outlineKey);
     const bool measured = layout_.placesFromPitch && outline != fieldsInfo.end();
-    const std::vector<Rect> boxes = card::AnchorHeights::placed(found, measured ? outline->second : kNoOutline);
+    card::AnchorHeights::OutlineRows rows = measured ? outline->second : kNoOutline;
+    if (!layout_.pitchLabels.empty())
+        std::erase_if(rows, [this](const auto& row) {
+            return std::find(layout_.pitchLabels.begin(), layout_.pitchLabels.end(), row.first) ==
+                   layout_.pitchLabels.end();
+        });
+    const std::vector<Rect> boxes = card::AnchorHeights::placed(found, rows);
     for (std::size_t i = 0; i < found.size(); ++i) {
         for (const auto& [area, rows] : fieldsInfo) {
             auto row = rows.find(found[i].code);

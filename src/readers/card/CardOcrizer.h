@@ -33,6 +33,9 @@ public:
         // Areas placed from the heights the labels' pitch gives, not their boxes' (AnchorHeights):
         // for sides whose few labels lie far apart, over the card's whole height.
         bool placesFromPitch = false;
+        // The labels that measure the pitch and are placed from it; empty: every label. The
+        // others are placed from their boxes.
+        std::vector<std::string> pitchLabels;
     };
 
     // One call of the field pass: the getter runs only when `needs` (a key) was read in this frame.

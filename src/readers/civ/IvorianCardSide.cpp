@@ -5,7 +5,11 @@
 namespace orvid::civ {
 
 CardOcrizer::Layout IvorianCardSide::layout() const {
-    return {.minLineLength = minLineLength, .anchorsNeeded = 3, .outlineKey = "docImage"};
+    return {.minLineLength = minLineLength,
+            .anchorsNeeded = 3,
+            .outlineKey = "docImage",
+            .placesFromPitch = !pitchLabels.empty(),
+            .pitchLabels = pitchLabels};
 }
 
 void IvorianCardSide::setUp(CardOcrizer& reader) const {

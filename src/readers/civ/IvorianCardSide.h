@@ -19,6 +19,8 @@ struct IvorianCardSide {
     std::string_view areaTemplate;
     const std::vector<std::string>& anchorCodes;
     const std::vector<std::string>& areaNames;
+    // The labels whose pitch places the areas (see CardOcrizer::Layout); none: their boxes do.
+    std::vector<std::string> pitchLabels = {};
 
     CardOcrizer::Layout layout() const;
     // The reader's counts, then its area table read from the template.

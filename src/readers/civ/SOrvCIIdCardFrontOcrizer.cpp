@@ -471,7 +471,10 @@ civ::IvorianCardSide front() {
             false,
             kAreaTemplate,
             SOrvCIIdCardFrontOcrizer::anchorCodes(),
-            SOrvCIIdCardFrontOcrizer::areaNames()};
+            SOrvCIIdCardFrontOcrizer::areaNames(),
+            // The three title lines, the largest print and the labels a blurred frame still gives:
+            // the small labels' rows follow print less closely and would misplace the areas.
+            {"RCI", "CNI", "IM"}};
 }
 
 }  // namespace

@@ -312,6 +312,31 @@ TEST(CiIdCardFront, ThePlacesKeepToTheirOwnLines) {
     for (const auto& c : cases) check(c);
 }
 
+// Out of focus, only the three title lines are found, their boxes grown about their middles.
+// Placed from those heights the areas land a line low (the first names read as the surname); placed
+// from the titles' pitch, each field keeps to its own line.
+TEST(CiIdCardFront, PlacesTheFieldsFromTheTitlesPitchWhenTheirBoxesGrow) {
+    std::vector<Line> titlesOnly;
+    for (const auto& line : kFront)
+        if (line.text.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos || line.text == "à ABIDJAN")
+            titlesOnly.push_back(line);
+    const auto grown = [&](double times) {
+        std::vector<Line> lines = titlesOnly;
+        for (std::size_t i = 0; i < 3; ++i) {
+            lines[i].y -= (times - 1) * lines[i].h / 2;
+            lines[i].h *= times;
+        }
+        return lines;
+    };
+    const std::map<std::string, std::string> names = {{"last_name", "KONE"}, {"first_name", "AWA MARIE"}};
+    const Case cases[] = {
+        {"titles as printed", titlesOnly, 10, names, {}},
+        {"titles twice their height", grown(2.0), 10, names, {}},
+        {"titles two and a half times their height", grown(2.5), 10, names, {}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
 TEST(CiIdCardFront, ReadsHeightDatesAndPlaces) {
     const Case cases[] = {
         {"height after its label",
