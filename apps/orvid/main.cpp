@@ -78,17 +78,19 @@ int printHelpOf(const std::string& name) {
 // program runs; a setting the caller made is kept.
 // - OpenBLAS starts a worker per core, spinning while it waits: one thread, as the recognizer
 //   keeps its calls anyway (on eight cores, 0.7 s of CPU time per run went to starting them).
-// - malloc takes the models and pictures in transparent huge pages, keeps frames of up to 32 MB
-//   in its heap instead of mapping each anew, and keeps up to 256 MB freed before giving it back,
-//   growing 64 MB at a time. A frame's buffers are then reused rather than faulted in page by
-//   page: `orvid read` on a filmed passport takes a quarter less CPU time for 17 MB more memory;
-//   `orvid ocr` on a card, some 15000 page faults become 2500.
-void setProgramEnvironment() {
+// - malloc takes the models and pictures in transparent huge pages, keeps blocks of up to 32 MB
+//   in its heap instead of mapping each anew, and keeps up to 256 MB freed before giving it back:
+//   a frame's buffers are then reused rather than faulted in page by page. The heap grows 64 MB at
+//   a time for the commands that read frame after frame (`orvid read` on a filmed passport: a
+//   third less CPU time, 17 MB more memory) and 16 MB for `orvid ocr`'s one picture, which a
+//   larger growth slowed (some 15000 page faults become 2000 either way).
+void setProgramEnvironment(bool ocr) {
     ::setenv("OPENBLAS_NUM_THREADS", "1", /*overwrite=*/0);
-    ::setenv("GLIBC_TUNABLES",
-             "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-             "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864",
-             /*overwrite=*/0);
+    const std::string heapGrowth = ocr ? "16777216" : "67108864";
+    const std::string malloc = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+                               "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=" +
+                               heapGrowth;
+    ::setenv("GLIBC_TUNABLES", malloc.c_str(), /*overwrite=*/0);
 }
 
 // Replaces this process with the command's program (orvid-commands, or orvid-ocr for ocr) from
@@ -102,7 +104,7 @@ int runCommand(int argc, char** argv) {
     std::vector<char*> arguments{const_cast<char*>(program.c_str())};
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);
-    setProgramEnvironment();
+    setProgramEnvironment(ocr);
     ::execv(program.c_str(), arguments.data());
     std::cerr << "orvid: cannot start " << program << ": " << std::strerror(errno) << "\n";
     return 1;
