@@ -1,4 +1,5 @@
 // `orvid ocr IMAGE [--blocks]`: what the text recognizer reads from an image, as JSON.
+#include <algorithm>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -7,6 +8,7 @@
 #include "Command.h"
 #include "CommandCatalog.h"
 #include "ProgressTicker.h"
+#include "platform/AvailableCores.h"
 #include "platform/ImageLeptonica.h"
 #include "platform/RecognizerConfig.h"
 #include "platform/TesseractRecognizer.h"
@@ -16,13 +18,19 @@ namespace orvid::cli {
 
 namespace {
 
-// One picture is read before further recognizer instances, loading beside the first, could share
-// much of the work, and their loads take the machine's time from it: the command reads with one
-// instance unless the settings or ORVID_RECOGNIZER_THREADS ask for more.
-std::shared_ptr<TextRecognizer> recognizerForOnePicture() {
+// A picture's lines are read one by one: a few recognizer instances share them out, the others
+// loading while the first reads the layout. Two or three of them halve the wait for a card against
+// one; a fourth only costs its load. Each instance holds its own copy of the page, so a picture
+// larger than a phone's photograph is read by one (a 49-megapixel one took 550 MB with one, 750 MB
+// with three). The settings or ORVID_RECOGNIZER_THREADS may ask otherwise. Each line is read the
+// same by any instance: the output does not depend on their number.
+constexpr long kMostPixelsReadTogether = 16'000'000;
+
+std::shared_ptr<TextRecognizer> recognizerForOnePicture(const Image& picture) {
     RecognizerConfig::shared().setupRecognizer();
     RecognizerConfig::Settings settings = RecognizerConfig::shared().settings();
-    if (settings.threads == 0) settings.threads = 1;
+    const bool large = long(picture.width()) * picture.height() > kMostPixelsReadTogether;
+    if (settings.threads == 0) settings.threads = large ? 1 : std::clamp(availableCores(), 1, 3);
     return makeTesseractRecognizerWith(settings);
 }
 
@@ -93,7 +101,7 @@ int runOcr(const std::vector<std::string>& args) {
     OrvTextLines lines;
     {
         const ProgressTicker ticker("orvid ocr: reading " + path);
-        orvOcrEngine engine(recognizerForOnePicture());
+        orvOcrEngine engine(recognizerForOnePicture(image));
         lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
     }
 

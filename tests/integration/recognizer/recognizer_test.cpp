@@ -345,13 +345,14 @@ struct CommandRun {
     std::string out, err;
 };
 
-CommandRun orvid(const std::string& arguments) {
+// `environment`: assignments put before the command, as a shell takes them.
+CommandRun orvid(const std::string& arguments, const std::string& environment = "") {
     const fs::path dir = fs::temp_directory_path() / ("orvid-ocr-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // The suppressions only matter to a program built with ThreadSanitizer.
     const std::string suppressions = std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
     const std::string command = "TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" + suppressions + "\" " +
-                                std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
+                                environment + " " + std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
                                 (dir / "out").string() + " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     CommandRun run;
@@ -402,6 +403,19 @@ TEST_F(OrvidOcrCommand, PrintsTheLinesOrBlocksWithTheirBoxesAsJson) {
     EXPECT_FALSE(joined.contains("lines"));
     ASSERT_EQ(joined["blocks"].size(), 2u) << blocks.out;
     EXPECT_EQ(joined["blocks"][1]["text"], "PLACE DU MARCHE RUE DES FLEURS");
+}
+
+// Several recognizer instances share a picture's lines out: the reading must be the one a single
+// instance gives, line for line and box for box, on a filmed card of some twenty lines.
+TEST_F(OrvidOcrCommand, ReadsTheSameWithOneRecognizerOrSeveral) {
+    const std::string card =
+        std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/cards/mar-id-front/clean-filmed/frame_0000.jpg";
+    const CommandRun one = orvid("ocr " + card, "ORVID_RECOGNIZER_THREADS=1");
+    const CommandRun three = orvid("ocr " + card, "ORVID_RECOGNIZER_THREADS=3");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    EXPECT_GE(nlohmann::json::parse(one.out)["lines"].size(), 10u) << one.out;
+    EXPECT_EQ(three.out, one.out);
 }
 
 // `orvid ocr` starts orvid-ocr, whose start must not load the libraries of the screens, the video
