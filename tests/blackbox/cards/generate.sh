@@ -82,6 +82,21 @@ clip() {
     mv "$work/$name"/*.jpg "$out/$name/"
 }
 
+# compound_clips KIND "HOLDER:VARIANT:SEED..." SIDE OUT_DIR OPTIONS...: the holders filmed, each
+# clip degraded-KIND-N with docgen's OPTIONS (the rest of the camera as docgen's defaults).
+compound_clips() {
+    kind=$1 clips=$2 side=$3 into=$4
+    shift 4
+    n=0
+    for clip in $clips; do
+        n=$((n + 1))
+        run=${clip#*:}
+        holder "$side" "$work/$side-$kind-$n.json" "$names" "${clip%%:*}"
+        clip "degraded-$kind-$n" "$work/$side-$kind-$n.json" "$into" --variant "${run%%:*}" --frames 5 \
+            --seed "${run##*:}" --fill "$near" "$@"
+    done
+}
+
 # compound SIDE OUT_DIR: the fronts that print a holder's names again with compound names
 # (compound-names.json: a hyphen, an apostrophe, several words), each holder (its index) on a
 # clean page in its own print run (variants 6 to 10 cycle through the three type families) and
@@ -102,23 +117,9 @@ compound() {
         holder "$1" "$work/$1-compound-$n.json" "$names" "${page%%:*}"
         page "clean-compound-$n" "$work/$1-compound-$n.json" "$2" "${page##*:}"
     done
-    n=0
-    for clip in $blurred; do
-        n=$((n + 1))
-        run=${clip#*:}
-        holder "$1" "$work/$1-blurred-$n.json" "$names" "${clip%%:*}"
-        clip "degraded-blurred-$n" "$work/$1-blurred-$n.json" "$2" --variant "${run%%:*}" --frames 5 \
-            --seed "${run##*:}" --fill "$near" --blur 1.6
-    done
+    compound_clips blurred "$blurred" "$1" "$2" --blur 1.6
     # Out of focus and tilted further: the title lines' boxes grow to twice their text's height.
-    n=0
-    for clip in $tilted; do
-        n=$((n + 1))
-        run=${clip#*:}
-        holder "$1" "$work/$1-tilted-$n.json" "$names" "${clip%%:*}"
-        clip "degraded-tilted-$n" "$work/$1-tilted-$n.json" "$2" --variant "${run%%:*}" --frames 5 \
-            --seed "${run##*:}" --fill "$near" --blur 1.8 --perspective 0.09 --rotation 6
-    done
+    compound_clips tilted "$tilted" "$1" "$2" --blur 1.8 --perspective 0.09 --rotation 6
 }
 
 for side in mar-id-front mar-id-back mar-residence-front mar-residence-back civ-id-front civ-id-back; do
