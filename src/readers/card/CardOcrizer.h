@@ -35,7 +35,7 @@ public:
         bool placesFromPitch = false;
         // The labels that measure the pitch and are placed from it; empty: every label. The
         // others are placed from their boxes.
-        std::vector<std::string> pitchLabels;
+        std::vector<std::string> pitchLabels = {};
     };
 
     // One call of the field pass: the getter runs only when `needs` (a key) was read in this frame.
