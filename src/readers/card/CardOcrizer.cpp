@@ -176,16 +176,16 @@ int CardOcrizer::findAnchors(const OrvTextLines& lines) {
 }
 
 void CardOcrizer::placeAreas(const std::vector<card::AnchorHeights::Found>& found) {
-    static const card::AnchorHeights::OutlineRows kNoOutline;
+    // The outline's rows of the labels that measure the pitch; none: every box is kept as read.
+    card::AnchorHeights::OutlineRows pitchRows;
     const auto outline = fieldsInfo.find(layout_.outlineKey);
-    const bool measured = layout_.placesFromPitch && outline != fieldsInfo.end();
-    card::AnchorHeights::OutlineRows rows = measured ? outline->second : kNoOutline;
+    if (layout_.placesFromPitch && outline != fieldsInfo.end()) pitchRows = outline->second;
     if (!layout_.pitchLabels.empty())
-        std::erase_if(rows, [this](const auto& row) {
+        std::erase_if(pitchRows, [this](const auto& row) {
             return std::find(layout_.pitchLabels.begin(), layout_.pitchLabels.end(), row.first) ==
                    layout_.pitchLabels.end();
         });
-    const std::vector<Rect> boxes = card::AnchorHeights::placed(found, rows);
+    const std::vector<Rect> boxes = card::AnchorHeights::placed(found, pitchRows);
     for (std::size_t i = 0; i < found.size(); ++i) {
         for (const auto& [area, rows] : fieldsInfo) {
             auto row = rows.find(found[i].code);
@@ -367,9 +367,10 @@ std::optional<CardOcrizer::Pick> CardOcrizer::pickInOwnArea(const CardFieldRule&
     return pickLine(rule, *area);
 }
 
-void CardOcrizer::store(const std::string& key, const Pick& pick) {
+void CardOcrizer::store(const std::string& key, const Pick& pick, bool leavesLine) {
     fieldsResult->addFieldInfo(key, pick.value);
     drawingRect.push_back(pick.line->bounds);
+    if (leavesLine) return;
     if (pick.index < valideLines.size() && valideLines[pick.index] == pick.line)
         valideLines.erase(valideLines.begin() + static_cast<std::ptrdiff_t>(pick.index));
 }
@@ -379,13 +380,10 @@ bool CardOcrizer::readField(const CardFieldRule& rule) {
     if (!area) return false;
     auto pick = pickLine(rule, *area);
     if (!pick) return false;
-    if (rule.leavesLineWithDigits && !ReducedText::lowerKept(pick->line->value, kDigits).empty()) {
-        fieldsResult->addFieldInfo(rule.key, pick->value);
-        drawingRect.push_back(pick->line->bounds);
-        return true;
-    }
-    store(rule.key, *pick);
-    if (rule.joinsNextLine) joinNextLine(rule, *area, pick->line->bounds);
+    const bool leavesLine =
+        rule.leavesLineWithDigits && !ReducedText::lowerKept(pick->line->value, kDigits).empty();
+    store(rule.key, *pick, leavesLine);
+    if (rule.joinsNextLine && !leavesLine) joinNextLine(rule, *area, pick->line->bounds);
     return true;
 }
 

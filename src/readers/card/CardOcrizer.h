@@ -96,7 +96,8 @@ protected:
     // pickLine in the rule's own area, then store: value under the key, box drawn, line used up.
     bool readField(const card::CardFieldRule& rule);
     std::optional<Pick> pickInOwnArea(const card::CardFieldRule& rule);
-    void store(const std::string& key, const Pick& pick);
+    // Keeps the pick's value; the line is used up unless it `leavesLine` for the fields after.
+    void store(const std::string& key, const Pick& pick, bool leavesLine = false);
     // The value the rule would store from a line; nothing when it would be no value at all.
     std::optional<std::string> storedValue(const card::CardFieldRule& rule, const OrvTextLine& line);
 
