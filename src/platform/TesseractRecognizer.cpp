@@ -22,6 +22,7 @@
 #include "platform/PageMargin.h"
 #include "platform/RecognizerPool.h"
 #include "platform/RecognizerShelf.h"
+#include "platform/SingleLanguageEngines.h"
 #include "platform/TesseractBlocks.h"
 #include "platform/TesseractLayout.h"
 #include "platform/ZoneLineCut.h"
@@ -463,7 +464,7 @@ public:
     TesseractRecognizer(RecognizerConfig::Settings settings, int threads)
         : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
         if (threads > 1) startHelpers(threads);
-        ready_ = loadGeneralModel();
+        ready_ = loadGeneralModel(general_, settings_.languageList());
         if (!ready_) {
             consoleLog(
                 "text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
@@ -730,10 +731,10 @@ private:
         const cv::Rect pixels(int(piece.area.x), int(piece.area.y), int(piece.area.width),
                               int(piece.area.height));
         showCut(grey(pixels).clone());
-        general_.SetPageSegMode(tesseract::PSM_RAW_LINE);
         std::vector<layout::Word> words;
-        if (general_.Recognize(nullptr) != 0) return words;
-        for (auto& block : readWords(general_))
+        tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_RAW_LINE);
+        if (!engine) return words;
+        for (auto& block : readWords(*engine))
             for (auto& line : block.lines)
                 for (auto& word : line.words) {
                     word.box = page_layout::wordBoxInFrame(word.box, piece);
@@ -909,11 +910,11 @@ private:
         if (!layout::isLoneGlyph(line)) return;
         layout::Word& glyph = line.words.front();
         if (glyph.box.height < minLineHeight || !setEnlarged(glyph.box, grey)) return;
-        general_.SetPageSegMode(tesseract::PSM_SINGLE_CHAR);
-        if (general_.Recognize(nullptr) != 0) return;
-        std::unique_ptr<char[]> text(general_.GetUTF8Text());
+        tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_SINGLE_CHAR);
+        if (!engine) return;
+        std::unique_ptr<char[]> text(engine->GetUTF8Text());
         std::string again = text ? trimmed(text.get()) : std::string();
-        const auto confidence = static_cast<float>(general_.MeanTextConf());
+        const auto confidence = static_cast<float>(engine->MeanTextConf());
         if (again != glyph.text && layout::betterGlyphReading(again, confidence)) {
             glyph.text = std::move(again);
             glyph.confidence = confidence;
@@ -942,9 +943,8 @@ private:
 
     // Currency signs are read for the E and the C of card numbers on blurred frames ("£123456X");
     // no field read here holds one.
-    bool loadGeneralModel() {
-        return initialise(general_, settings_.dataPath, settings_.languageList(),
-                          {{"tessedit_char_blacklist", "£€"}});
+    bool loadGeneralModel(tesseract::TessBaseAPI& engine, const std::string& languages) {
+        return initialise(engine, settings_.dataPath, languages, {{"tessedit_char_blacklist", "£€"}});
     }
 
     // The pool, whose further threads each load the instance they read with.
@@ -1049,12 +1049,38 @@ private:
         if (kind == CandidateReading::enlarged) return readEnlarged(candidate.box, candidate.angle, grey);
         const Rect area = layout::zoneReadingArea(candidate.box, grey.cols, grey.rows);
         if (area.isEmpty()) return std::nullopt;
+        if (kind == CandidateReading::asRawLine) return readRawLine(candidate, area, grey);
         showFrame(grey, frame);
         general_.SetRectangle(static_cast<int>(area.x), static_cast<int>(area.y),
                               static_cast<int>(area.width), static_cast<int>(area.height));
-        return readSetRectangle(
-            candidate.box, candidate.angle,
-            kind == CandidateReading::asLine ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_RAW_LINE);
+        return readSetRectangle(candidate.box, candidate.angle, tesseract::PSM_SINGLE_LINE);
+    }
+
+    // A line of the sparse layout read as a raw line in its area, cut out of the frame.
+    layout::WordLine readRawLine(const SparseLine& candidate, const Rect& area, const cv::Mat& grey) {
+        const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y),
+                              static_cast<int>(area.width), static_cast<int>(area.height));
+        showCut(grey(pixels).clone());
+        layout::WordLine line{candidate.box, {}, candidate.angle};
+        tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_RAW_LINE);
+        if (!engine) return line;
+        for (auto& block : readWords(*engine))
+            for (auto& part : block.lines)
+                for (auto& word : part.words) {
+                    word.box.x += pixels.x;
+                    word.box.y += pixels.y;
+                    line.words.push_back(std::move(word));
+                }
+        return line;
+    }
+
+    // The cut shown last read taken whole, as one line or one character. With several languages
+    // it is read by an engine per language (Tesseract's own choice between languages on a reading
+    // taken whole can crash, see SingleLanguageEngines). The engine that read it, or none.
+    tesseract::TessBaseAPI* readCutWhole(tesseract::PageSegMode mode) {
+        if (settings_.languages.size() > 1) return wholeReaders_.readBest(picture_, mode);
+        general_.SetPageSegMode(mode);
+        return general_.Recognize(nullptr) == 0 ? &general_ : nullptr;
     }
 
     // A line of the second look small enough to be read again enlarged.
@@ -1218,6 +1244,11 @@ private:
     const RecognizerConfig::Settings settings_;
     std::mutex mutex_;
     tesseract::TessBaseAPI general_;
+    // The general models one language an engine, for readings taken whole (loaded at the first).
+    SingleLanguageEngines wholeReaders_{settings_.languages, [this](tesseract::TessBaseAPI& engine,
+                                                                     const std::string& language) {
+                                            return loadGeneralModel(engine, language);
+                                        }};
     cv::Mat picture_;  // a picture cut from the frame and set in the recognizer, kept while it is read
     bool ready_ = false;
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
