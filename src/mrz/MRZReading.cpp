@@ -47,6 +47,11 @@ void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone) {
     fields.addFieldInfo("sex", zone.sex.value_or(""));
     fields.addFieldInfo("validity_date", dottedDate(zone.expiryDate));
     markUnconfirmedFields(fields, zone);
+    settleNamesLetterByLetter(fields);
+}
+
+void settleNamesLetterByLetter(FieldsInformation& fields) {
+    fields.letterByLetterFields.insert({"first_name", "last_name"});
 }
 
 }  // namespace orvid::mrz

@@ -22,5 +22,8 @@ Rect lowerHalfOf(const Image& frame);
 // What the zone's failing check digits leave in doubt is marked unconfirmed, so that settling
 // prefers another frame's confirmed reading of it.
 void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone);
+// A zone's names have no check digit and are read at fixed places: their letters are settled by
+// what the frames agree on.
+void settleNamesLetterByLetter(FieldsInformation& fields);
 
 }  // namespace orvid::mrz

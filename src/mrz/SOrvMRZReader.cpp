@@ -162,6 +162,7 @@ void SOrvMRZReader::fillCustomResult(const ParserRes& mrzRes) {
     fieldsResult->addFieldInfo("nationality", mrzRes.nationalityCountryCode);
     fieldsResult->addFieldInfo("birth_date", mrz::dottedDate(mrzRes.birthdate));
     fieldsResult->addFieldInfo("sex", mrzRes.sex);
+    mrz::settleNamesLetterByLetter(*fieldsResult);
 }
 
 // The document reaches from near the frame's top edge down to one zone height below the zone,

@@ -16,6 +16,9 @@ public:
     // Fields whose value the reader's own checks did not confirm (zone data whose check digits
     // fail): settling takes a confirmed reading's value for them when there is one.
     std::set<std::string> unconfirmedFields;
+    // Fields printed at fixed places and covered by no check (a zone's names): settling takes each
+    // of their letters from the readings that agree on it rather than one reading whole.
+    std::set<std::string> letterByLetterFields;
 
     void addFieldInfo(const std::string& fieldName, const std::string& fieldValue) {
         fieldsInformation[fieldName] = fieldValue;
@@ -26,6 +29,9 @@ public:
         return it->second;
     }
     bool isConfirmed(const std::string& fieldName) const { return !unconfirmedFields.contains(fieldName); }
+    bool settlesLetterByLetter(const std::string& fieldName) const {
+        return letterByLetterFields.contains(fieldName);
+    }
     int getFieldsSize() const { return static_cast<int>(fieldsInformation.size()); }
     std::vector<std::string> getFieldsName() const {
         std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/StringMetrics.h"
+#include "recognition/LetterVote.h"
 
 namespace orvid {
 
@@ -121,10 +122,14 @@ void ocrizationManager::inferValidInfo() {
         for (std::size_t i = 0; i < values.size(); ++i)
             anyConfirmed = anyConfirmed || (values[i] && readings[i]->isConfirmed(name));
 
+        bool letterByLetter = false;
+        std::vector<std::string> candidates;
         std::size_t best = 0;
         double bestScore = 0.0;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!values[i] || (anyConfirmed && !readings[i]->isConfirmed(name))) continue;
+            letterByLetter = letterByLetter || readings[i]->settlesLetterByLetter(name);
+            candidates.push_back(*values[i]);
             const StringMetrics metric(*values[i]);
             double score = 0.0;
             for (const auto& other : values)
@@ -134,7 +139,8 @@ void ocrizationManager::inferValidInfo() {
                 best = i;
             }
         }
-        settled->addFieldInfo(name, *values[best]);
+        settled->addFieldInfo(
+            name, letterByLetter ? lettersMostReadingsAgreeOn(candidates, *values[best]) : *values[best]);
     }
     std::lock_guard lock(mutex_);
     validInfo_ = std::move(settled);

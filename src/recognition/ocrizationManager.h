@@ -55,7 +55,9 @@ public:
     // For each field of the first reading, the value with the highest summed similarity to the
     // other readings' values (the earliest on ties), taken among the values their readers
     // confirmed when there is one. A reading without the field offers no value and counts as
-    // dissimilar. Without readings it leaves validInfo as it is.
+    // dissimilar. A field a reader settles letter by letter takes each letter most of those values
+    // agree on instead (that value's letter where they do not). Without readings it leaves
+    // validInfo as it is.
     void inferValidInfo();
 
 private:

@@ -121,7 +121,9 @@ TEST(ZoneConfusions, EachCharacterIsConfusedWithTheOthersOfItsGroup) {
 // document read road does.
 class SettlingTest : public ZoneTest {
 protected:
-    std::string settledPersonalNumber(const std::vector<Lines>& frames) {
+    std::string settledPersonalNumber(const std::vector<Lines>& frames) { return settled(frames, "cin_id"); }
+
+    std::string settled(const std::vector<Lines>& frames, const std::string& field) {
         auto manager = std::make_shared<ocrizationManager>(std::int64_t(frames.size()));
         auto reader = std::make_shared<SOrvMRZReader>(false, "P");
         manager->configureEngine(reader);
@@ -138,7 +140,7 @@ protected:
         }
         EXPECT_EQ(manager->stepCounter(), std::int64_t(frames.size()));
         manager->inferValidInfo();
-        return manager->validInfo()->getFieldInfoByKey("cin_id").value_or("<none>");
+        return manager->validInfo()->getFieldInfoByKey(field).value_or("<none>");
     }
 };
 
@@ -151,6 +153,27 @@ TEST_F(SettlingTest, AConfirmedReadingWinsOverReadingsWhoseCheckDigitsFail) {
     EXPECT_EQ(settledPersonalNumber({misread, otherMisread, right}), "BK382716");
     EXPECT_EQ(settledPersonalNumber({misread, misread, right}), "BK382716");
     EXPECT_EQ(settledPersonalNumber({misread, right, misread}), "BK382716");
+}
+
+// Names carry no check digit: frames that each misread a different letter of them settle on the
+// letters most of them read (the bundled passport clip cropped to 4:3 read these three).
+TEST_F(SettlingTest, NamesSettleOnTheLettersMostFramesRead) {
+    const auto namesRead = [](const std::string& names) {
+        Lines lines = zones::sampleClipPassport;
+        lines[0].replace(lines[0].find("MOHAMMED<AMINE"), names.size(), names);
+        return lines;
+    };
+    const std::vector<Lines> frames = {namesRead("MOHAMMED<AMTNE"), namesRead("MOHAMRED<AMINE"),
+                                       namesRead("MO<AMMES<AMINE")};
+    EXPECT_EQ(settled(frames, "first_name"), "MOHAMMED AMINE");
+    const auto surnameRead = [](const std::string& surname) {
+        Lines lines = zones::sampleClipPassport;
+        lines[0].replace(lines[0].find("EL<AMRANI"), surname.size(), surname);
+        return lines;
+    };
+    EXPECT_EQ(
+        settled({surnameRead("EL<AMRAHI"), surnameRead("EI<AMRANI"), surnameRead("EL<ANRANI")}, "last_name"),
+        "EL AMRANI");
 }
 
 TEST_F(SettlingTest, ReadingsThatAllFailTheirCompositeStillSettle) {

@@ -216,6 +216,43 @@ TEST(ocrizationManager, ConsensusPicksTheMostCentralReadingPerField) {
     }
 }
 
+// Fields their readers mark as settled letter by letter (a zone's names) take each letter from
+// the readings that agree on it; the others are settled whole as before.
+TEST(ocrizationManager, LetterByLetterFieldsTakeTheLettersMostReadingsAgreeOn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> readings;
+        std::string settled;
+    };
+    const Case cases[] = {
+        {"each reading misreads another letter",
+         {"MOHAMRED AMINE", "MO AMMES AMINE", "MOHAMMED AMTNE"},
+         "MOHAMMED AMINE"},
+        {"a reading that lost a letter does not vote",
+         {"MOHAMED AMINE", "MOHAMMED AMTNE", "MOHAMMED AMINE", "MOHAMRED AMINE"},
+         "MOHAMMED AMINE"},
+        {"no letter ahead: the whole-value choice's letter", {"AMTNE", "AMINE"}, "AMTNE"},
+        {"a tie on the length goes to the whole-value choice's", {"AMINE", "AMINEE"}, "AMINE"},
+        {"one reading", {"AMINE"}, "AMINE"},
+    };
+    for (const Case& c : cases) {
+        ocrizationManager manager(3);
+        for (const auto& value : c.readings) {
+            auto fields = reading({{"first_name", value}, {"other", value}});
+            fields->letterByLetterFields.insert("first_name");
+            manager.addResult(fields);
+        }
+        manager.inferValidInfo();
+        EXPECT_EQ(manager.validInfo()->getFieldInfoByKey("first_name"), c.settled) << c.what;
+    }
+    // Unmarked, the same readings settle on the most central one whole.
+    ocrizationManager whole(3);
+    for (const char* value : {"MOHAMRED AMINE", "MO AMMES AMINE", "MOHAMMED AMTNE"})
+        whole.addResult(reading({{"first_name", value}}));
+    whole.inferValidInfo();
+    EXPECT_EQ(whole.validInfo()->getFieldInfoByKey("first_name"), "MOHAMMED AMTNE");
+}
+
 TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFields) {
     ocrizationManager manager(3);
     manager.inferValidInfo();
