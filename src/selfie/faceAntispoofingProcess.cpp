@@ -32,6 +32,22 @@ constexpr double kArmingOffset = 0.07;
 constexpr double kPositiveArmLimit = turnMeasureFor(kArmingOffset);    // about 16.3
 constexpr double kNegativeArmLimit = -turnMeasureFor(-kArmingOffset);  // about 12.3
 
+// A mouth level is the median smile score of this many frames in a row: one frame whose lips the
+// model misplaced moves neither the neutral mouth nor a smile.
+constexpr std::size_t kMouthFrames = 3;
+// How far a smile rises above the neutral mouth, in smile score: real smiles rose by 0.055 and
+// more, a photograph's score wanders by up to 0.04 while it leans within the limit below.
+constexpr double kSmileRise = 0.04;
+// A face leaning further (roll, degrees) is left out of the mouth levels: the landmark model reads
+// a leaning mouth less surely, and a photograph leaning 10 to 30 degrees wandered by up to 0.08.
+constexpr double kMouthLevelRoll = 8.0;
+
+double median(std::deque<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 double area(const Rect& rect) { return rect.width * rect.height; }
 
 // The crop kept with the most frontal face: 0.5 w of margin on the left, 0.45 w on the right,
@@ -119,7 +135,7 @@ void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, co
     recordIfMostFrontal(bigFace, rotation, selfieImage);
     eyesBlink(bigFace);
     followTurns(rotation);
-    if (std::fabs(rotation) < kFrontalLimit && bigFace.hasSmile) ++moveCounter_["03"];
+    followSmile(bigFace, rotation);
 }
 
 void faceAntispoofingProcess::recordIfMostFrontal(const FaceFeature& bigFace, double rotation,
@@ -161,6 +177,23 @@ void faceAntispoofingProcess::followTurns(double rotation) {
     }
 }
 
+// The neutral mouth is the lowest level since the reset: measured on the first frames, and lowered
+// when a person who smiled as the move was shown relaxes. A smile counts on a frontal frame judged
+// smiling whose level lies clearly above it: a photograph's level does not move that far, and the
+// judgement's own threshold keeps a mouth opened to speak out.
+void faceAntispoofingProcess::followSmile(const FaceFeature& bigFace, double rotation) {
+    if (!std::isfinite(bigFace.smileScore) || !bigFace.hasFaceAngle ||
+        !(std::fabs(bigFace.faceAngle) <= kMouthLevelRoll))
+        return;
+    mouthScores_.push_back(bigFace.smileScore);
+    if (mouthScores_.size() > kMouthFrames) mouthScores_.pop_front();
+    if (mouthScores_.size() < kMouthFrames) return;
+    const double level = median(mouthScores_);
+    if (!neutralMouth_ || level < *neutralMouth_) neutralMouth_ = level;
+    if (std::fabs(rotation) < kFrontalLimit && bigFace.hasSmile && level >= *neutralMouth_ + kSmileRise)
+        ++moveCounter_["03"];
+}
+
 bool faceAntispoofingProcess::didMoveDone(const std::string& move) const {
     const auto counter = moveCounter_.find(move);
     const auto threshold = moveTh_.find(move);
@@ -175,6 +208,8 @@ void faceAntispoofingProcess::flush() {
     rotationRightDetected_ = 0;
     rotationLeftDetected_ = 0;
     blinkCounter_ = 0;
+    mouthScores_.clear();
+    neutralMouth_.reset();
     for (auto& [move, count] : moveCounter_) count = 0;
 }
 

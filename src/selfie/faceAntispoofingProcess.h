@@ -1,7 +1,9 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ namespace orvid {
 
 // Judges the liveness moves frame by frame. Every accepted selfie frame feeds four detectors
 // built on one signed head-turn measure R (see faceRotation): blinks ("01"), turns on either side
-// of R ("04", "05", and "02" for both) and smiles ("03"). It also keeps the most frontal face seen
-// since the last reset, with a crop around it, for the face-matching request.
+// of R ("04", "05", and "02" for both) and smiles ("03"). Each move is a change that a still
+// picture cannot make: eyes that close and open again, a head that turns and comes back, a mouth
+// that smiles beyond the person's own neutral mouth seen since the last reset. It also keeps the
+// most frontal face seen since the last reset, with a crop around it, for the face-matching request.
 //
 // No lock and no queue of its own: every call runs on its caller's thread, and the caller must
 // never run two calls at once. The selfie screen calls faceImageDidReady and the reset after a
@@ -74,6 +78,9 @@ public:
     int rotationLeftDetected() const { return rotationLeftDetected_; }
     // Length of the current run of closed-eye frames.
     int blinkCounter() const { return blinkCounter_; }
+    // The lowest mouth level (the median smile score of three frames in a row) since the last
+    // reset: the person's neutral mouth, which a smile must rise beyond. None before three frames.
+    std::optional<double> neutralMouth() const { return neutralMouth_; }
     // Completed occurrences per move code, and the count each must exceed.
     const std::map<std::string, int>& moveCounter() const { return moveCounter_; }
     const std::map<std::string, int>& moveTh() const { return moveTh_; }
@@ -83,6 +90,7 @@ private:
     void recordIfMostFrontal(const FaceFeature& bigFace, double rotation, const Image& selfieImage);
     void eyesBlink(const FaceFeature& bigFace);
     void followTurns(double rotation);
+    void followSmile(const FaceFeature& bigFace, double rotation);
     static bool isWellPlaced(const FaceFeature& face, double width, double height);
 
     std::unique_ptr<orvFaceDetector> faceDetector_;
@@ -93,6 +101,8 @@ private:
     int rotationRightDetected_ = 0;
     int rotationLeftDetected_ = 0;
     int blinkCounter_ = 0;
+    std::deque<double> mouthScores_;  // of the last frames, up to three
+    std::optional<double> neutralMouth_;
     std::map<std::string, int> moveCounter_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 0}};
     const std::map<std::string, int> moveTh_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 1}};
 };

@@ -24,6 +24,7 @@ struct FaceFeature {
     bool leftEyeClosed = false;
     bool rightEyeClosed = false;
     bool hasSmile = false;  // reported by the selfie call only
+    double smileScore = 0;  // selfie call only: how much the mouth smiles (FaceMeasures.h)
     bool hasFaceAngle = false;
     float faceAngle = 0;  // roll in degrees
 

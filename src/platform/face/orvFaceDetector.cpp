@@ -64,7 +64,10 @@ std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrie
     for (const auto& face : faces) {
         FaceFeature feature = faceFeatureFrom(face, orientation, upright.width(), upright.height());
         judgeEyes(feature, face, selfie && faces.size() == 1);
-        if (selfie) feature.hasSmile = looksSmiling(smileScore(face));
+        if (selfie) {
+            feature.smileScore = smileScore(face);
+            feature.hasSmile = looksSmiling(feature.smileScore);
+        }
         features.push_back(feature);
     }
     return features;

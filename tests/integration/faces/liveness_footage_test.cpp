@@ -2,7 +2,7 @@
 // there) through the real face detector, every frame in order as a file is played to the selfie
 // screen: a frame without one well-placed face resets the machine, as the screen does. Real people
 // who blink, turn or smile pass their move; people speaking do not smile; photographs held still
-// or leaning in their own plane pass no blink and no turn.
+// or leaning in their own plane, smiling ones and stills of the smiling clips included, pass no move.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -157,17 +157,32 @@ TEST_F(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
     }
 }
 
+// new_face_video-90.mp4: frames 50-70, a woman laughing into a hand-held camera, her smile
+// widening; frames 77-103, another woman grimacing into the wind as the clip starts, relaxing her
+// mouth, then smiling.
+const std::string smilesClip = "video/new_face_video-90.mp4";
+const Filming handHeld{.upsideDown = true};
+
 TEST_F(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
-    // new_face_video-90.mp4, frames 50-70: a woman laughing into a hand-held camera.
-    const Judgement j = judgeClip("video/new_face_video-90.mp4", 50, 70, {.upsideDown = true});
-    EXPECT_TRUE(j.done.count("03")) << describe(j);
+    const Judgement laughing = judgeClip(smilesClip, 50, 70, handHeld);
+    EXPECT_TRUE(laughing.done.count("03")) << describe(laughing);
+    const Judgement relaxingThenSmiling = judgeClip(smilesClip, 77, 103, handHeld);
+    EXPECT_TRUE(relaxingThenSmiling.done.count("03")) << describe(relaxingThenSmiling);
+}
+
+// One frame of a clip, as filmed.
+cv::Mat clipFrame(const std::string& file, int index, Filming filming) {
+    cv::VideoCapture video(facesFolder + file);
+    cv::Mat frame;
+    for (int read = 0; read <= index; ++read)
+        if (!video.read(frame)) return {};
+    if (filming.upsideDown) cv::rotate(frame, frame, cv::ROTATE_180);
+    return frame;
 }
 
 // A photograph shown to the camera: held still, then leaning up to 20 degrees each way in its
 // own plane, as a hand tilts a print.
-Judgement judgePhotograph(const std::string& file) {
-    const cv::Mat photo = toMat(Image::fromFile(file)).clone();
-    EXPECT_FALSE(photo.empty()) << file;
+Judgement judgePhotograph(const cv::Mat& photo) {
     ChallengeRun run;
     std::vector<double> angles(10, 0.0);
     for (double a = 2; a <= 20; a += 2) angles.push_back(a);
@@ -183,14 +198,28 @@ Judgement judgePhotograph(const std::string& file) {
     return run.judgement();
 }
 
-TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoBlinkAndNoTurn) {
-    for (const char* photo :
-         {"001_03.jpg", "001_08.jpg", "004_03.jpg", "005_03.jpg", "006_03.jpg", "006_08.jpg", "025_03.jpg",
-          "042_03.jpg", "042_08.jpg", "lisa2.jpg", "Paul.jpeg"}) {
-        const Judgement j = judgePhotograph(facesFolder + photo);
-        EXPECT_GT(j.accepted, j.frames * 3 / 4) << photo << ": " << describe(j);
-        for (const char* move : {"01", "02", "04", "05"})
-            EXPECT_FALSE(j.done.count(move)) << photo << " passed " << move << ": " << describe(j);
+void expectNoMovePassed(const Judgement& j, const std::string& photo) {
+    EXPECT_GT(j.accepted, j.frames * 3 / 4) << photo << ": " << describe(j);
+    for (const auto& move : moveCodes)
+        EXPECT_FALSE(j.done.count(move)) << photo << " passed " << move << ": " << describe(j);
+}
+
+TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
+    for (const char* photo : {"001_03.jpg", "001_08.jpg", "004_03.jpg", "004_08.jpg", "005_03.jpg", "006_03.jpg",
+                              "006_08.jpg", "025_03.jpg", "025_08.jpg", "042_03.jpg", "042_08.jpg", "lisa2.jpg",
+                              "Paul.jpeg"}) {
+        const cv::Mat picture = toMat(Image::fromFile(facesFolder + photo)).clone();
+        ASSERT_FALSE(picture.empty()) << photo;
+        expectNoMovePassed(judgePhotograph(picture), photo);
+    }
+}
+
+TEST_F(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
+    // A smiling frame of each clip above, and of another person smiling in that video.
+    for (int frame : {62, 101, 233}) {
+        const cv::Mat still = clipFrame(smilesClip, frame, handHeld);
+        ASSERT_FALSE(still.empty()) << frame;
+        expectNoMovePassed(judgePhotograph(still), "frame " + std::to_string(frame));
     }
 }
 

@@ -60,10 +60,14 @@ FaceFeature withEyesClosed(FaceFeature face) {
     return face;
 }
 
-FaceFeature smiling(FaceFeature face) {
-    face.hasSmile = true;
+// A mouth with this smile score, judged smiling above the detector's threshold.
+FaceFeature withMouth(FaceFeature face, double smileScore) {
+    face.smileScore = smileScore;
+    face.hasSmile = smileScore > 0.125;
     return face;
 }
+
+FaceFeature smiling(FaceFeature face) { return withMouth(face, 0.2); }
 
 FaceFeature withoutFaceAngle(FaceFeature face) {
     face.hasFaceAngle = false;
@@ -362,27 +366,61 @@ TEST_F(LivenessStateMachine, BlinkIsDoneAfterTwoBlinksAndAFrontalFace) {
     EXPECT_TRUE(machine->didMoveDone("01"));
 }
 
-TEST_F(LivenessStateMachine, ASmileOnTheFirstFrontalFrameIsEnough) {
+TEST_F(LivenessStateMachine, ASmileIsAMouthRisingAboveThePersonsOwnNeutralMouth) {
+    struct Case {
+        std::vector<double> scores;  // one frame each, frontal
+        bool smiled;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2}, false, "a smile held from the first frame, as on a photograph"},
+        {{0.20, 0.23, 0.21, 0.23, 0.20, 0.23, 0.23}, false, "a photograph whose score wanders by 0.03"},
+        {{0, 0, 0, 0.2, 0.2}, true, "neutral, then a smile"},
+        {{0.2, 0.2, 0.2, 0, 0, 0, 0.2, 0.2}, true, "smiling as the move is shown, relaxed, then smiling again"},
+        {{0, 0, 0, 0.11, 0.11, 0.11}, false, "a mouth opened to speak: as high a rise, judged not smiling"},
+        {{0.2, 0.2, 0.05, 0.2, 0.2, 0.2}, false, "one frame misread is no neutral mouth"},
+        {{0, 0, 0, 0.2, 0, 0, 0}, false, "one frame misread is no smile"},
+    };
+    for (const Case& c : cases) {
+        machine->flush();
+        for (double score : c.scores) ASSERT_TRUE(show(withMouth(faceTurnedBy(0), score))) << c.what;
+        EXPECT_EQ(machine->didMoveDone("03"), c.smiled) << c.what;
+        EXPECT_EQ(count("03") > 0, c.smiled) << c.what;
+    }
+}
+
+TEST_F(LivenessStateMachine, ASmileCountsOnAFrontalFaceAgainstAnUprightNeutralMouth) {
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(withMouth(faceTurnedBy(0), 0)));
+    EXPECT_EQ(machine->neutralMouth(), 0.0);
+    ASSERT_TRUE(show(smiling(faceTurnedBy(10))));
     ASSERT_TRUE(show(smiling(faceTurnedBy(10))));  // not below 10: no smile counted
     EXPECT_EQ(count("03"), 0);
     ASSERT_TRUE(show(smiling(faceTurnedBy(-9))));
     EXPECT_EQ(count("03"), 1);
     EXPECT_TRUE(machine->didMoveDone("03"));
-    ASSERT_TRUE(show(smiling(faceTurnedBy(9))));  // every such frame counts
-    EXPECT_EQ(count("03"), 2);
+
+    // A reset forgets the neutral mouth; frames leaning more than 8 degrees measure none.
+    machine->flush();
+    EXPECT_FALSE(machine->neutralMouth());
+    FaceFeature leaning = withMouth(faceTurnedBy(0), 0);
+    leaning.faceAngle = 15;
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(leaning));
+    EXPECT_FALSE(machine->neutralMouth());
+    for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(show(smiling(faceTurnedBy(0))));
+    EXPECT_EQ(count("03"), 0);
 }
 
 TEST_F(LivenessStateMachine, NoMoveIsDoneBeforeAFrontalFace) {
     for (int turn = 0; turn < 5; ++turn) {
         ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(80))));
-        ASSERT_TRUE(show(withoutFaceAngle(smiling(faceTurnedBy(5)))));
+        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(5))));
         ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-20))));
         ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-5))));
     }
     EXPECT_EQ(count("02"), 10);
-    for (const char* move : {"02", "03", "04", "05"}) EXPECT_FALSE(machine->didMoveDone(move)) << move;
+    for (const char* move : {"02", "04", "05"}) EXPECT_FALSE(machine->didMoveDone(move)) << move;
     ASSERT_TRUE(show(faceTurnedBy(-100)));
-    for (const char* move : {"02", "03", "04", "05"}) EXPECT_TRUE(machine->didMoveDone(move)) << move;
+    for (const char* move : {"02", "04", "05"}) EXPECT_TRUE(machine->didMoveDone(move)) << move;
     EXPECT_FALSE(machine->didMoveDone("06"));
     EXPECT_FALSE(machine->didMoveDone(""));
 }
