@@ -15,6 +15,7 @@
 #include "Command.h"
 #include "DisplayName.h"
 #include "InputFile.h"
+#include "PrintedJson.h"
 #include "ProgressLine.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
@@ -328,7 +329,7 @@ int runRead(const std::vector<std::string>& args) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
     const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    std::cout << PrintedJson::text(output) << std::endl;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "DocumentScan.h"
 #include "InputFile.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 
@@ -44,7 +45,7 @@ int runScan(const std::vector<std::string>& args) {
     const auto described =
         documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), !uploadFailure, error);
     if (!described) return arguments.failure(error);
-    std::cout << described->dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(*described) << "\n";
     return uploadFailure ? arguments.failure(*uploadFailure) : 0;
 }
 

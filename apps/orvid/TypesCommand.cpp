@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "CommandCatalog.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
@@ -152,7 +153,7 @@ int runTypes(const std::vector<std::string>& args) {
         json output{{"configured", configured}, {"known", known}};
         if (stored.problem) output["problem"] = *stored.problem;
         if (!stored.database.empty()) output["database"] = stored.database;
-        std::cout << output.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        std::cout << PrintedJson::text(output) << "\n";
     } else {
         printReadable(stored, known);
     }
