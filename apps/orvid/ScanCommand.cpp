@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "DocumentScan.h"
 #include "InputFile.h"
+#include "OutputFolder.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
@@ -33,6 +34,7 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
+    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

@@ -43,4 +43,12 @@ std::string documentsDirectory() {
     return dir.string();
 }
 
+std::error_code makeFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return error;
+    if (!std::filesystem::is_directory(folder, error) && !error) return std::make_error_code(std::errc::not_a_directory);
+    return error;
+}
+
 }  // namespace orvid::platform
