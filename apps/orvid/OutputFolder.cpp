@@ -36,4 +36,10 @@ std::optional<std::string> outputFolderProblem(const fs::path& folder) {
     return "cannot write images into " + displayName(folder.string()) + ": " + error.message();
 }
 
+std::optional<std::string> documentsFolderProblem() {
+    std::string why;
+    if (!platform::documentsDirectory(&why).empty()) return std::nullopt;
+    return "there is no Documents directory to keep the configuration in: " + why;
+}
+
 }  // namespace orvid::cli

@@ -11,4 +11,8 @@ namespace orvid::cli {
 // folder fails at once rather than after the reading and the upload.
 std::optional<std::string> outputFolderProblem(const std::filesystem::path& folder);
 
+// Why there is no Documents directory to keep the configuration in (see documentsDirectory), in
+// one line; nothing when there is one. Checked before the service is asked for anything.
+std::optional<std::string> documentsFolderProblem();
+
 }  // namespace orvid::cli

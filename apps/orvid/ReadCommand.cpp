@@ -257,6 +257,10 @@ int runRead(const std::vector<std::string>& args) {
     }
     if (!areReadable(options->files)) return 1;
     if (!isWritableFolder(options->imagesDirectory)) return 1;
+    if (const auto problem = documentsFolderProblem()) {
+        std::cerr << "orvid read: " << terminalSafe(*problem) << "\n";
+        return 1;
+    }
 
     if (!options->url.empty() && !configureFrom(options->url, options->token)) return 1;
     OrvIdConfigure::shared().setup(options->token);

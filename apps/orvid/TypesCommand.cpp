@@ -91,9 +91,10 @@ struct StoredTypes {
 
 StoredTypes storedTypes() {
     StoredTypes stored;
-    const std::string documents = platform::documentsDirectory();
+    std::string why;
+    const std::string documents = platform::documentsDirectory(&why);
     if (documents.empty()) {
-        stored.problem = "no stored configuration: there is no Documents directory";
+        stored.problem = "no stored configuration: there is no Documents directory: " + why;
         return stored;
     }
     stored.database = (std::filesystem::path(documents) / orvIdDataFile::dbPath).string();
