@@ -18,7 +18,8 @@ public:
 
     // `value` indented by two, with the answers at `answers` (JSON pointers; absent or null ones
     // are left as they are) printed compactly or replaced.
-    static std::string text(nlohmann::json value, const std::vector<nlohmann::json::json_pointer>& answers = {});
+    static std::string text(nlohmann::json value,
+                            const std::vector<nlohmann::json::json_pointer>& answers = {});
 
 private:
     static nlohmann::json omitted(const nlohmann::json& answer, std::size_t compactBytes);

@@ -224,7 +224,8 @@ bool writeSideImages(const DocumentReadSession& session, const std::string& dire
             const auto path =
                 std::filesystem::path(directory) / (side + "-" + std::to_string(i + 1) + ".jpg");
             if (std::string why; !images[i].writeFile(path.string(), &why)) {
-                std::cerr << "orvid read: could not write " << displayName(path.string()) << ": " << why << "\n";
+                std::cerr << "orvid read: could not write " << displayName(path.string()) << ": " << why
+                          << "\n";
                 return false;
             }
         }

@@ -170,7 +170,8 @@ bool Image::writeFile(const std::string& path, std::string* problem) const {
     std::string why;
     std::vector<std::uint8_t> bytes;
     if (empty()) why = "there is no image to write";
-    else if (!encodeForFile(*this, path, bytes)) why = "the image cannot be encoded in the format of its file name";
+    else if (!encodeForFile(*this, path, bytes))
+        why = "the image cannot be encoded in the format of its file name";
     else why = writtenBytesProblem(path, bytes);
     if (problem) *problem = why;
     return why.empty();

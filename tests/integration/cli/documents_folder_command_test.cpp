@@ -19,16 +19,12 @@ namespace fs = std::filesystem;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 // The test's working folder while it lives: the children run in it.
 class WorkingFolder {
 public:
-    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
     ~WorkingFolder() { fs::current_path(previous_); }
 
 private:
@@ -54,17 +50,25 @@ TEST(DocumentsFolder, ARelativeOneIsRefusedInOneLineAndNothingIsMade) {
         {ChildOptions().remove("ORVID_DOCUMENTS_DIR").remove("XDG_DATA_HOME").set("HOME", "home"),
          "HOME 'home' is not an absolute path"},
     };
+    const std::string page = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td3-fra/clean.jpg";
+    const std::vector<std::vector<std::string>> commands = {
+        {"configure", "--url", sandbox.url("/get_parameters")},
+        {"read", "--type", "03fra", page},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const ChildOutcome run = orvid::testing::runChild(
-            {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure", "--url", sandbox.url("/get_parameters")},
-            ChildOptions(c.environment).remove("ORVID_PARAMS_URL"));
-        EXPECT_EQ(run.exitStatus, 1) << run.err;
-        EXPECT_EQ(run.err.rfind("orvid configure: ", 0), 0u) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(occurrences(run.err, c.why), 1u) << run.err;
-        EXPECT_TRUE(sandbox.received().empty()) << "asked the service first";
-        EXPECT_TRUE(fs::is_empty(folder.path())) << fs::directory_iterator(folder.path())->path();
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.front() + ": " + c.why);
+            std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid"};
+            argv.insert(argv.end(), command.begin(), command.end());
+            const ChildOutcome run =
+                orvid::testing::runChild(argv, ChildOptions(c.environment).remove("ORVID_PARAMS_URL"));
+            EXPECT_EQ(run.exitStatus, 1) << run.err;
+            EXPECT_EQ(run.err.rfind("orvid " + command.front() + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+            EXPECT_TRUE(sandbox.received().empty()) << "asked the service first";
+            EXPECT_TRUE(fs::is_empty(folder.path())) << fs::directory_iterator(folder.path())->path();
+        }
     }
     sandbox.stop();
 }

@@ -108,10 +108,11 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
 // terminal as it was: the printed answer escapes them (its value unchanged), the line drops them.
 TEST_F(SelfieMatching, TheServicesTerminalControlsReachNoTerminal) {
     if (kInstrumented) GTEST_SKIP() << "the path of any failed matching, run in the release build";
-    const std::string label = "Expired \xc2\x9b"
-                              "2J \xc2\x9d"
-                              "0;owned\x07 \x7f\xe2\x80\xae"
-                              "nekot";
+    const std::string label =
+        "Expired \xc2\x9b"
+        "2J \xc2\x9d"
+        "0;owned\x07 \x7f\xe2\x80\xae"
+        "nekot";
     const ChildOutcome run = selfie({{"mode", "status"}, {"status_code", "105"}, {"status_label", label}});
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     const json printed = json::parse(run.out, nullptr, false);

@@ -68,7 +68,7 @@ TEST(TerminalControls, lettersOfAnyScriptAndTheJsonLayoutStayAsTheyAre) {
     const std::string kept[] = {
         "Né à Fès, Ølstykke, Łódź",
         "\xd8\xa7\xd9\x84\xd8\xb1\xd8\xa8\xd8\xa7\xd8\xb7",  // Rabat in Arabic letters
-        "\xd8\x9b \xd8\x8c",                                  // Arabic semicolon and comma
+        "\xd8\x9b \xd8\x8c",                                 // Arabic semicolon and comma
         "\xc2\xa0no-break space, \xc2\xa1 inverted !",       // just above the C1 controls
         "\xe2\x80\x8d joiner, \xe2\x80\x94 dash, \xe2\x80\xaf narrow space",
         "\xe2\x81\xa5 \xe2\x81\xaa",  // beside the isolates
