@@ -6,11 +6,11 @@
 
 namespace orvid::cli {
 
-// A command's JSON result as printed: indented, with the terminal controls JSON leaves in strings
-// escaped (terminalSafeJson), except for the service answers it holds, which are printed compactly
-// and only up to a bound. An answer is the service's to shape: indenting
+// A command's JSON result as printed: indented, except for the service answers it holds, which
+// are printed compactly and only up to a bound. An answer is the service's to shape: indenting
 // one of great breadth nested deep multiplied it (a 3 MB answer took 130 MB), and its strings'
-// escapes can make even its compact text several times its size.
+// escapes can make even its compact text several times its size. The terminal controls JSON
+// leaves in strings are escaped throughout (terminalSafeJson).
 class PrintedJson {
 public:
     // An answer whose compact text is longer is replaced by its status and a note of its length.
