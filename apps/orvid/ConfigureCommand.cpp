@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Command.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 #include "core/OrvIdConf.h"
@@ -166,7 +167,7 @@ int runConfigure(const std::vector<std::string>& args) {
     const std::string usedUrl = connection.parametersUrl();
 
     const json summary = configurationJson(usedUrl, OrvIdConfigure::shared().generateOrvIdGuide());
-    if (options->asJson) std::cout << summary.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    if (options->asJson) std::cout << PrintedJson::text(summary) << "\n";
     else printReadable(terminalSafeCopy(summary));
     return 0;
 }

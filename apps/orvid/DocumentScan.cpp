@@ -171,8 +171,8 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
         json paths = json::array();
         for (std::size_t i = 0; i < images.size(); ++i) {
             const fs::path path = folder / (side + "-" + std::to_string(i + 1) + ".jpg");
-            if (!images[i].writeFile(path.string())) {
-                error = "cannot write " + displayName(path.string());
+            if (std::string why; !images[i].writeFile(path.string(), &why)) {
+                error = "cannot write " + displayName(path.string()) + ": " + why;
                 return std::nullopt;
             }
             paths.push_back(path.string());
@@ -183,8 +183,8 @@ std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs:
     const auto facePhotos = result.documentPhoto();
     for (std::size_t i = 0; i < facePhotos.size(); ++i) {
         const fs::path path = folder / ("face-" + std::to_string(i + 1) + ".jpg");
-        if (facePhotos[i].img.empty() || !facePhotos[i].img.writeFile(path.string())) {
-            error = "cannot write " + displayName(path.string());
+        if (std::string why; !facePhotos[i].img.writeFile(path.string(), &why)) {
+            error = "cannot write " + displayName(path.string()) + ": " + why;
             return std::nullopt;
         }
         photos.push_back({{"path", path.string()}, {"rate", facePhotos[i].rate}});

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Command.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "platform/Image.h"
 #include "platform/ImageCv.h"
@@ -132,7 +133,7 @@ int runFaces(const std::vector<std::string>& args) {
         }
         output.push_back(imageJson(path, image, selfie));
     }
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(output) << "\n";
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "CommandCatalog.h"
+#include "PrintedJson.h"
 #include "ProgressTicker.h"
 #include "platform/AvailableCores.h"
 #include "platform/ImageLeptonica.h"
@@ -111,7 +112,7 @@ int runOcr(const std::vector<std::string>& args) {
                                 {"width", image.width()},
                                 {"height", image.height()},
                                 {blocks ? "blocks" : "lines", found}};
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(output) << "\n";
     return 0;
 }
 

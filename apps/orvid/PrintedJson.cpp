@@ -1,5 +1,7 @@
 #include "PrintedJson.h"
 
+#include "platform/Console.h"
+
 namespace orvid::cli {
 
 namespace {
@@ -47,7 +49,7 @@ std::string PrintedJson::text(json value, const std::vector<json::json_pointer>&
     for (const auto& [marker, compact] : substitutions)
         if (const auto at = printed.find(marker); at != std::string::npos)
             printed.replace(at, marker.size(), compact);
-    return printed;
+    return terminalSafeJson(printed);
 }
 
 }  // namespace orvid::cli

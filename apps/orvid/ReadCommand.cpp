@@ -1,11 +1,8 @@
 // `orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] [--images DIR] [--step N] FILE...`:
 // reads a document from still images or videos as the document screen would from its camera,
 // and prints its settled fields as JSON.
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -15,6 +12,8 @@
 #include "Command.h"
 #include "DisplayName.h"
 #include "InputFile.h"
+#include "OutputFolder.h"
+#include "PrintedJson.h"
 #include "ProgressLine.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
@@ -211,18 +210,11 @@ std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& op
     return session;
 }
 
-// The folder for the side images exists and takes a file: checked before the work, so that an
-// unwritable one fails at once rather than after the reading.
+// The folder for the side images, when one is asked for, is checked before the work.
 bool isWritableFolder(const std::string& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    const auto probe =
-        std::filesystem::path(directory) / (".orvid-write-check-" + std::to_string(::getpid()));
-    const bool writable =
-        !error && std::filesystem::is_directory(directory, error) && std::ofstream(probe).good();
-    std::filesystem::remove(probe, error);
-    if (!writable) std::cerr << "orvid read: cannot write images into " << displayName(directory) << "\n";
-    return writable;
+    const auto problem = outputFolderProblem(directory);
+    if (problem) std::cerr << "orvid read: " << *problem << "\n";
+    return !problem;
 }
 
 // False, after one line, at the first image that cannot be written.
@@ -231,8 +223,9 @@ bool writeSideImages(const DocumentReadSession& session, const std::string& dire
         for (std::size_t i = 0; i < images.size(); ++i) {
             const auto path =
                 std::filesystem::path(directory) / (side + "-" + std::to_string(i + 1) + ".jpg");
-            if (!images[i].writeFile(path.string())) {
-                std::cerr << "orvid read: could not write " << displayName(path.string()) << "\n";
+            if (std::string why; !images[i].writeFile(path.string(), &why)) {
+                std::cerr << "orvid read: could not write " << displayName(path.string()) << ": " << why
+                          << "\n";
                 return false;
             }
         }
@@ -264,7 +257,11 @@ int runRead(const std::vector<std::string>& args) {
         return 2;  // a wrong value, as configure says of it
     }
     if (!areReadable(options->files)) return 1;
-    if (!options->imagesDirectory.empty() && !isWritableFolder(options->imagesDirectory)) return 1;
+    if (!isWritableFolder(options->imagesDirectory)) return 1;
+    if (const auto problem = documentsFolderProblem()) {
+        std::cerr << "orvid read: " << terminalSafe(*problem) << "\n";
+        return 1;
+    }
 
     if (!options->url.empty() && !configureFrom(options->url, options->token)) return 1;
     OrvIdConfigure::shared().setup(options->token);
@@ -328,7 +325,7 @@ int runRead(const std::vector<std::string>& args) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
     const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};
-    std::cout << output.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    std::cout << PrintedJson::text(output) << std::endl;
     return 0;
 }
 

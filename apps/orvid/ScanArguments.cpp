@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/Console.h"
+
 namespace orvid::cli {
 
 std::string ParsedArguments::value(const std::string& name, const std::string& fallback) const {
@@ -59,7 +61,7 @@ std::optional<ParsedArguments> ScanArguments::parse(const std::vector<std::strin
 }
 
 int ScanArguments::usageError(const std::string& problem) {
-    std::cerr << "orvid " << command_.name << ": " << problem << "\n";
+    std::cerr << "orvid " << command_.name << ": " << terminalSafe(problem) << "\n";
     if (style_ == ErrorStyle::problemAndUsage) std::cerr << command_.help.usage << "\n";
     exitStatus_ = 2;
     return 2;
@@ -72,7 +74,7 @@ int ScanArguments::usage() {
 }
 
 int ScanArguments::failure(const std::string& line) const {
-    std::cerr << "orvid " << command_.name << ": " << line << "\n";
+    std::cerr << "orvid " << command_.name << ": " << terminalSafe(line) << "\n";
     return 1;
 }
 

@@ -8,6 +8,8 @@
 #include "Command.h"
 #include "DocumentScan.h"
 #include "InputFile.h"
+#include "OutputFolder.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 
@@ -32,6 +34,7 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
+    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
@@ -44,7 +47,7 @@ int runScan(const std::vector<std::string>& args) {
     const auto described =
         documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), !uploadFailure, error);
     if (!described) return arguments.failure(error);
-    std::cout << described->dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << PrintedJson::text(*described) << "\n";
     return uploadFailure ? arguments.failure(*uploadFailure) : 0;
 }
 

@@ -194,8 +194,9 @@ std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& fol
     std::error_code code;
     fs::create_directories(folder, code);
     const fs::path path = folder / "selfie.jpg";
-    if (code || !selfie.writeFile(path.string())) {
-        error = "cannot write " + displayName(path.string());
+    std::string why = code.message();
+    if (code || !selfie.writeFile(path.string(), &why)) {
+        error = "cannot write " + displayName(path.string()) + ": " + why;
         return std::nullopt;
     }
     described["selfie"] = path.string();

@@ -7,6 +7,7 @@
 #include "Command.h"
 #include "DocumentScan.h"
 #include "InputFile.h"
+#include "OutputFolder.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
@@ -41,6 +42,7 @@ int runSelfie(const std::vector<std::string>& args) {
         request.photos = *photos;
     }
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
+    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DisplayName.h"
+#include "OutputFolder.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -127,6 +128,10 @@ std::optional<std::string> serviceOptionsProblem(const ServiceOptions& options) 
 }
 
 bool ServiceConnection::open(const ServiceOptions& options, std::string& error) {
+    if (const auto problem = documentsFolderProblem()) {
+        error = *problem;
+        return false;
+    }
     url_ = options.url;
     if (options.sandbox) {
         sandbox::SandboxServer::Options sandboxOptions;

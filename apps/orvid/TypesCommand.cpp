@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "CommandCatalog.h"
+#include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
@@ -90,9 +91,10 @@ struct StoredTypes {
 
 StoredTypes storedTypes() {
     StoredTypes stored;
-    const std::string documents = platform::documentsDirectory();
+    std::string why;
+    const std::string documents = platform::documentsDirectory(&why);
     if (documents.empty()) {
-        stored.problem = "no stored configuration: there is no Documents directory";
+        stored.problem = "no stored configuration: there is no Documents directory: " + why;
         return stored;
     }
     stored.database = (std::filesystem::path(documents) / orvIdDataFile::dbPath).string();
@@ -152,7 +154,7 @@ int runTypes(const std::vector<std::string>& args) {
         json output{{"configured", configured}, {"known", known}};
         if (stored.problem) output["problem"] = *stored.problem;
         if (!stored.database.empty()) output["database"] = stored.database;
-        std::cout << output.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        std::cout << PrintedJson::text(output) << "\n";
     } else {
         printReadable(stored, known);
     }

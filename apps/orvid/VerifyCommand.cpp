@@ -6,6 +6,7 @@
 #include "Command.h"
 #include "DocumentScan.h"
 #include "InputFile.h"
+#include "OutputFolder.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
@@ -46,6 +47,7 @@ int runVerify(const std::vector<std::string>& args) {
     if (const auto problem = inputFilesProblem(document.files))
         return arguments.failure("document: " + *problem);
     if (const auto problem = inputFilesProblem(selfie.files)) return arguments.failure("selfie: " + *problem);
+    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;

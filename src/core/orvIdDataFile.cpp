@@ -131,10 +131,11 @@ void orvIdDataFile::withConnection(const std::function<void(sqlite3*)>& body) {
 void orvIdDataFile::open() {
     lockWaitStarted_.reset();
     damageFound_ = SQLITE_OK;
-    const std::string directory = platform::documentsDirectory();
+    std::string why;
+    const std::string directory = platform::documentsDirectory(&why);
     if (directory.empty()) {
-        openProblem_ = "there is no Documents directory to keep the parameter database in";
-        consoleLog("OrvId: no Documents directory, the parameters cannot be stored");
+        openProblem_ = "there is no Documents directory to keep the parameter database in: " + why;
+        consoleLog("OrvId: " + openProblem_);
         return;
     }
     path_ = (std::filesystem::path(directory) / dbPath).string();

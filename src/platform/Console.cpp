@@ -1,15 +1,14 @@
 #include "platform/Console.h"
 
+#include <cstdio>
 #include <iostream>
 #include <mutex>
 
 namespace orvid {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence starting at `at` (2 to 4), or 0.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
+Utf8Character utf8CharacterAt(const std::string& text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return {lead, 1};
     std::size_t length = 0;
     char32_t codePoint = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -22,50 +21,62 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
         length = 4;
         codePoint = lead & 0x07;
     } else {
-        return 0;
+        return {};
     }
-    if (at + length > text.size()) return 0;
+    if (at + length > text.size()) return {};
     for (std::size_t i = 1; i < length; ++i) {
         const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80) return 0;
+        if ((next & 0xC0) != 0x80) return {};
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (codePoint < smallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
+        return {};
+    return {codePoint, length};
 }
 
-bool isC1Control(const std::string& text, std::size_t at) {
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    return static_cast<unsigned char>(text[at]) == 0xC2 && second >= 0x80 && second <= 0x9F;
+bool isTerminalControl(char32_t c) {
+    const bool c0DelOrC1 = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    const bool bidirectional = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                               (c >= 0x2066 && c <= 0x2069);
+    return c0DelOrC1 || bidirectional;
 }
-
-void appendAscii(unsigned char c, std::string& out) {
-    if (c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f') out += ' ';
-    else if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
-}
-
-}  // namespace
 
 std::string terminalSafe(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (c < 0x80) {
-            appendAscii(c, out);
-            ++at;
-            continue;
-        }
-        const std::size_t length = utf8SequenceLength(text, at);
-        if (length == 0) {
+        const Utf8Character character = utf8CharacterAt(text, at);
+        if (character.length == 0) {
             out += '?';
             ++at;
             continue;
         }
-        if (!(length == 2 && isC1Control(text, at))) out.append(text, at, length);
-        at += length;
+        const char32_t c = character.codePoint;
+        if (c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f') out += ' ';
+        else if (!isTerminalControl(c)) out.append(text, at, character.length);
+        at += character.length;
+    }
+    return out;
+}
+
+std::string terminalSafeJson(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t at = 0; at < json.size();) {
+        const Utf8Character character = utf8CharacterAt(json, at);
+        if (character.length == 0) {
+            out += json[at++];  // the writer replaces such bytes; kept as they are otherwise
+            continue;
+        }
+        if (character.codePoint >= 0x7F && isTerminalControl(character.codePoint)) {
+            char escape[12];  // room for any code point; the controls escaped take four digits
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(character.codePoint));
+            out += escape;
+        } else {
+            out.append(json, at, character.length);
+        }
+        at += character.length;
     }
     return out;
 }

@@ -39,8 +39,10 @@ public:
 
     // JPEG bytes at the given quality (0..100); empty when the image is empty or encoding fails.
     std::vector<std::uint8_t> toJpeg(int quality = 100) const;
-    // Writes the image; the format follows the file's extension. False on failure.
-    bool writeFile(const std::string& path) const;
+    // Writes the image; the format follows the file's extension. False on failure, and why in
+    // `problem` when given: the system's reason (no space left on device, permission denied, ...),
+    // or that the image could not be encoded in that format.
+    bool writeFile(const std::string& path, std::string* problem = nullptr) const;
 
 private:
     int width_ = 0;

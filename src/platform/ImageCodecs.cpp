@@ -1,7 +1,13 @@
 // Image's decoding and encoding through OpenCV's image codecs. Kept apart from the rest of Image,
 // so that a program that never decodes with OpenCV (orvid-ocr) does not load the codecs' libraries.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <system_error>
 #include <utility>
 
 #include "platform/FrameLimit.h"
@@ -73,6 +79,38 @@ Image wholeImage(const std::uint8_t* bytes, std::size_t count, std::string& prob
     return image;
 }
 
+// The image encoded in the format its file name's extension names; false when it cannot be.
+bool encodeForFile(const Image& image, const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    try {
+        return !extension.empty() && cv::imencode(extension, toMat(image), bytes);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+std::string systemReason() { return std::generic_category().message(errno); }
+
+// Writes the bytes as the whole file; empty, or the system's reason it could not (a full disk is
+// often only told by write or close).
+std::string writtenBytesProblem(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return systemReason();
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const std::string reason = count < 0 ? systemReason() : "nothing more could be written";
+            ::close(file);
+            return reason;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::close(file) != 0) return systemReason();
+    return {};
+}
+
 }  // namespace
 
 DecodedPicture decodePicture(const std::uint8_t* bytes, std::size_t count, std::int64_t mostPixels) {
@@ -128,13 +166,15 @@ std::vector<std::uint8_t> Image::toJpeg(int quality) const {
     return bytes;
 }
 
-bool Image::writeFile(const std::string& path) const {
-    if (empty()) return false;
-    try {
-        return cv::imwrite(path, toMat(*this));
-    } catch (const cv::Exception&) {
-        return false;
-    }
+bool Image::writeFile(const std::string& path, std::string* problem) const {
+    std::string why;
+    std::vector<std::uint8_t> bytes;
+    if (empty()) why = "there is no image to write";
+    else if (!encodeForFile(*this, path, bytes))
+        why = "the image cannot be encoded in the format of its file name";
+    else why = writtenBytesProblem(path, bytes);
+    if (problem) *problem = why;
+    return why.empty();
 }
 
 }  // namespace orvid

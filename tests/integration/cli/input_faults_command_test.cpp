@@ -1,6 +1,7 @@
 // Each fault of an input is told in one line saying why, with the same exit status in every
 // command: a folder, a name holding a line break or an escape sequence, a video without a frame,
-// a picture above the size read, a file that is neither, a bad address, an unreachable service.
+// a picture above the size read, a file that is neither, a bad address, an unreachable service,
+// an --out folder that is a file, an image that cannot be written.
 // A JPEG with a damaged stretch is read without libjpeg's warnings reaching standard error.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SandboxServer.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -20,6 +22,7 @@ using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
 const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td3-fra/clean.jpg";
+const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
 
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -145,6 +148,53 @@ TEST_F(InputFaults, ADamagedJpegIsReadWithoutTheDecodersWarnings) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err.find("JPEG"), std::string::npos) << run.err;
     EXPECT_EQ(run.err, "");
+}
+
+// The document was uploaded (its holder's data included), then the result thrown away for want of
+// a folder: the folder is checked first, so nothing reaches the service.
+TEST_F(InputFaults, AnOutThatIsAFileIsRefusedBeforeAnythingIsSent) {
+    orvid::sandbox::SandboxServer sandbox;
+    std::string error;
+    ASSERT_TRUE(sandbox.start(&error)) << error;
+    const std::string url = sandbox.url("/get_parameters");
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"scan", "--type", "03fra", "--url", url, "--out", at("text.jpg"), kPage},
+         "orvid scan: cannot write images into '" + at("text.jpg") + "': "},
+        {{"scan", "--type", "03fra", "--url", url, "--out", at("text.jpg") + "/inside", kPage},
+         "orvid scan: cannot write images into '" + at("text.jpg") + "/inside': "},
+        {{"selfie", "--url", url, "--out", at("text.jpg"), kClip},
+         "orvid selfie: cannot write images into '" + at("text.jpg") + "': "},
+        {{"verify", "--type", "03fra", "--url", url, "--out", at("text.jpg"), kPage, "--selfie", kClip},
+         "orvid verify: cannot write images into '" + at("text.jpg") + "': "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " --out " + c.args[c.args.size() - 2]);
+        const ChildOutcome run = orvid(c.args);
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_GT(run.err.size(), c.line.size() + 1) << "the reason is said: " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(sandbox.received().empty()) << sandbox.received().front().path;
+    }
+}
+
+// A full disk: the side image's name leads to /dev/full, which takes the file but none of its bytes.
+TEST_F(InputFaults, AnImageThatCannotBeWrittenSaysWhy) {
+    fs::create_directories(at("out"));
+    std::error_code error;
+    fs::create_symlink("/dev/full", at("out/03-1.jpg"), error);
+    ASSERT_FALSE(error) << error.message();
+    const ChildOutcome run = orvid({"scan", "--type", "03fra", "--sandbox", "--out", at("out"), kPage});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(
+        run.err.find("orvid scan: cannot write '" + at("out/03-1.jpg") + "': No space left on device\n"),
+        std::string::npos)
+        << run.err;
 }
 
 }  // namespace

@@ -104,6 +104,27 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
     }
 }
 
+// The service's status label holding CSI, OSC, DEL and a right-to-left override reached the
+// terminal as it was: the printed answer escapes them (its value unchanged), the line drops them.
+TEST_F(SelfieMatching, TheServicesTerminalControlsReachNoTerminal) {
+    if (kInstrumented) GTEST_SKIP() << "the path of any failed matching, run in the release build";
+    const std::string label =
+        "Expired \xc2\x9b"
+        "2J \xc2\x9d"
+        "0;owned\x07 \x7f\xe2\x80\xae"
+        "nekot";
+    const ChildOutcome run = selfie({{"mode", "status"}, {"status_code", "105"}, {"status_label", label}});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    const json printed = json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(printed.is_object()) << run.out;
+    EXPECT_EQ(printed["matching"]["status_label"], label);
+    for (const std::string control : {"\xc2\x9b", "\xc2\x9d", "\x7f", "\xe2\x80\xae", "\x07"}) {
+        EXPECT_EQ(run.out.find(control), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find(control), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find("status_label \"Expired 2J 0;owned nekot\""), std::string::npos) << run.err;
+}
+
 // A matching answer of great breadth nested deep (within the 64 levels the library reads) was
 // printed with an indentation per level: a 3 MB answer became 130 MB of output. It is printed
 // compactly, and in place of one whose compact text is above 1 MiB a note says how long it was.
