@@ -93,6 +93,7 @@ struct OrvIdDocAnalysisScreen::FrameOutcome {
     bool isOcr = false;
     bool isDocDetected = false;
     FieldsInformationPtr fields;
+    Rect documentArea;  // where the side's reader found the document, in the frame's pixels
 };
 
 OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
@@ -493,16 +494,48 @@ void OrvIdDocAnalysisScreen::readFrame(const Image& image, std::uint64_t scan) {
                         [&faces](const std::vector<FaceFeature>& found) { faces = found; });
     // The real readers complete on the main queue; one that completes where it runs is brought
     // there all the same, since everything after this touches views.
-    ocrContext_->ocrManager->imageDidReady(
-        image,
-        [weak = weakSelf(), scan, image, faces](bool isOcr, bool isDocDetected, FieldsInformationPtr fields) {
-            FrameOutcome outcome{scan, image, faces, isOcr, isDocDetected, std::move(fields)};
-            auto handle = [weak, outcome = std::move(outcome)] {
-                if (auto self = weak.lock()) self->handleOutcome(outcome);
-            };
-            if (MainQueue::shared().isMainThread()) handle();
-            else MainQueue::shared().async(std::move(handle));
+    std::weak_ptr<IdentityOcrizer> reader = ocrContext_->ocrManager->ocrizerEngine();
+    ocrContext_->ocrManager->imageDidReady(image, [weak = weakSelf(), reader, scan, image, faces](
+                                                      bool isOcr, bool isDocDetected,
+                                                      FieldsInformationPtr fields) {
+        const auto placed = reader.lock();
+        FrameOutcome outcome{
+            scan, image, faces, isOcr, isDocDetected, std::move(fields), placed ? placed->docRect : Rect{}};
+        auto handle = [weak, outcome = std::move(outcome)] {
+            if (auto self = weak.lock()) self->lookCloserOrHandle(outcome);
+        };
+        if (MainQueue::shared().isMainThread()) handle();
+        else MainQueue::shared().async(std::move(handle));
+    });
+}
+
+// A document filmed small (a card across half a portrait frame) shows a holder's face below the
+// smallest one the whole frame's search finds: once its reader has placed it, its area is
+// searched again, closer, on the processing queue (idle until this frame is handled).
+void OrvIdDocAnalysisScreen::lookCloserOrHandle(const FrameOutcome& outcome) {
+    const bool photoMissing = outcome.faces.empty() && outcome.isOcr && !ocrContext_->ocrManager->isFaceNotIn;
+    if (!photoMissing || !isCurrent(outcome.scan) || finished_ ||
+        orvFaceDetector::documentAreaScale(outcome.frame.width(), outcome.frame.height(),
+                                           outcome.documentArea) == 0) {
+        handleOutcome(outcome);
+        return;
+    }
+    serialQueue_.async([weak = weakSelf(), outcome = FrameOutcome(outcome)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        std::shared_ptr<orvFaceDetector> detector;
+        {
+            std::lock_guard lock(self->mutex_);
+            detector = self->faceDetector_;
+        }
+        if (detector)
+            detector->recognizeOnDocument(
+                outcome.frame, outcome.documentArea,
+                [&outcome](const std::vector<FaceFeature>& found) { outcome.faces = found; });
+        MainQueue::shared().async([weak, outcome = std::move(outcome)] {
+            if (auto screen = weak.lock()) screen->handleOutcome(outcome);
         });
+    });
 }
 
 void OrvIdDocAnalysisScreen::handleOutcome(const FrameOutcome& outcome) {

@@ -138,6 +138,7 @@ private:
     bool takesFrames() const;
     void takeFrame(const Image& frame, std::uint64_t scan);
     void readFrame(const Image& image, std::uint64_t scan);
+    void lookCloserOrHandle(const FrameOutcome& outcome);
     void handleOutcome(const FrameOutcome& outcome);
     void keepPhotoAndSideImage(const FrameOutcome& outcome, bool valid, bool faceQualifies);
     // The bounds the preview fills, in the marks' view: marks are placed in them as the frame is.

@@ -1,5 +1,6 @@
 #include "platform/face/orvFaceDetector.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -45,6 +46,30 @@ void orvFaceDetector::recognize(const Image& image, bool isFace, const Completio
     completion(faces);
 }
 
+void orvFaceDetector::recognizeOnDocument(const Image& image, const Rect& documentArea,
+                                          const Completion& completion) {
+    const double scale = usable(image) ? documentAreaScale(image.width(), image.height(), documentArea) : 0;
+    std::vector<FaceFeature> faces;
+    if (scale > 0) {
+        std::lock_guard lock(callMutex_);
+        try {
+            faces = features(finder_->findWithin(image, documentArea, scale, {}), ImageOrientation::up, image,
+                             false);
+        } catch (const std::exception& error) {
+            consoleLog(std::string("face detector: detection failed: ") + error.what());
+        }
+    }
+    completion(faces);
+}
+
+double orvFaceDetector::documentAreaScale(int width, int height, const Rect& documentArea) {
+    const Rect area = documentArea.standardized();
+    if (!(area.width > 0) || !(area.height > 0)) return 0;
+    const double holderFace = holderSmallestFace * std::min(area.width, double(width));
+    if (holderFace * searchScaleFor(width, height, documentSmallestFace) >= smallestSearchedFace) return 0;
+    return std::min(maxDocumentAreaScale, smallestSearchedFace / holderFace);
+}
+
 void orvFaceDetector::recognize(const Image& image, const Completion& completion) {
     std::vector<FaceFeature> faces;
     {
@@ -57,10 +82,14 @@ void orvFaceDetector::recognize(const Image& image, const Completion& completion
 std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrientation orientation,
                                                    bool selfie) {
     const Image upright = usable(image) ? uprightPicture(image, orientation) : Image();
-    const std::vector<FaceLandmarks> faces = findFaces(upright, selfie);
-    if (selfie && faces.size() != 1) selfieEyes_.forget();
+    return features(findFaces(upright, selfie), orientation, upright, selfie);
+}
 
-    std::vector<FaceFeature> features;
+std::vector<FaceFeature> orvFaceDetector::features(const std::vector<FaceLandmarks>& faces,
+                                                   ImageOrientation orientation, const Image& upright,
+                                                   bool selfie) {
+    if (selfie && faces.size() != 1) selfieEyes_.forget();
+    std::vector<FaceFeature> described;
     for (const auto& face : faces) {
         FaceFeature feature = faceFeatureFrom(face, orientation, upright.width(), upright.height());
         judgeEyes(feature, face, selfie && faces.size() == 1);
@@ -68,9 +97,9 @@ std::vector<FaceFeature> orvFaceDetector::describe(const Image& image, ImageOrie
             feature.smileScore = smileScore(face);
             feature.hasSmile = looksSmiling(feature.smileScore);
         }
-        features.push_back(feature);
+        described.push_back(feature);
     }
-    return features;
+    return described;
 }
 
 std::vector<FaceLandmarks> orvFaceDetector::findFaces(const Image& upright, bool selfie) {

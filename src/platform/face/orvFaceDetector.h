@@ -38,6 +38,11 @@ public:
     // Document frames: upright, no smile classification. isFace true (a side without a photo)
     // skips the detection and answers an empty list at once.
     virtual void recognize(const Image& image, bool isFace, const Completion& completion);
+    // A document frame again, once its reader has placed the document at `documentArea` (frame
+    // pixels): that area searched on an enlarged copy (documentAreaScale), for a holder's photo too
+    // small for the whole frame's search. An empty list at once when no closer look is needed.
+    virtual void recognizeOnDocument(const Image& image, const Rect& documentArea,
+                                     const Completion& completion);
     // Selfie frames: a landscape buffer of a portrait scene (orientation 5), smiles classified.
     // Successive calls are taken for a stream: a lone face is looked for around where it was and
     // the whole frame is searched every few frames (FaceTracker); the eyes of a lone face that
@@ -55,9 +60,19 @@ public:
     // would not fit a frame's time; the holder's photo on a filmed card is small.
     static constexpr double selfieSmallestFace = 0.28;
     static constexpr double documentSmallestFace = 0.08;
+    // Share of a document's width that the holder's face takes up at least (a card's photo is a
+    // quarter of its width and more, the face in it more than half the photo's width).
+    static constexpr double holderSmallestFace = 0.08;
+    // The scale at which a width x height frame's `documentArea` is searched for the holder's face:
+    // 0 when the whole frame's search already finds a face that small on a document that wide,
+    // else at most maxDocumentAreaScale.
+    static double documentAreaScale(int width, int height, const Rect& documentArea);
+    static constexpr double maxDocumentAreaScale = 4;
 
 private:
     std::vector<FaceFeature> describe(const Image& image, ImageOrientation orientation, bool selfie);
+    std::vector<FaceFeature> features(const std::vector<FaceLandmarks>& faces, ImageOrientation orientation,
+                                      const Image& upright, bool selfie);
     std::vector<FaceLandmarks> findFaces(const Image& upright, bool selfie);
     std::vector<FaceLandmarks> findSelfieFaces(const Image& upright);
     std::vector<FaceLandmarks> searchWhole(const Image& upright, double smallestFace);

@@ -44,12 +44,18 @@ std::string compoundName(const std::string& name) {
         const bool afterJoint = !out.empty() && isJoint(out.back());
         if (pendingBlank && !isJoint(c) && !afterJoint) out += ' ';
         pendingBlank = false;
-        if (isJoint(c) && afterJoint) continue;  // "--" read for one hyphen
+        if (isJoint(c) && afterJoint) {  // "--" read for one hyphen; a hyphen outranks an apostrophe
+            if (c == '-') out.back() = c;
+            continue;
+        }
         out += c;
     }
-    const auto first = out.find_first_not_of("-' ");
+    // Names are stored without their apostrophes (N'DIAYE is NDIAYE); they are read only to take
+    // the blanks read around them away with them.
+    std::erase(out, '\'');
+    const auto first = out.find_first_not_of("- ");
     if (first == std::string::npos) return {};
-    const auto last = out.find_last_not_of("-' ");
+    const auto last = out.find_last_not_of("- ");
     return out.substr(first, last - first + 1);
 }
 

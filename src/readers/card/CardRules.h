@@ -12,13 +12,13 @@ namespace orvid::card::rules {
 // A card number: letters and digits as read (lower-case letters do not count toward the
 // length), stored upper-cased.
 CardFieldRule cardNumber(std::string key, std::size_t minLength = 3);
-// A name: at least three letters, none of the black words; stored upper-cased with its blanks,
-// hyphens and apostrophes, written as compoundName() writes it.
+// A name: at least three letters, none of the black words; stored upper-cased with its blanks and
+// hyphens, written as compoundName() writes it.
 CardFieldRule name(std::string key, std::vector<std::string> blackWords,
                    std::vector<std::string> blackFragments = {});
-// A name as a card prints it: its parts joined by a hyphen or an apostrophe without blanks around
-// them ("AIT - OUFELLA" is "AIT-OUFELLA"), several words one blank apart, and no stroke or mark
-// left at either end (the card's edge read as "-").
+// A name in its stored form: its parts joined by a hyphen without blanks around it ("AIT - OUFELLA"
+// is "AIT-OUFELLA"), an apostrophe dropped with the blanks read around it ("N' DIAYE" is "NDIAYE"),
+// several words one blank apart, and no stroke left at either end (the card's edge read as "-").
 std::string compoundName(const std::string& name);
 // A date: the line's digits read as "ddMMyyyy", stored "dd.MM.yyyy".
 CardFieldRule date(std::string key, std::size_t minLength = 0,

@@ -256,6 +256,15 @@ public:
         std::lock_guard lock(mutex_);
         return skips_;
     }
+    // What the closer look at a small document's area finds (nothing unless told).
+    void answerCloser(std::vector<FaceFeature> faces) {
+        std::lock_guard lock(mutex_);
+        closerFaces_ = std::move(faces);
+    }
+    int closerSearches() const {
+        std::lock_guard lock(mutex_);
+        return closerSearches_;
+    }
 
     void recognize(const Image&, bool isFace, const Completion& completion) override {
         std::vector<FaceFeature> found;
@@ -271,12 +280,23 @@ public:
         completion(found);
     }
     void recognize(const Image&, const Completion& completion) override { completion({}); }
+    void recognizeOnDocument(const Image&, const Rect&, const Completion& completion) override {
+        std::vector<FaceFeature> found;
+        {
+            std::lock_guard lock(mutex_);
+            ++closerSearches_;
+            found = closerFaces_;
+        }
+        completion(found);
+    }
 
 private:
     mutable std::mutex mutex_;
     std::vector<FaceFeature> faces_;
+    std::vector<FaceFeature> closerFaces_;
     int searches_ = 0;
     int skips_ = 0;
+    int closerSearches_ = 0;
 };
 
 // A voice that records each text it starts and whether it was stopped. Each text lasts until it

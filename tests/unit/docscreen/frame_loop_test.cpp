@@ -73,6 +73,47 @@ TEST_F(DocScreenFrameLoop, SideWithoutPhotoIsNeverSearchedAndKeepsOneSideImage) 
     EXPECT_EQ(result->documentFields().at("document_number"), "X123");
     EXPECT_EQ(detector->searches(), 0);
     EXPECT_EQ(detector->skips(), 4);
+    EXPECT_EQ(detector->closerSearches(), 0);
+}
+
+// A document filmed small (a card across half of a portrait frame) shows a holder's face below
+// the smallest the whole frame's search finds: the document's area, once read, is searched again.
+TEST_F(DocScreenFrameLoop, AHoldersFaceFoundOnlyCloserOnASmallDocumentIsThePhoto) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    reader->add(SideReader::seenNotRead());
+    reader->add(SideReader::read({{"document_number", "X123"}}), 3);
+    detector->answerCloser({uprightFace(kFaceBounds)});
+    setUpScan(kPassport);
+
+    feed(frame);  // nothing read: nothing searched again
+    EXPECT_EQ(detector->closerSearches(), 0);
+    feed(frame);
+    EXPECT_EQ(detector->closerSearches(), 1);
+    EXPECT_EQ(progress().back().readingsKept, 1);
+    EXPECT_TRUE(screen->isDocFaceDetected());
+    EXPECT_EQ(screen->documentData()->documentPhoto().size(), 1u);
+
+    // A face the whole frame's search found is not looked for again.
+    detector->answer({uprightFace(kFaceBounds)});
+    feed(frame);
+    EXPECT_EQ(detector->closerSearches(), 1);
+    EXPECT_EQ(progress().back().readingsKept, 2);
+}
+
+// Only where a document's area is known and small (orvFaceDetector::documentAreaScale).
+TEST_F(DocScreenFrameLoop, ADocumentWithoutAnAreaIsNotSearchedAgain) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    reader->add(SideReader::read({{"document_number", "X123"}}));
+    reader->findDocumentAt({});
+    detector->answerCloser({uprightFace(kFaceBounds)});
+    setUpScan(kPassport);
+
+    feed(frame);
+    EXPECT_EQ(detector->closerSearches(), 0);
+    EXPECT_EQ(progress().back().readingsKept, 0);
+    EXPECT_FALSE(screen->isDocFaceDetected());
 }
 
 TEST_F(DocScreenFrameLoop, AFaceFailingAnyTestGivesNoReadingNorPhoto) {
@@ -207,8 +248,7 @@ TEST_F(DocScreenFrameLoop, ClosedEyeFaceIsMarkedWhereItIsThoughNotKept) {
     for (const MarkView* dot : dots) {
         const double expectedLeft = shown.x + face.leftEyePosition.x * scale - 4;
         const double expectedTop = shown.y + (kFrameHeight - face.leftEyePosition.y) * scale - 4;
-        if (std::abs(dot->frame().x - expectedLeft) < 1e-6 &&
-            std::abs(dot->frame().y - expectedTop) < 1e-6)
+        if (std::abs(dot->frame().x - expectedLeft) < 1e-6 && std::abs(dot->frame().y - expectedTop) < 1e-6)
             leftEyeFound = true;
     }
     EXPECT_TRUE(leftEyeFound);

@@ -1,5 +1,5 @@
 // Compound names (a hyphen, an apostrophe, several words) on the three card fronts that print a
-// holder's names, as the shared name rule keeps them.
+// holder's names, as the shared name rule stores them: hyphens and blanks kept, apostrophes dropped.
 #include <gtest/gtest.h>
 
 #include "CardTestSupport.h"
@@ -20,10 +20,13 @@ TEST(CompoundName, IsWrittenAsTheCardPrintsIt) {
         const char* kept;
     } cases[] = {
         {"FATIMA-ZAHRA", "FATIMA-ZAHRA"},
-        {"N'DIAYE", "N'DIAYE"},
+        {"N'DIAYE", "NDIAYE"},
+        {"N ' DIAYE", "NDIAYE"},  // blanks read around the apostrophe go with it
         {"OULD SIDI MOHAMED", "OULD SIDI MOHAMED"},
         {"AIT - OUFELLA", "AIT-OUFELLA"},  // blanks read around the hyphen
-        {"KOUASSI-N' GUESSAN", "KOUASSI-N'GUESSAN"},
+        {"KOUASSI-N' GUESSAN", "KOUASSI-NGUESSAN"},
+        {"AIT-'OUFELLA", "AIT-OUFELLA"},  // a mark read beside the hyphen
+        {"AIT'-OUFELLA", "AIT-OUFELLA"},
         {"FATIMA--ZAHRA", "FATIMA-ZAHRA"},  // one hyphen read twice
         {"- ALAMI -", "ALAMI"},             // the card's edge read as strokes
         {"'BENNANI", "BENNANI"},
@@ -42,14 +45,14 @@ const std::vector<Line> kMoroccanFront = {
     {"12.09.2035", 8.2, 12.53, 5, 0.89}, {"BE123456", 21, 12.7, 5, 1.0},
 };
 
-TEST(CompoundName, MoroccanFrontKeepsHyphensAndApostrophes) {
+TEST(CompoundName, MoroccanFrontKeepsHyphensAndDropsApostrophes) {
     auto firstName = [](const char* text) {
         return cardtest::replaced(kMoroccanFront, "MOHAMED AMINE", {text, 0.5, 4.3, 7, 0.8});
     };
     const Case cases[] = {
         {"hyphen", firstName("FATIMA-ZAHRA"), 6, {{"first_name", "FATIMA-ZAHRA"}}, {}},
         {"dash read for the hyphen", firstName("FATIMA\u2014ZAHRA"), 6, {{"first_name", "FATIMA-ZAHRA"}}, {}},
-        {"typographic apostrophe", firstName("N\u2019DEYE"), 6, {{"first_name", "N'DEYE"}}, {}},
+        {"typographic apostrophe", firstName("N\u2019DEYE"), 6, {{"first_name", "NDEYE"}}, {}},
         {"several words", firstName("FATIMA EZZAHRA"), 6, {{"first_name", "FATIMA EZZAHRA"}}, {}},
     };
     for (const auto& c : cases) cardtest::check<SOrvMarIdCardFrontOcrizer>(c);
@@ -68,7 +71,7 @@ TEST(CompoundName, ResidenceFrontKeepsEveryPartOfTheName) {
         return cardtest::replaced(kResidenceFront, "MARTIN", {text, -0.5, 7.2, 7, 0.8});
     };
     const Case cases[] = {
-        {"apostrophe", lastName("N'DIAYE"), 7, {{"last_name", "N'DIAYE"}}, {}},
+        {"apostrophe", lastName("N'DIAYE"), 7, {{"last_name", "NDIAYE"}}, {}},
         {"several words", lastName("OULD SIDI MOHAMED"), 7, {{"last_name", "OULD SIDI MOHAMED"}}, {}},
         {"hyphen read with blanks", lastName("AIT - OUFELLA"), 7, {{"last_name", "AIT-OUFELLA"}}, {}},
         {"a diacritic folded", lastName("AÏT-OUFELLA"), 7, {{"last_name", "AIT-OUFELLA"}}, {}},
@@ -78,24 +81,24 @@ TEST(CompoundName, ResidenceFrontKeepsEveryPartOfTheName) {
     for (const auto& c : cases) cardtest::check<SOrvMarSejourCardFrontOcrizer>(c);
 }
 
-
 // The Ivorian front prints its labels in small letters beside the names; a blurred frame reads the
 // label wrongly on the name's line ("Pom" for "Prénoms", "wom" for "Nom").
 TEST(CompoundName, IvorianFrontKeepsTheNameWithoutItsMisreadLabel) {
     auto names = [](const char* last, const char* first) {
-        return cardtest::replaced(cardtest::replaced(cardtest::kIvorianFront, "KONE", {last, 2.2, 3.0, 6, 0.5}),
-                                  "AWA MARIE", {first, 2.2, 4.7, 6, 0.5});
+        return cardtest::replaced(
+            cardtest::replaced(cardtest::kIvorianFront, "KONE", {last, 2.2, 3.0, 6, 0.5}), "AWA MARIE",
+            {first, 2.2, 4.7, 6, 0.5});
     };
     const Case cases[] = {
         {"hyphen and apostrophe, several words",
          names("KOUASSI-N'GUESSAN", "AYA MARIE-LAURE"),
          10,
-         {{"last_name", "KOUASSI-N'GUESSAN"}, {"first_name", "AYA MARIE-LAURE"}},
+         {{"last_name", "KOUASSI-NGUESSAN"}, {"first_name", "AYA MARIE-LAURE"}},
          {}},
         {"labels read wrongly before the names",
          names("wom KOUASSI-N'GUESSAN", "Pom AYA MARIE-LAURE"),
          10,
-         {{"last_name", "KOUASSI-N'GUESSAN"}, {"first_name", "AYA MARIE-LAURE"}},
+         {{"last_name", "KOUASSI-NGUESSAN"}, {"first_name", "AYA MARIE-LAURE"}},
          {}},
         {"a first name read with a small letter stays whole",
          names("KONE", "AYa MARIE"),
