@@ -45,7 +45,8 @@ std::optional<LoadedConfiguration> storeConfiguration(const nlohmann::json& resp
         const std::string label =
             "the parameters could not be stored: " + orvIdDataFile::shared().lastWriteProblem();
         consoleLog("OrvId: " + label);
-        error = OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)}, {"status_label", label}});
+        error =
+            OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)}, {"status_label", label}});
     }
     return stored;
 }
@@ -70,9 +71,9 @@ void OrvIdConfigure::loadAndConfigure(LoadCompletion completion) {
     // answers that it has nothing newer, whatever another process stores meanwhile.
     auto before = std::make_shared<const LoadedConfiguration>(LoadedConfiguration::fromStore());
     OrvIdConf::shared().getConf(
-        before->timestamp, [before, completion = std::move(completion)](
-                               bool success, std::optional<nlohmann::json> newConfiguration,
-                               std::optional<OrvIdError> error) {
+        before->timestamp,
+        [before, completion = std::move(completion)](
+            bool success, std::optional<nlohmann::json> newConfiguration, std::optional<OrvIdError> error) {
             OrvIdConf& conf = OrvIdConf::shared();
             if (newConfiguration) {
                 std::optional<OrvIdError> storeError;

@@ -318,7 +318,8 @@ bool orvIdDataFile::attemptTransaction(const std::function<void()>& body) {
     body();
     inTransaction_ = false;
     // Nothing is committed unless the transaction is still the one begun above.
-    if (transactionResult_ == SQLITE_OK && (!db_ || sqlite3_get_autocommit(db_))) transactionResult_ = SQLITE_ABORT;
+    if (transactionResult_ == SQLITE_OK && (!db_ || sqlite3_get_autocommit(db_)))
+        transactionResult_ = SQLITE_ABORT;
     if (transactionResult_ == SQLITE_OK) {
         transactionResult_ = exec("COMMIT;");
         if (transactionResult_ == SQLITE_OK) return true;

@@ -1,9 +1,10 @@
 // Loading the remote configuration into the real database file, against the sandbox service.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <regex>
-#include <sqlite3.h>
 #include <thread>
 
 #include "CoreFixture.h"
@@ -291,7 +292,9 @@ TEST_F(ConfigurationLoad, AFullDiskLeavesTheStoredConfigurationAsItWasAndNoDupli
     const json patch = {
         {"response_data",
          {{"products_params",
-           {{"01", {{"services_hmi", {{"0102", {{"eng", {{"7", longText}, {"8", longText}, {"9", longText}}}}}}}}}}}}}};
+           {{"01",
+             {{"services_hmi",
+               {{"0102", {{"eng", {{"7", longText}, {"8", longText}, {"9", longText}}}}}}}}}}}}}};
     answerParameters({{"timestamp", 1717000007777}, {"patch", patch}});
     limitDatabasePages(std::nullopt);
     const LoadOutcome full = load();

@@ -255,7 +255,8 @@ protected:
     // The token each service's log address received, in order.
     static std::vector<std::string> tokensReceived(const sandbox::SandboxServer& service) {
         std::vector<std::string> tokens;
-        for (const auto& upload : service.received("/log_text")) tokens.push_back(upload.field("token").value_or("<none>"));
+        for (const auto& upload : service.received("/log_text"))
+            tokens.push_back(upload.field("token").value_or("<none>"));
         return tokens;
     }
 
