@@ -194,10 +194,11 @@ json defaultMatchingAnswer() {
                 {"response_data", {{"matching_score", "0.93"}, {"decision", "match"}}}};
 }
 
-// Milliseconds since the epoch, one more than the last stamp when two starts share a millisecond.
+// Microseconds since the epoch, one more than the last stamp when two starts share one: sandboxes
+// of concurrent runs (other processes) started in the same millisecond still answer apart.
 void stampWithNow(json& answer) {
     static std::atomic<long long> last{0};
-    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const long long now = std::chrono::duration_cast<std::chrono::microseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
     long long previous = last.load();

@@ -3,13 +3,10 @@
 #include <cstdio>
 
 #include "core/SdkSetting.h"
-#include "core/orvIdParams.h"
 
 namespace orvid {
 
 namespace {
-
-constexpr const char* kDocumentProduct = "01";
 
 std::string quoted(const std::string& text) {
     std::string out = "\"";
@@ -63,14 +60,16 @@ std::map<std::string, Image> OcrResultRequest::sideImages(const OrvIdDocAnalysis
 }
 
 void OcrResultRequest::dumpExtractedData(const std::shared_ptr<OrvIdDocAnalysisResult>& with) {
-    if (!with) return;
+    dumpExtractedData(with, *LoadedConfiguration::forSession());
+}
+
+void OcrResultRequest::dumpExtractedData(const std::shared_ptr<OrvIdDocAnalysisResult>& with,
+                                         const LoadedConfiguration& configuration) {
+    if (!with || !configuration.documentLogUrl) return;
     auto fields = SdkSetting::shared().getAccessData();
+    fields["token"] = configuration.token;
     fields["request_data"] = requestData(with->documentFields());
-    const auto files = sideImages(with->documentImages());
-    const auto addresses = orvIdParams::shared().getProductApiUrls(kDocumentProduct);
-    const auto logAddress = addresses.find("log_text_url");
-    if (logAddress == addresses.end()) return;
-    mrequest_.sendMultipartRequest(logAddress->second, files, fields);
+    mrequest_.sendMultipartRequest(*configuration.documentLogUrl, sideImages(with->documentImages()), fields);
 }
 
 }  // namespace orvid

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/LoadedConfiguration.h"
 #include "core/orvMultipartRequest.h"
 #include "orvid/OrvIdDocAnalysisResult.h"
 
@@ -18,8 +19,12 @@ public:
     // The client every upload of the process goes through.
     orvMultipartRequest& mrequest() { return mrequest_; }
 
-    // Starts the upload of the result and returns at once; does nothing for an absent result or
-    // when no log address is stored for the document product.
+    // Starts the upload of the result to the configuration's log address, with its token, and
+    // returns at once; does nothing for an absent result or when the configuration has no log
+    // address for the document product.
+    void dumpExtractedData(const std::shared_ptr<OrvIdDocAnalysisResult>& with,
+                           const LoadedConfiguration& configuration);
+    // The same with the configuration a new session would take.
     void dumpExtractedData(const std::shared_ptr<OrvIdDocAnalysisResult>& with);
 
     // The fields as one text: {"key": "value", ...} in ascending key order, quotes, backslashes

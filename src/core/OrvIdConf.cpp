@@ -41,7 +41,10 @@ std::string OrvIdConf::getPostString(const std::vector<std::pair<std::string, st
 }
 
 void OrvIdConf::getConf(Completion completion) {
-    const std::string storedTimestamp = orvIdParams::shared().getCurrentTimeStamp();
+    getConf(orvIdParams::shared().getCurrentTimeStamp(), std::move(completion));
+}
+
+void OrvIdConf::getConf(const std::string& storedTimestamp, Completion completion) {
     SdkSetting& settings = SdkSetting::shared();
     const std::vector<std::pair<std::string, std::string>> params{
         {"token", settings.token.get()},
@@ -118,6 +121,16 @@ void OrvIdConf::setStatus(std::string code, std::string label) {
     status_label_ = std::move(label);
 }
 
+std::shared_ptr<const LoadedConfiguration> OrvIdConf::loadedConfiguration() const {
+    std::lock_guard lock(statusMutex_);
+    return loaded_;
+}
+
+void OrvIdConf::setLoadedConfiguration(std::shared_ptr<const LoadedConfiguration> loaded) {
+    std::lock_guard lock(statusMutex_);
+    loaded_ = std::move(loaded);
+}
+
 std::string OrvIdConf::status_code() const {
     std::lock_guard lock(statusMutex_);
     return status_code_;
@@ -132,6 +145,7 @@ void OrvIdConf::resetForTesting() {
     shared().configDidLoaded_.store(false);
     shared().timeoutSeconds_.store(60);
     shared().setStatus("", "");
+    shared().setLoadedConfiguration(nullptr);
 }
 
 }  // namespace orvid

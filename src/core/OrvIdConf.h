@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
 #include "orvid/OrvIdError.h"
 
 namespace orvid {
@@ -26,6 +27,8 @@ public:
     // a network thread. A new configuration is handed over only once it has been checked whole,
     // and without setting configDidLoaded: the receiver sets it once the configuration is stored.
     void getConf(Completion completion);
+    // The same, sending the given stored timestamp.
+    void getConf(const std::string& storedTimestamp, Completion completion);
 
     // The form body: "key=value" pairs joined with "&", keys and values percent-encoded.
     static std::string getPostString(const std::vector<std::pair<std::string, std::string>>& params);
@@ -34,6 +37,10 @@ public:
     // a failed one (memory only).
     bool configDidLoaded() const { return configDidLoaded_.load(); }
     void setConfigDidLoaded(bool loaded) { configDidLoaded_.store(loaded); }
+
+    // The configuration the last successful load left in force; nothing before one.
+    std::shared_ptr<const LoadedConfiguration> loadedConfiguration() const;
+    void setLoadedConfiguration(std::shared_ptr<const LoadedConfiguration> loaded);
 
     // The status of the last answer that parsed as JSON.
     std::string status_code() const;
@@ -53,9 +60,10 @@ private:
 
     std::atomic<bool> configDidLoaded_{false};
     std::atomic<std::chrono::seconds::rep> timeoutSeconds_{60};
-    mutable std::mutex statusMutex_;
+    mutable std::mutex statusMutex_;  // also guards loaded_
     std::string status_code_;
     std::string status_label_;
+    std::shared_ptr<const LoadedConfiguration> loaded_;
 };
 
 }  // namespace orvid

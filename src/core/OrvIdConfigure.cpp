@@ -1,5 +1,6 @@
 #include "core/OrvIdConfigure.h"
 
+#include "core/LoadedConfiguration.h"
 #include "core/OrvIdConf.h"
 #include "core/ParametersAnswer.h"
 #include "core/SdkSetting.h"
@@ -29,21 +30,25 @@ void copyColours() {
     settings.text_color.set(colours.at("text_color"));
 }
 
-// Writes a new configuration; the error to report when it could not be.
-std::optional<OrvIdError> storeConfiguration(const nlohmann::json& responseData) {
+// Writes a new configuration; the configuration as stored, or nothing with the error to report.
+std::optional<LoadedConfiguration> storeConfiguration(const nlohmann::json& responseData,
+                                                      std::optional<OrvIdError>& error) {
     std::string problem;
     const auto answer = ParametersAnswer::read(responseData, problem);
     if (!answer) {
         consoleLog("OrvId: the new parameters are incomplete: " + problem);
-        return OrvIdError(kNotUnderstood);
+        error = OrvIdError(kNotUnderstood);
+        return std::nullopt;
     }
-    if (!answer->store()) {
+    auto stored = answer->store();
+    if (!stored) {
         const std::string label =
             "the parameters could not be stored: " + orvIdDataFile::shared().lastWriteProblem();
         consoleLog("OrvId: " + label);
-        return OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)}, {"status_label", label}});
+        error =
+            OrvIdError(kNotStored, {{"status_code", std::to_string(kNotStored)}, {"status_label", label}});
     }
-    return std::nullopt;
+    return stored;
 }
 
 }  // namespace
@@ -62,18 +67,28 @@ void OrvIdConfigure::setup(const std::string& token) {
 }
 
 void OrvIdConfigure::loadAndConfigure(LoadCompletion completion) {
+    // Read with the timestamp the request sends: the configuration in force when the service
+    // answers that it has nothing newer, whatever another process stores meanwhile.
+    auto before = std::make_shared<const LoadedConfiguration>(LoadedConfiguration::fromStore());
     OrvIdConf::shared().getConf(
-        [completion = std::move(completion)](bool success, std::optional<nlohmann::json> newConfiguration,
-                                             std::optional<OrvIdError> error) {
+        before->timestamp,
+        [before, completion = std::move(completion)](
+            bool success, std::optional<nlohmann::json> newConfiguration, std::optional<OrvIdError> error) {
+            OrvIdConf& conf = OrvIdConf::shared();
             if (newConfiguration) {
-                if (auto storeError = storeConfiguration(*newConfiguration)) {
-                    OrvIdConf::shared().setConfigDidLoaded(false);
+                std::optional<OrvIdError> storeError;
+                auto stored = storeConfiguration(*newConfiguration, storeError);
+                if (!stored) {
+                    conf.setConfigDidLoaded(false);
                     if (completion) completion(false, storeError);
                     return;
                 }
-                OrvIdConf::shared().setConfigDidLoaded(true);
+                stored->token = before->token;
+                conf.setLoadedConfiguration(std::make_shared<const LoadedConfiguration>(std::move(*stored)));
+                conf.setConfigDidLoaded(true);
                 copyColours();
             } else if (success) {
+                conf.setLoadedConfiguration(before);
                 copyColours();
             }
             if (completion) completion(success, error);

@@ -168,18 +168,22 @@ ParametersAnswer ParametersAnswer::withSafeAddresses() const {
     return safe;
 }
 
-bool ParametersAnswer::store() const {
+std::optional<LoadedConfiguration> ParametersAnswer::store() const {
     // The previous addresses are read before the transaction empties the tables.
     const ParametersAnswer safe = withSafeAddresses();
     orvIdDataFile& file = orvIdDataFile::shared();
-    return file.runInTransaction([&] {
+    LoadedConfiguration stored;
+    const bool written = file.runInTransaction([&] {
         file.deleteData();
         file.InsertIntoSdkSetting(safe.timestamp, safe.UpgradeType, safe.shouldIUpgrade, safe.defaultLanguage,
                                   safe.get_parameters_url, safe.last_update, safe.corners_color,
                                   safe.detected_face_color, safe.detected_text_color, safe.text_color);
         productParams params;
         params.insertRows(safe.products);
+        stored = orvIdParams::shared().getLoadedConfiguration();
     });
+    if (!written) return std::nullopt;
+    return stored;
 }
 
 }  // namespace orvid

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
 #include "core/productParams.h"
 
 namespace orvid {
@@ -33,9 +34,10 @@ struct ParametersAnswer {
     // token and the document data travel to these addresses, so the service cannot downgrade them.
     ParametersAnswer withSafeAddresses() const;
 
-    // Empties the six tables and writes the answer, its addresses made safe, as one transaction;
-    // false (database as it was) when it could not be written.
-    bool store() const;
+    // Empties the six tables and writes the answer, its addresses made safe, as one transaction.
+    // The configuration as stored (read back inside the transaction, without the token); nothing
+    // (database as it was) when it could not be written.
+    std::optional<LoadedConfiguration> store() const;
 };
 
 }  // namespace orvid

@@ -267,6 +267,9 @@ int orvIdDataFile::exec(const char* statement) {
 
 bool orvIdDataFile::run(const char* statement, std::initializer_list<std::string> values) {
     std::lock_guard lock(mutex_);
+    // After a failure SQLite may have rolled the transaction back already: a statement run then
+    // would commit on its own.
+    if (inTransaction_ && transactionResult_ != SQLITE_OK) return false;
     if (!db_) {
         if (transactionResult_ == SQLITE_OK) transactionResult_ = SQLITE_MISUSE;
         return false;
@@ -312,12 +315,17 @@ bool orvIdDataFile::attemptTransaction(const std::function<void()>& body) {
         lastWriteProblem_ = describeFailure(transactionResult_);
         return false;
     }
+    inTransaction_ = true;
     body();
+    inTransaction_ = false;
+    // Nothing is committed unless the transaction is still the one begun above.
+    if (transactionResult_ == SQLITE_OK && (!db_ || sqlite3_get_autocommit(db_)))
+        transactionResult_ = SQLITE_ABORT;
     if (transactionResult_ == SQLITE_OK) {
         transactionResult_ = exec("COMMIT;");
         if (transactionResult_ == SQLITE_OK) return true;
     }
-    exec("ROLLBACK;");
+    if (db_ && !sqlite3_get_autocommit(db_)) exec("ROLLBACK;");
     lastWriteProblem_ = describeFailure(transactionResult_);
     return false;
 }

@@ -114,8 +114,9 @@ private:
     int damageFound_ = 0;
     // When the current wait for another connection's lock began.
     std::optional<std::chrono::steady_clock::time_point> lockWaitStarted_;
-    // The first failure of the running transaction.
+    // The first failure of the running transaction; the writers after it do nothing.
     int transactionResult_ = 0;
+    bool inTransaction_ = false;
     std::string lastWriteProblem_;
 };
 

@@ -103,6 +103,26 @@ std::string orvIdParams::getCurrentTimeStamp() const {
     return stored.value_or("00000000000");
 }
 
+LoadedConfiguration orvIdParams::getLoadedConfiguration() const {
+    LoadedConfiguration loaded;
+    loaded.timestamp = "00000000000";
+    const bool readable = query(
+        "SELECT EXISTS(SELECT 1 FROM SdkSetting), (SELECT timestamp FROM SdkSetting), "
+        "EXISTS(SELECT 1 FROM products WHERE idProduct = ?1), "
+        "(SELECT log_text_url FROM products WHERE idProduct = ?1), "
+        "(SELECT serviceConfigs FROM services WHERE idProduct = ?2 AND idservices = ?3);",
+        {LoadedConfiguration::kDocumentProduct, LoadedConfiguration::kFaceProduct,
+         LoadedConfiguration::kFaceService},
+        [&](sqlite3_stmt* statement) {
+            if (sqlite3_column_int(statement, 0)) loaded.timestamp = column(statement, 1);
+            if (sqlite3_column_int(statement, 2)) loaded.documentLogUrl = column(statement, 3);
+            loaded.faceServiceConfig = column(statement, 4);
+            return false;
+        });
+    if (!readable) loaded.timestamp = "0000000000";
+    return loaded;
+}
+
 std::string orvIdParams::geParamsApiUrl() const {
     bool prepared = false;
     return firstText(prepared, "SELECT get_parameters_url FROM SdkSetting;", {}).value_or("");

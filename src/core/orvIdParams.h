@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
+
 namespace orvid {
 
 // The read queries of the parameter database. Each answers an empty value, never an error;
@@ -15,6 +17,10 @@ public:
     // The stored timestamp; "0000000000" when the database cannot be read, "00000000000" when
     // nothing is stored.
     std::string getCurrentTimeStamp() const;
+    // The stored timestamp (as getCurrentTimeStamp gives it) with the document product's log
+    // address and the selfie service's configuration, read in one statement so that another
+    // process's store cannot come between them. The token is left empty.
+    LoadedConfiguration getLoadedConfiguration() const;
     std::string geParamsApiUrl() const;
     // corners_color, detected_face_color, detected_text_color, text_color (always the four keys).
     std::map<std::string, std::string> getGlobalSdkParams() const;

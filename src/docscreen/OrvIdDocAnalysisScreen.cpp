@@ -135,10 +135,12 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     SdkSetting::shared().product_id.set(productId);
     SdkSetting::shared().service_id.set(docType);
     auto texts = orvIdParams::shared().getServiceHmis(productId, digitsOf(docType), lang);
+    auto configuration = LoadedConfiguration::forSession();
     {
         std::lock_guard lock(mutex_);
         finalResult_ = std::make_shared<FieldsInformation>();
         documentData_ = result;
+        configuration_ = std::move(configuration);
         audioLanguage_ = OrvIdConstants::voiceFor(lang);
         listTxt_ = texts ? *texts : std::vector<std::string>{"", ""};
     }
@@ -695,13 +697,15 @@ void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
     });
     const FieldsInformationPtr settled = ocrContext_->finalResult();
     const auto result = documentData();
+    std::shared_ptr<const LoadedConfiguration> configuration;
     {
         std::lock_guard lock(mutex_);
         finalResult_ = settled;
+        configuration = configuration_;
     }
     if (result && settled) result->pushDocumentFields(*settled);
     operationQueue_.cancelAllOperations();
-    OcrResultRequest::shared().dumpExtractedData(result);
+    if (configuration) OcrResultRequest::shared().dumpExtractedData(result, *configuration);
     ocrContext_->ocrManager->flush();
     MainQueue::shared().async([weak = weakSelf(), scan, result] {
         auto self = weak.lock();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
 #include "orvid/OrvIdDocAnalysisResult.h"
 #include "orvid/OrvIdDocAnalysisVC.h"
 #include "platform/CaptureSession.h"
@@ -173,6 +174,8 @@ private:
     // Session values: written by setParams on the caller's thread, read on every queue.
     mutable std::mutex mutex_;
     std::shared_ptr<OrvIdDocAnalysisResult> documentData_;
+    // Where the scan's result goes, fixed at its set-up.
+    std::shared_ptr<const LoadedConfiguration> configuration_;
     FieldsInformationPtr finalResult_ = std::make_shared<FieldsInformation>();
     std::string apiDocumentType_;
     std::string textLanguage_ = "eng";

@@ -17,10 +17,11 @@ std::map<std::string, Image> FaceMatchingRequest::files(const Image& croppedSelf
     return files;
 }
 
-void FaceMatchingRequest::send(orvMultipartRequest& client, const std::string& url,
+void FaceMatchingRequest::send(orvMultipartRequest& client, const std::string& url, const std::string& token,
                                const Image& croppedSelfie, const FacePhotoMap& documentPhotos) {
-    client.sendMultipartRequest(url, files(croppedSelfie, documentPhotos),
-                                SdkSetting::shared().getAccessData());
+    auto fields = SdkSetting::shared().getAccessData();
+    fields["token"] = token;
+    client.sendMultipartRequest(url, files(croppedSelfie, documentPhotos), fields);
 }
 
 }  // namespace orvid

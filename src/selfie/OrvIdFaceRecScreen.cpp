@@ -109,8 +109,9 @@ void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& 
                                    const std::string& guide) {
     ++setup_;  // steps of the previous set-up still queued do nothing from here on
     const bool frameInHand = !isOut_;
+    const auto configuration = LoadedConfiguration::forSession();
     const SelfieSessionSetup setup =
-        SelfieSessionSetup::read(lang, platform::ServiceSettings::faceMatchingUrl());
+        SelfieSessionSetup::read(lang, platform::ServiceSettings::faceMatchingUrl(), *configuration);
     auto result = std::make_shared<OrvIdFaceRecResult>();
     result->setDocumentPhotos(with);
     challenge_.reset(setup, result);
@@ -119,6 +120,7 @@ void OrvIdFaceRecScreen::setParams(const FacePhotoMap& with, const std::string& 
     {
         std::lock_guard lock(mutex_);
         matchingApiUrl_ = setup.matchingApiUrl;
+        matchingToken_ = configuration->token;
         txt_language_ = lang;
         croppedDocFace_ = with;
         faceRecData_ = result;
@@ -672,7 +674,13 @@ void OrvIdFaceRecScreen::selfieStep(std::uint64_t setup) {
 }
 
 void OrvIdFaceRecScreen::makeMatching() {
-    FaceMatchingRequest::send(mrequest_, matchingApiUrl(), croppedSelfiImage(), croppedDocFace());
+    std::string url, token;
+    {
+        std::lock_guard lock(mutex_);
+        url = matchingApiUrl_;
+        token = matchingToken_;
+    }
+    FaceMatchingRequest::send(mrequest_, url, token, croppedSelfiImage(), croppedDocFace());
 }
 
 void OrvIdFaceRecScreen::showLoading(std::uint64_t setup) {

@@ -202,6 +202,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<OrvIdFaceRecResult> faceRecData_;
     std::string matchingApiUrl_;
+    std::string matchingToken_;  // the token of the configuration matchingApiUrl_ comes from
     std::string txt_language_ = "fra";
     FacePhotoMap croppedDocFace_;
     Image bestCropedPhoto_;

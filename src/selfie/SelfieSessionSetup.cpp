@@ -73,8 +73,11 @@ SelfieSessionSetup SelfieSessionSetup::from(const SelfieConfiguration& configura
     return setup;
 }
 
-SelfieSessionSetup SelfieSessionSetup::read(const std::string& lang, const std::string& builtInMatchingUrl) {
-    return from(SelfieConfiguration::fromParameterStore(lang), builtInMatchingUrl);
+SelfieSessionSetup SelfieSessionSetup::read(const std::string& lang, const std::string& builtInMatchingUrl,
+                                            const LoadedConfiguration& loaded) {
+    SelfieConfiguration configuration = SelfieConfiguration::fromParameterStore(lang);
+    configuration.serviceConfig = loaded.faceServiceConfig;
+    return from(configuration, builtInMatchingUrl);
 }
 
 int SelfieSessionSetup::configurationInteger(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
 #include "selfie/SelfieConfiguration.h"
 
 namespace orvid {
@@ -35,8 +36,10 @@ struct SelfieSessionSetup {
     // holding any other value (a JSON number, for instance) is ignored and the defaults hold.
     static SelfieSessionSetup from(const SelfieConfiguration& configuration,
                                    const std::string& builtInMatchingUrl);
-    // The same from the process's parameter store, in the language.
-    static SelfieSessionSetup read(const std::string& lang, const std::string& builtInMatchingUrl);
+    // The same from the process's parameter store, in the language, except the service's
+    // configuration (its matching address among others), which is the loaded configuration's.
+    static SelfieSessionSetup read(const std::string& lang, const std::string& builtInMatchingUrl,
+                                   const LoadedConfiguration& loaded);
 
     // An integer written as text: leading white space skipped, an optional sign, then the decimal
     // digits that follow; 0 when the text does not begin with a number. Clamped to the int range.

@@ -2,6 +2,7 @@
 // status and one line on standard error, the result being printed either way.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -97,6 +98,35 @@ TEST_F(ScanUpload, AFailedUploadPrintsTheResultSaysWhyAndExitsOne) {
         EXPECT_FALSE(result["fields"].empty());
         EXPECT_FALSE(sandbox.received("/log_text").empty() && sandbox.received("/api").empty());
     }
+}
+
+// Two runs on one Documents folder: another run configuring the folder from its own service while
+// this one waits for its parameters must not redirect this run's upload, though its service
+// answers that the configuration this run found stored is unchanged.
+TEST_F(ScanUpload, AScanUploadsToItsOwnServiceWhileAnotherRunConfiguresTheFolder) {
+    orvid::sandbox::SandboxServer own, other;
+    std::string error;
+    ASSERT_TRUE(own.start(&error)) << error;
+    ASSERT_TRUE(other.start(&error)) << error;
+    const std::vector<std::string> ownService = {"--url", own.url("/get_parameters"), "--token", "SECRET-A"};
+    const ChildOutcome configured = orvid({"configure", "--url", own.url("/get_parameters")});
+    ASSERT_EQ(configured.exitStatus, 0) << configured.err;
+    ASSERT_TRUE(own.applyControl({{"get_parameters", {{"delay_ms", 4000}}}}, error)) << error;
+    ASSERT_TRUE(other.applyControl({{"get_parameters", {{"timestamp", 1717000005555}}}}, error)) << error;
+
+    auto run = std::async(std::launch::async, [&] { return scan(ownService); });
+    ASSERT_TRUE(own.waitForReceived("/get_parameters", 2, std::chrono::seconds(60)));
+    const ChildOutcome otherRun =
+        orvid({"configure", "--url", other.url("/get_parameters"), "--token", "TOKEN-B"});
+    EXPECT_EQ(otherRun.exitStatus, 0) << otherRun.err;
+
+    const ChildOutcome scanned = run.get();
+    EXPECT_EQ(scanned.exitStatus, 0) << scanned.err;
+    const auto uploads = own.received("/log_text");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].field("token").value_or("<none>"), "SECRET-A");
+    EXPECT_EQ(uploads[0].field("service_id").value_or("<none>"), "03fra");
+    EXPECT_TRUE(other.received("/log_text").empty());
 }
 
 }  // namespace

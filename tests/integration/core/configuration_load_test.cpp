@@ -1,4 +1,6 @@
 // Loading the remote configuration into the real database file, against the sandbox service.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,10 +10,12 @@
 #include "CoreFixture.h"
 #include "core/OrvIdConf.h"
 #include "core/SdkSetting.h"
+#include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "orvid/OrvIdConfigure.h"
 #include "platform/DeviceInfo.h"
 #include "platform/HttpClient.h"
+#include "support/FileBytes.h"
 
 namespace orvid::testing {
 namespace {
@@ -260,6 +264,58 @@ TEST_F(ConfigurationLoad, SetupWithoutABundleIdentifierSendsNeitherIdentifierNor
     const auto request = sandbox_.received("/get_parameters").at(0);
     EXPECT_EQ(request.field("token"), "");
     EXPECT_EQ(request.field("application_id"), "");
+}
+
+// The database file may not grow beyond `pages` pages: a disk that is full once they are used.
+void limitDatabasePages(std::optional<int> pages) {
+    orvIdDataFile::shared().withConnection([&](sqlite3* db) {
+        ASSERT_TRUE(db);
+        int current = 0;
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr), SQLITE_OK);
+        if (sqlite3_step(statement) == SQLITE_ROW) current = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        const std::string limit = "PRAGMA max_page_count = " + std::to_string(pages.value_or(current)) + ";";
+        ASSERT_EQ(sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    });
+}
+
+TEST_F(ConfigurationLoad, AFullDiskLeavesTheStoredConfigurationAsItWasAndNoDuplicateAfter) {
+    const json answer = sandbox_.defaultParameters();
+    ASSERT_TRUE(load().success);
+    const auto rowsBefore = storedRows();
+    const auto fileBefore = readBytes(databasePath());
+
+    // A new configuration whose texts need more pages than the file has: the document product's
+    // texts come before the selfie product's rows, which would still fit.
+    const std::string longText(20000, 'x');
+    const json patch = {
+        {"response_data",
+         {{"products_params",
+           {{"01",
+             {{"services_hmi",
+               {{"0102", {{"eng", {{"7", longText}, {"8", longText}, {"9", longText}}}}}}}}}}}}}};
+    answerParameters({{"timestamp", 1717000007777}, {"patch", patch}});
+    limitDatabasePages(std::nullopt);
+    const LoadOutcome full = load();
+    ASSERT_TRUE(full.completed);
+    EXPECT_FALSE(full.success);
+    ASSERT_TRUE(full.error);
+    EXPECT_EQ(full.error->code, 507);
+    EXPECT_NE(full.error->userInfo.at("status_label").find("the disk is full"), std::string::npos)
+        << full.error->userInfo.at("status_label");
+    EXPECT_FALSE(OrvIdConf::shared().configDidLoaded());
+    EXPECT_EQ(rowCounts(), expectedCounts(answer));
+    EXPECT_TRUE(storedRows() == rowsBefore) << "the stored rows changed";
+    EXPECT_TRUE(readBytes(databasePath()) == fileBefore) << "the database file changed";
+
+    // Room again: the new configuration is stored once.
+    limitDatabasePages(1073741823);
+    ASSERT_TRUE(load().success);
+    json refreshed = answer;
+    refreshed.merge_patch(patch);
+    EXPECT_EQ(rowCounts(), expectedCounts(refreshed));
+    EXPECT_EQ(orvIdParams::shared().getCurrentTimeStamp(), "1717000007777");
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "CoreFixture.h"
 #include "core/OcrResultRequest.h"
+#include "core/OrvIdConf.h"
+#include "core/ParametersAnswer.h"
 #include "core/SdkSetting.h"
+#include "core/orvIdParams.h"
 #include "core/orvMultipartRequest.h"
 #include "orvid/OrvIdConfigure.h"
 #include "platform/HttpClient.h"
@@ -222,6 +225,84 @@ TEST_F(DocumentUpload, NothingIsSentForAnAbsentResultOrWithoutALogAddress) {
     OcrResultRequest::shared().dumpExtractedData(twoSidedResult());
     http::waitForAll();
     EXPECT_TRUE(sandbox_.received().empty());
+}
+
+// Two runs on one Documents folder: a run's result goes only to the service whose configuration the
+// run loaded, with the token it loaded it with, whatever another run stores meanwhile.
+class OverlappingRuns : public DocumentUpload {
+protected:
+    void SetUp() override {
+        DocumentUpload::SetUp();
+        std::string error;
+        ASSERT_TRUE(other_.start(&error)) << error;
+    }
+    void TearDown() override {
+        DocumentUpload::TearDown();
+        other_.stop();
+    }
+
+    // What another run, configured from the other service, leaves in the folder.
+    void anotherRunStoresItsConfiguration() {
+        json responseData = other_.defaultParameters()["response_data"];
+        responseData["timestamp"] = 1717000005555;
+        std::string problem;
+        const auto answer = ParametersAnswer::read(responseData, problem);
+        ASSERT_TRUE(answer) << problem;
+        ASSERT_TRUE(answer->store());
+        ASSERT_EQ(orvIdParams::shared().getProductApiUrls("01").at("log_text_url"), other_.url("/log_text"));
+    }
+
+    // The token each service's log address received, in order.
+    static std::vector<std::string> tokensReceived(const sandbox::SandboxServer& service) {
+        std::vector<std::string> tokens;
+        for (const auto& upload : service.received("/log_text"))
+            tokens.push_back(upload.field("token").value_or("<none>"));
+        return tokens;
+    }
+
+    sandbox::SandboxServer other_;
+};
+
+TEST_F(OverlappingRuns, AResultGoesToTheServiceThisRunLoadedItsConfigurationFrom) {
+    // The run stored its service's configuration (SetUp), or found it stored and unchanged.
+    for (const bool foundUnchanged : {false, true}) {
+        SCOPED_TRACE(foundUnchanged ? "configuration found unchanged" : "configuration stored by the run");
+        if (foundUnchanged) {
+            ASSERT_TRUE(load().success);  // the folder holds this service's configuration again
+            SdkSetting::resetForTesting();
+            OrvIdConf::resetForTesting();
+            OrvIdConfigure::shared().setup("TOKEN-A");
+            ASSERT_TRUE(load().success);
+            SdkSetting::shared().product_id.set("01");
+        }
+        sandbox_.clearReceived();
+        other_.clearReceived();
+        anotherRunStoresItsConfiguration();
+
+        OcrResultRequest::shared().dumpExtractedData(twoSidedResult());
+        ASSERT_TRUE(sandbox_.waitForReceived("/log_text", 1, 10s));
+        http::waitForAll();
+        EXPECT_EQ(tokensReceived(sandbox_),
+                  std::vector<std::string>{foundUnchanged ? "TOKEN-A" : "a&timestamp=1=b"});
+        EXPECT_TRUE(other_.received().empty());
+    }
+}
+
+TEST_F(OverlappingRuns, ASessionKeepsItsConfigurationWhenTheProcessLoadsAnother) {
+    const auto session = LoadedConfiguration::forSession();
+    OrvIdConfigure::shared().setup("TOKEN-B");
+    SdkSetting::shared().paramServerUrl.set(other_.url("/get_parameters"));
+    std::string error;
+    ASSERT_TRUE(other_.applyControl({{"get_parameters", {{"timestamp", 1717000006666}}}}, error)) << error;
+    ASSERT_TRUE(load().success);
+
+    OcrResultRequest::shared().dumpExtractedData(twoSidedResult(), *session);
+    OcrResultRequest::shared().dumpExtractedData(twoSidedResult());  // a new session
+    ASSERT_TRUE(sandbox_.waitForReceived("/log_text", 1, 10s));
+    ASSERT_TRUE(other_.waitForReceived("/log_text", 1, 10s));
+    http::waitForAll();
+    EXPECT_EQ(tokensReceived(sandbox_), std::vector<std::string>{"a&timestamp=1=b"});
+    EXPECT_EQ(tokensReceived(other_), std::vector<std::string>{"TOKEN-B"});
 }
 
 }  // namespace

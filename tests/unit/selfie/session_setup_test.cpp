@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
 #include "core/orvIdDataFile.h"
 #include "selfie/SelfieSessionSetup.h"
 
@@ -158,7 +159,8 @@ TEST_F(SelfieSetupFromStore, ReadsTheSelfieServiceInTheLanguage) {
     store.InsertIntoTxtCheck("03", "02", "1", "fra", "Souriez");
     store.InsertIntoTxtCheck("01", "02", "1", "eng", "Blink");
 
-    const SelfieSessionSetup setup = SelfieSessionSetup::read("fra", kBuiltIn);
+    const SelfieSessionSetup setup =
+        SelfieSessionSetup::read("fra", kBuiltIn, LoadedConfiguration::fromStore());
     EXPECT_EQ(setup.moveList, (Moves{"03", "01"}));
     EXPECT_EQ(setup.cheksParams, (std::map<std::string, int>{{"03", 2}, {"01", 1}}));
     EXPECT_EQ(setup.msg_service, "Placez votre visage");
@@ -167,7 +169,8 @@ TEST_F(SelfieSetupFromStore, ReadsTheSelfieServiceInTheLanguage) {
     EXPECT_EQ(setup.nbrAntispoofingChecks, 2);
     EXPECT_EQ(setup.maxAttempt, 4);
 
-    const SelfieSessionSetup english = SelfieSessionSetup::read("eng", kBuiltIn);
+    const SelfieSessionSetup english =
+        SelfieSessionSetup::read("eng", kBuiltIn, LoadedConfiguration::fromStore());
     EXPECT_EQ(english.msg_service, "Face the camera");
     EXPECT_EQ(english.msg_move.at("01"), "Blink");
 }

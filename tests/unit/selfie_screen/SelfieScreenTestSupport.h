@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/OrvIdConf.h"
 #include "core/OrvIdSession.h"
 #include "core/orvIdDataFile.h"
 #include "platform/MainQueue.h"
@@ -222,17 +223,19 @@ private:
     bool onMainThread_ = true;
 };
 
-// A parameter database of its own in a temporary Documents directory.
+// A parameter database of its own in a temporary Documents directory, and no configuration loaded.
 class TemporaryStore {
 public:
     TemporaryStore() : directory_(folder_.string()) {
         setenv("ORVID_DOCUMENTS_DIR", directory_.c_str(), 1);
         orvIdDataFile::resetForTesting();
         OrvIdSession::resetForTesting();
+        OrvIdConf::resetForTesting();
     }
     ~TemporaryStore() {
         orvIdDataFile::resetForTesting();
         OrvIdSession::resetForTesting();
+        OrvIdConf::resetForTesting();
     }
     const std::string& directory() const { return directory_; }
 

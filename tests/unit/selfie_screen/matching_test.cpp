@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "SandboxServer.h"
+#include "core/ParametersAnswer.h"
+#include "core/SdkSetting.h"
+#include "orvid/OrvIdConfigure.h"
 #include "unit/selfie_screen/SelfieScreenTestSupport.h"
 
 namespace orvid::selfietest {
@@ -53,6 +57,44 @@ protected:
 
     sandbox::SandboxServer sandbox;
 };
+
+// Configures this process from the service, as a run does before its session.
+bool configureFrom(const sandbox::SandboxServer& service, const std::string& token) {
+    SdkSetting::shared().token.set(token);
+    SdkSetting::shared().paramServerUrl.set(service.url("/get_parameters"));
+    auto loaded = std::make_shared<std::promise<bool>>();
+    auto outcome = loaded->get_future();
+    OrvIdConfigure::shared().loadAndConfigure(
+        [loaded](bool success, std::optional<OrvIdError>) { loaded->set_value(success); });
+    return outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready && outcome.get();
+}
+
+// Two runs on one Documents folder: the selfie goes to the matching address of the configuration
+// this run loaded, with its token, though another run stored its own before the session was set up
+// and this process loaded another while the session ran.
+TEST_F(SelfieMatchingTest, TheSelfieGoesToTheServiceWhoseConfigurationThisRunLoaded) {
+    sandbox::SandboxServer other;
+    std::string error;
+    ASSERT_TRUE(other.start(&error)) << error;
+    ASSERT_TRUE(configureFrom(sandbox, "TOKEN-A"));
+
+    nlohmann::json othersAnswer = other.defaultParameters()["response_data"];
+    othersAnswer["timestamp"] = 1717000005555;
+    std::string problem;
+    const auto answer = ParametersAnswer::read(othersAnswer, problem);
+    ASSERT_TRUE(answer) << problem;
+    ASSERT_TRUE(answer->store());
+
+    setUpAndPresent(documentPhotos());
+    ASSERT_TRUE(configureFrom(other, "TOKEN-B"));
+    passBlink();
+    ASSERT_TRUE(waitForResults(1));
+
+    const auto requests = sandbox.received(kMatchingPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].field("token").value_or("<none>"), "TOKEN-A");
+    EXPECT_TRUE(other.received(kMatchingPath).empty());
+}
 
 // The camera is a still picture delivering frames by itself, so frames keep polling while the
 // slow answer is awaited.

@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvid {
+
+// What a run sends its data with: the addresses of the configuration it loaded and the token it
+// loaded it with. Taken when the configuration is loaded and kept by each session, so that
+// another process (or another load in this one) storing its own configuration meanwhile cannot
+// redirect this run's uploads.
+struct LoadedConfiguration {
+    static constexpr const char* kDocumentProduct = "01";
+    static constexpr const char* kFaceProduct = "02";
+    static constexpr const char* kFaceService = "01";
+
+    // The timestamp of the configuration, as the parameters request sends it.
+    std::string timestamp;
+    std::string token;
+    // The document product's log address; nothing when the configuration has no such product.
+    std::optional<std::string> documentLogUrl;
+    // The JSON text of the selfie service's configuration ("" when it has none).
+    std::string faceServiceConfig;
+
+    // The stored configuration, read in one statement, with the token in force now.
+    static LoadedConfiguration fromStore();
+
+    // What a new session sends with: the configuration this process loaded last or, when it
+    // loaded none, the stored one.
+    static std::shared_ptr<const LoadedConfiguration> forSession();
+};
+
+}  // namespace orvid
