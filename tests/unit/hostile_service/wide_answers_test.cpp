@@ -1,7 +1,5 @@
 // Small answers that would expand: wide lists of values, repeated codes, a repeated status. Met
 // through the library's real client, a loopback service and a real database file.
-#include <sys/resource.h>
-
 #include <future>
 
 #include "core/OrvIdConfigure.h"
@@ -10,25 +8,17 @@
 #include "core/productParams.h"
 #include "unit/core/LoopbackServer.h"
 #include "unit/core/ParamsTestSupport.h"
+#include "unit/hostile_service/HostileServiceSupport.h"
 
 using namespace orvid;
+using namespace orvid::hostile;
 using namespace std::chrono_literals;
 using nlohmann::json;
-using orvid::loopback::LoopbackServer;
-using orvid::testing::FreshStore;
 using orvid::testing::sampleAnswer;
 
 namespace {
 
-constexpr long long kStoredTimestamp = 1717000000123LL;
-constexpr long long kNewTimestamp = 1718000000000LL;
 constexpr std::size_t kBelowSizeLimit = 4 * 1024 * 1024 - 1024;
-
-long maxResidentKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // `text` with the JSON value "@WIDE@" replaced by a list of `item` repeated to about `bytes`.
 std::string widened(std::string text, const std::string& item, std::size_t bytes) {
@@ -70,7 +60,7 @@ struct LoadOutcome {
     int code = 0;
 };
 
-class WideAnswers : public FreshStore {
+class WideAnswers : public orvid::testing::FreshStore {
 protected:
     void SetUp() override {
         FreshStore::SetUp();
@@ -102,7 +92,7 @@ protected:
         return sql("SELECT count(*) FROM " + table + ";").at(0).at(0);
     }
 
-    LoopbackServer service;
+    loopback::LoopbackServer service;
 };
 
 TEST_F(WideAnswers, aParametersAnswerIsReadWithinItsTimeoutAndRepeatedCodesAreStoredOnce) {
