@@ -30,7 +30,7 @@ void parse(benchmark::State& state, const std::string& text, bool built) {
 // 1.4 million empty objects: refused for their number, without being built.
 void BM_FourMebibytesOfEmptyObjects(benchmark::State& state) { parse(state, wideAnswer("{}"), false); }
 
-// 95 000 texts of 40 characters, within the value bound: built.
+// 93 000 texts of 42 characters, within the value bound: built.
 void BM_FourMebibytesOfTextsWithinTheValueBound(benchmark::State& state) {
     parse(state, wideAnswer('"' + std::string(42, 'x') + '"'), true);
 }

@@ -12,9 +12,9 @@ namespace orvid {
 inline constexpr int kMaxJsonDepth = 64;
 
 // How many values (objects, arrays, texts, numbers...) an answer may hold. A parameters answer
-// holds some 550 and a matching answer a few; a 4 MiB answer of a million empty texts would take
+// holds some 550 and a matching answer a few; a 4 MiB answer of 1.4 million empty texts would take
 // some 100 MB each time it is copied.
-inline constexpr std::size_t kMaxJsonValues = 100'000;
+inline constexpr std::size_t kMaxJsonValues = 200'000;
 
 // What a parse of outside text refuses besides malformed text.
 struct JsonBounds {
