@@ -58,25 +58,27 @@ void OrvIdConf::getConf(const std::string& storedTimestamp, Completion completio
     http::post(
         settings.paramServerUrl.get(), getPostString(params), {},
         [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
-            handleReply(storedTimestamp, response.transportError, response.body, completion);
+            handleReply(storedTimestamp, response.transportError, response.body, response.deadline, completion);
         },
         std::chrono::seconds(timeoutSeconds_.load()));
 }
 
 void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::string& transportError,
-                            const std::string& body, const Completion& completion) {
+                            const std::string& body, std::chrono::steady_clock::time_point deadline,
+                            const Completion& completion) {
     auto fail = [&](int code, std::map<std::string, std::string> info = {}) {
         configDidLoaded_.store(false);
         completion(false, std::nullopt, OrvIdError(code, std::move(info)));
     };
-    if (!transportError.empty()) {
+    auto requestFailed = [&](const std::string& reason) {
         consoleLog("Halvorinex params server error!");
-        configDidLoaded_.store(false);
-        consoleLog(transportError);
-        completion(false, std::nullopt, OrvIdError(kRequestFailed));
-        return;
-    }
-    const json answer = parseBoundedJson(body);
+        consoleLog(reason);
+        fail(kRequestFailed);
+    };
+    if (!transportError.empty()) return requestFailed(transportError);
+    JsonRefusal refusal = JsonRefusal::none;
+    const json answer = parseBoundedJson(body, JsonBounds::serviceAnswer(deadline), &refusal);
+    if (refusal == JsonRefusal::late) return requestFailed("the answer could not be read within the time-out");
     if (answer.is_discarded() || !answer.is_object()) return fail(kNotUnderstood);
 
     const std::string* code = textMember(answer, "status_code");

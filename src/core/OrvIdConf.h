@@ -55,7 +55,8 @@ public:
 private:
     OrvIdConf() = default;
     void handleReply(const std::string& storedTimestamp, const std::string& transportError,
-                     const std::string& body, const Completion& completion);
+                     const std::string& body, std::chrono::steady_clock::time_point deadline,
+                     const Completion& completion);
     void setStatus(std::string code, std::string label);
 
     std::atomic<bool> configDidLoaded_{false};

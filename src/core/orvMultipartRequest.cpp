@@ -63,7 +63,9 @@ nlohmann::json orvMultipartRequest::answerFor(const http::Response& response) {
     const std::string& body = response.body;
     if (body.empty()) return errorAnswer("999", kNoResponseLabel);
     // The HTTP status is not judged: a JSON object is the service's answer whatever the status.
-    nlohmann::json parsed = parseBoundedJson(body);
+    JsonRefusal refusal = JsonRefusal::none;
+    nlohmann::json parsed = parseBoundedJson(body, JsonBounds::serviceAnswer(response.deadline), &refusal);
+    if (refusal == JsonRefusal::late) return errorAnswer("999", kNotReadInTimeLabel);
     if (parsed.is_discarded() || !parsed.is_object()) return errorAnswer("998", kNotUnderstoodLabel);
     return parsed;
 }

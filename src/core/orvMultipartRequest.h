@@ -23,6 +23,7 @@ public:
     static constexpr const char* kNoResponseLabel = "Could not get any response";
     static constexpr const char* kNotUnderstoodLabel = "OrvID could not understande the response";
     static constexpr const char* kNotEncodedLabel = "Could not encode an image as JPEG";
+    static constexpr const char* kNotReadInTimeLabel = "The response could not be read within the time-out";
 
     orvMultipartRequest();
     virtual ~orvMultipartRequest() = default;
@@ -30,8 +31,9 @@ public:
     orvMultipartRequest& operator=(const orvMultipartRequest&) = delete;
 
     // A copy of the stored answer: the service's JSON object, or {"status_code", "status_label"}
-    // when the request failed ("999": no answer, "998": an answer that is not a JSON object, or one
-    // longer than the answer size limit, whose transfer was stopped).
+    // when the request failed ("999": no answer, or none read within the time-out; "998": an answer
+    // that is not a JSON object, one beyond the bounds of BoundedJson.h (its status given twice,
+    // for one), or one longer than the answer size limit, whose transfer was stopped).
     // An empty object until an answer of the latest request has been stored.
     virtual nlohmann::json getResponse() const;
     // Forgets the stored answer; an answer still on its way is then dropped when it arrives.

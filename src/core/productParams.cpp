@@ -1,5 +1,7 @@
 #include "core/productParams.h"
 
+#include <set>
+
 #include "core/dataUtils.h"
 #include "core/orvIdDataFile.h"
 
@@ -46,6 +48,27 @@ public:
         return true;
     }
 
+    // A list of codes (products, services, checks, languages), each kept once in its first place:
+    // every code names a part of the answer read and stored per mention, so that a short answer
+    // repeating one code would be stored hundreds of thousands of times.
+    bool codeList(const json& parent, const std::string& key, const std::string& path,
+                  std::vector<std::string>& out) {
+        return list(parent, key, path, out) && distinctCodes(path + key, out);
+    }
+
+    bool distinctCodes(const std::string& path, std::vector<std::string>& codes) {
+        std::set<std::string> seen;
+        std::vector<std::string> distinct;
+        for (std::string& code : codes) {
+            if (!seen.insert(code).second) continue;
+            if (distinct.size() == kMaxListedCodes)
+                return fail(path, "a list of at most " + std::to_string(kMaxListedCodes) + " codes");
+            distinct.push_back(std::move(code));
+        }
+        codes = std::move(distinct);
+        return true;
+    }
+
     // owner -> language -> key -> text
     bool texts(const json& tree, const std::string& path, std::vector<ProductRows::Text>& out) {
         for (const auto& [owner, languages] : tree.items()) {
@@ -68,7 +91,7 @@ private:
         return found == parent.end() ? nullptr : &*found;
     }
 
-    bool fail(const std::string& path, const char* expected) {
+    bool fail(const std::string& path, const std::string& expected) {
         if (problem_.empty()) problem_ = path + " is not " + expected;
         return false;
     }
@@ -82,7 +105,7 @@ bool readService(Reader& reader, const json& servicesParams, const std::string& 
     const json* service = reader.object(servicesParams, serviceId, path + "services_params.");
     if (!service) return false;
     std::vector<std::string> activeChecks, neededFiles;
-    if (!reader.list(*service, "active_checks", servicePath + ".", activeChecks)) return false;
+    if (!reader.codeList(*service, "active_checks", servicePath + ".", activeChecks)) return false;
     const json* checksParams = reader.object(*service, "checks_params", servicePath + ".");
     const json* serviceConfigs =
         checksParams ? reader.object(*service, "serviceConfigs", servicePath + ".") : nullptr;
@@ -114,8 +137,8 @@ std::optional<ProductRows> readProduct(Reader& reader, const json& params, const
     if (!reader.text(*product, "api_url", path, rows.api_url) ||
         !reader.text(*product, "log_img_url", path, rows.log_img_url) ||
         !reader.text(*product, "log_text_url", path, rows.log_text_url) ||
-        !reader.list(*product, "active_services", path, services) ||
-        !reader.list(*product, "active_languages", path, languages))
+        !reader.codeList(*product, "active_services", path, services) ||
+        !reader.codeList(*product, "active_languages", path, languages))
         return std::nullopt;
     rows.active_services = productParams::joined(services);
     rows.active_language = productParams::joined(languages);
@@ -148,7 +171,9 @@ std::optional<std::vector<ProductRows>> productParams::readProducts(const nlohma
                                                                     std::string& problem) {
     Reader reader(problem);
     std::vector<std::string> productIds;
-    if (!reader.textList(products, "channel_params.active_products", productIds)) return std::nullopt;
+    if (!reader.textList(products, "channel_params.active_products", productIds) ||
+        !reader.distinctCodes("channel_params.active_products", productIds))
+        return std::nullopt;
     if (!params.is_object()) {
         problem = "products_params is not an object";
         return std::nullopt;

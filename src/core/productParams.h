@@ -7,6 +7,11 @@
 
 namespace orvid {
 
+// How many distinct codes one list of a parameters answer may name (its products, a product's
+// services and languages, a service's checks); a repeated code counts once. A real answer names a
+// few dozen.
+inline constexpr std::size_t kMaxListedCodes = 1000;
+
 // The rows one product of a parameters answer becomes, checked before anything is written.
 struct ProductRows {
     struct Service {

@@ -13,4 +13,13 @@ std::string frameSizeProblem(std::int64_t width, std::int64_t height) {
     return {};
 }
 
+std::string videoFrameSizeProblem(std::int64_t width, std::int64_t height) {
+    if (std::string problem = frameSizeProblem(width, height); !problem.empty()) return problem;
+    if (width * height > kMaxVideoFramePixels)
+        return std::to_string(width) + " x " + std::to_string(height) + " pixels is more than the " +
+               std::to_string(kMaxVideoFrameSquare) + " x " + std::to_string(kMaxVideoFrameSquare) +
+               " pixels taken in a video's frame";
+    return {};
+}
+
 }  // namespace orvid

@@ -147,7 +147,8 @@ Response failed(const std::string& why) {
 }
 
 Response perform(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
-                 std::chrono::seconds timeout, std::size_t maxBody) {
+                 std::chrono::seconds timeout, std::chrono::steady_clock::time_point deadline,
+                 std::size_t maxBody) {
     if (!isAllowedUrl(url)) return failed("unsupported URL");
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return failed("could not start the HTTP client");
@@ -156,7 +157,6 @@ Response perform(const std::string& url, const std::string& body, const std::vec
     // libcurl would otherwise wait for a "100 Continue" before sending a large body.
     headerList.add("Expect:");
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string address = url;
     bool posting = true;
     for (int redirects = 0;; ++redirects) {
@@ -242,7 +242,9 @@ void post(const std::string& url, std::string body, std::vector<std::string> hea
     // One thread per request: the completion always runs off the caller's thread, exactly once.
     std::thread([url, body = std::move(body), headers = std::move(headers),
                  completion = std::move(completion), timeout, limit]() mutable {
-        Response response = perform(url, body, headers, timeout, limit);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        Response response = perform(url, body, headers, timeout, deadline, limit);
+        response.deadline = deadline;
         if (completion) completion(std::move(response));
         completion = nullptr;  // release what the completion holds before the request counts as done
         std::lock_guard lock(inFlight().mutex);

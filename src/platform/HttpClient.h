@@ -18,11 +18,13 @@ constexpr std::size_t kDefaultMaxBodyBytes = 4 * 1024 * 1024;
 // connection, time-out, unsupported address); `status` and `body` are then meaningless.
 // `bodyTooLarge` marks an answer whose body outgrew the request's limit: its transfer was stopped
 // and `body` is empty, so a caller judges it as it judges an answer it cannot read.
+// `deadline` is when the request's time-out runs out: reading the answer counts against it too.
 struct Response {
     std::string transportError;
     long status = 0;
     std::string body;
     bool bodyTooLarge = false;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     bool ok() const { return transportError.empty(); }
 };
 

@@ -28,7 +28,7 @@ std::unique_ptr<VideoInput> VideoInput::open(const std::string& path, std::strin
     const ImageHeader header = headerAtStart(path);
     if (header.isStillPicture()) return nullptr;
     if (header.format == ImageHeader::Format::gif) {
-        problem = frameSizeProblem(header.width, header.height);
+        problem = videoFrameSizeProblem(header.width, header.height);
         if (!problem.empty()) return nullptr;
     }
     auto video = std::unique_ptr<VideoInput>(new VideoInput());
@@ -48,7 +48,7 @@ std::string VideoInput::sizeProblem() const {
     const double height = capture_.get(cv::CAP_PROP_FRAME_HEIGHT);
     // A stream that does not tell its size before its first frame is measured frame by frame.
     if (!(width > 0) || !(height > 0)) return {};
-    return frameSizeProblem(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
+    return videoFrameSizeProblem(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height));
 }
 
 bool VideoInput::keepStoredOrientation() {
@@ -62,6 +62,7 @@ bool VideoInput::keepStoredOrientation() {
 }
 
 cv::Mat VideoInput::read() {
+    if (framesRead_ >= kMaxFileFrames || pixelsRead_ >= kMaxFilePixels) return {};
     OpenCvQuietly quiet;
     cv::Mat frame;
     try {
@@ -70,7 +71,9 @@ cv::Mat VideoInput::read() {
         frame.release();
     }
     // A stream may change its size midway; a frame above the limit ends it.
-    if (!frame.empty() && !frameSizeProblem(frame.cols, frame.rows).empty()) frame.release();
+    if (!frame.empty() && !videoFrameSizeProblem(frame.cols, frame.rows).empty()) frame.release();
+    ++framesRead_;
+    pixelsRead_ += static_cast<std::int64_t>(frame.total());
     return scaledWithin(frame, kMaxWorkingPixels);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
@@ -8,8 +9,9 @@
 
 namespace orvid {
 
-// The frames of a video file through OpenCV's FFmpeg back end, each within the frame limit
-// (FrameLimit.h): never an exception, and nothing of the back end's own log on standard error.
+// The frames of a video file through OpenCV's FFmpeg back end, each within the video frame limit
+// and no more of them than a file's limits (FrameLimit.h): never an exception, and nothing of the
+// back end's own log on standard error.
 // Not thread-safe: one reader at a time.
 class VideoInput {
 public:
@@ -22,7 +24,8 @@ public:
     // turns them regardless.
     bool keepStoredOrientation();
     // The next frame, 8-bit BGR, scaled down to kMaxWorkingPixels when it has more; empty at the
-    // end, on a read error, or for a frame above the limit.
+    // end, on a read error, for a frame above the limit, or once the file's frames or pixels
+    // reach their limit.
     cv::Mat read();
     // Frames per second as the file says; 0 or less, or not a number, when it does not.
     double frameRate() const;
@@ -33,6 +36,8 @@ private:
 
     FfmpegQuietly quietDecoders_;  // declared first, so that it outlives the capture's threads
     cv::VideoCapture capture_;
+    std::int64_t framesRead_ = 0;
+    std::int64_t pixelsRead_ = 0;  // decoded, before any scaling
 };
 
 }  // namespace orvid

@@ -129,7 +129,7 @@ TEST_F(SelfieMatching, TheServicesTerminalControlsReachNoTerminal) {
 // printed with an indentation per level: a 3 MB answer became 130 MB of output. It is printed
 // compactly, and in place of one whose compact text is above 1 MiB a note says how long it was.
 TEST_F(SelfieMatching, ABroadDeepAnswerIsPrintedCompactlyOrWithinABound) {
-    const auto broadAndDeep = [](int breadth) {
+    const auto broadAndDeep = [](int breadth, std::size_t paddingBytes) {
         json inner = json::array();
         for (int i = 0; i < breadth; ++i) inner.push_back(json::array());
         // Each level is wrapped by moving: json::array({inner}) would copy the whole answer per level.
@@ -140,15 +140,18 @@ TEST_F(SelfieMatching, ABroadDeepAnswerIsPrintedCompactlyOrWithinABound) {
         }
         json answer = {{"status_code", "000"}, {"status_label", "Success"}};
         answer["response_data"]["x"] = std::move(inner);
+        answer["response_data"]["padding"] = std::string(paddingBytes, 'p');
         return answer;
     };
     struct Case {
         int breadth;
+        std::size_t paddingBytes;
         bool printedWhole;
     };
-    for (const Case c : {Case{100000, true}, Case{1000000, false}}) {
-        SCOPED_TRACE(c.breadth);
-        const json answer = broadAndDeep(c.breadth);
+    // (An answer of more values than an answer may hold is not understood at all.)
+    for (const Case c : {Case{100000, 0, true}, Case{100000, 3u << 20, false}}) {
+        SCOPED_TRACE(c.paddingBytes);
+        const json answer = broadAndDeep(c.breadth, c.paddingBytes);
         const ChildOutcome run = selfie({{"answer", answer}});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_LT(run.out.size(), 2u << 20);

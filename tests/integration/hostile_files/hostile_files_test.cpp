@@ -94,6 +94,8 @@ TEST_F(HostileFiles, EachIsRefusedInOneLineInBoundedMemoryAndTime) {
         {"PNG header bomb", file("bomb.png", pngClaiming(100000, 100000)), tooLarge},
         {"JPEG header bomb", file("bomb.jpg", jpegClaiming(65000, 65000)), tooLarge},
         {"GIF header bomb", file("bomb.gif", gifClaiming(65535, 65535)), ""},
+        // 46 KB: each of its 2000 frames would be painted on a 48-megapixel screen.
+        {"GIF of a wide screen", file("wide.gif", gifOfFrames(16000, 3000, 2000)), ""},
         {"valid PNG above the limit", file("large.png", onePngColour(20000, 3000)),
          "20000 x 3000 " + tooLarge},
         {"cut PNG", file("cut.png", firstHalf(encoded(noise(640, 480), ".png"))), "it is cut short"},

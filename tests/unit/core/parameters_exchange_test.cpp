@@ -335,14 +335,14 @@ TEST_F(ParametersExchange, theWalkStoresOnlyWhatIsListedAndEveryText) {
     service.answer(answer);
     ASSERT_TRUE(load().success);
 
-    EXPECT_EQ(rowCount("products"), 2u);  // listed twice, stored twice
+    EXPECT_EQ(rowCount("products"), 1u);  // listed twice, stored once
     EXPECT_EQ(sql("SELECT active_services FROM products;").at(0).at(0), "");
     EXPECT_EQ(rowCount("services"), 0u);
     EXPECT_EQ(rowCount("Checks"), 0u);
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM textChecks WHERE idTxtCheck = '01';").at(0).at(0), "12");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM textChecks WHERE idTxtCheck = '01';").at(0).at(0), "6");
     EXPECT_EQ(orvIdParams::shared().getCheckHmis("02", "eng", "01"),
               (std::vector<std::string>{"Blink", "Again", "Done"}));
-    EXPECT_EQ(rowCount("textService"), 2u);  // services_hmi is stored although no service is active
+    EXPECT_EQ(rowCount("textService"), 1u);  // services_hmi is stored although no service is active
 
     data["channel_params"]["active_products"] = json::array();
     data["timestamp"] = 2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include "core/BoundedJson.h"
@@ -141,4 +142,43 @@ TEST(BoundedJson, nestingUpToTheBoundParsesAndDeeperIsDiscarded) {
     EXPECT_EQ(parseBoundedJson(nestedArrays(3)), nlohmann::json::parse("[[[1]]]"));
     EXPECT_EQ(dataUtils::shared().string2json("{\"a\":" + nestedArrays(100000) + "}"),
               nlohmann::json::object());
+}
+
+// An array of `count` values in all, itself included.
+std::string arrayOfValues(std::size_t count) {
+    std::string text = "[";
+    for (std::size_t i = 1; i < count; ++i) text += i == 1 ? "0" : ",0";
+    return text + "]";
+}
+
+TEST(BoundedJson, tooManyValuesARepeatedStatusAndALateParseAreRefusedEachForItsReason) {
+    using Clock = std::chrono::steady_clock;
+    const JsonBounds status = JsonBounds::serviceAnswer(Clock::time_point::max());
+    struct Case {
+        std::string text;
+        JsonBounds bounds;
+        JsonRefusal refusal;
+    };
+    const Case cases[] = {
+        {arrayOfValues(kMaxJsonValues), {}, JsonRefusal::none},
+        {arrayOfValues(kMaxJsonValues + 1), {}, JsonRefusal::tooManyValues},
+        {R"({"status_code":"998","status_label":"no","status_code":"000"})", status, JsonRefusal::repeatedKey},
+        {R"({"status_code":"000","status_label":"a","status_label":"b"})", status, JsonRefusal::repeatedKey},
+        // Other keys, and status keys below the top level, are not watched.
+        {R"({"status_code":"000","a":1,"a":2,"m":{"status_code":"1","status_code":"2"}})", status,
+         JsonRefusal::none},
+        {R"({"status_code":"998","status_code":"000"})", {}, JsonRefusal::none},
+        {nestedArrays(kMaxJsonDepth + 1), {}, JsonRefusal::tooDeep},
+        {"{\"a\":", {}, JsonRefusal::malformed},
+        {R"({"status_code":"000"})", JsonBounds::serviceAnswer(Clock::now() - std::chrono::seconds(1)),
+         JsonRefusal::late},
+        {arrayOfValues(kMaxJsonValues), JsonBounds::serviceAnswer(Clock::now() - std::chrono::seconds(1)),
+         JsonRefusal::late},
+    };
+    for (const Case& c : cases) {
+        JsonRefusal refusal = JsonRefusal::none;
+        const nlohmann::json value = parseBoundedJson(c.text, c.bounds, &refusal);
+        EXPECT_EQ(refusal, c.refusal) << c.text.substr(0, 80);
+        EXPECT_EQ(value.is_discarded(), c.refusal != JsonRefusal::none) << c.text.substr(0, 80);
+    }
 }

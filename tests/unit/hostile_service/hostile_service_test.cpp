@@ -1,7 +1,5 @@
 // A parameters or matching service that answers too much, too slowly or with plain-http addresses,
 // met through the library's real client and a real database file.
-#include <sys/resource.h>
-
 #include <future>
 
 #include "core/OrvIdConfigure.h"
@@ -9,6 +7,7 @@
 #include "core/orvIdParams.h"
 #include "core/orvMultipartRequest.h"
 #include "platform/Console.h"
+#include "unit/hostile_service/HostileServiceSupport.h"
 #include "unit/core/LoopbackServer.h"
 #include "unit/core/ParamsTestSupport.h"
 
@@ -20,22 +19,14 @@ using orvid::loopback::ScriptedAnswer;
 using orvid::loopback::StreamedBody;
 using orvid::testing::FreshStore;
 using orvid::testing::sampleAnswer;
+using namespace orvid::hostile;
 
 namespace {
-
-constexpr long long kStoredTimestamp = 1717000000123LL;
-constexpr long long kNewTimestamp = 1718000000000LL;
 
 struct LoadOutcome {
     bool success = false;
     std::optional<OrvIdError> error;
 };
-
-long maxResidentKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // A complete answer with a text of `bytes` bytes (streamed, never held whole) in response_data.
 StreamedBody paddedAnswer(const json& answer, std::uint64_t bytes) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,28 @@ inline Bytes gifClaiming(std::uint16_t width, std::uint16_t height) {
     }
     gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x3B});
     return gif;
+}
+
+// A GIF whose screen is `width` x `height` and whose `frames` frames each draw one pixel at its
+// corner: some 23 bytes a frame, however large the screen a decoder paints for each.
+inline Bytes gifOfFrames(std::uint16_t width, std::uint16_t height, int frames) {
+    Bytes gif = gifClaiming(width, height);
+    gif.pop_back();  // the trailer
+    const Bytes frame = {0x21, 0xF9, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00,  // a hundredth of a second
+                         0x2C, 0, 0, 0, 0, 0x01, 0x00, 0x01, 0x00, 0x00,  // one pixel at 0,0
+                         0x02, 0x02, 0x44, 0x01, 0x00};                    // its coded colour
+    for (int i = 0; i < frames; ++i) gif.insert(gif.end(), frame.begin(), frame.end());
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// A Motion JPEG video of one grey frame of the size given, written by OpenCV's own encoder: it
+// takes little memory, which the programs a test starts afterwards would be measured with.
+inline std::string greyVideo(const std::string& path, int width, int height) {
+    cv::VideoWriter writer(path, cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10,
+                           cv::Size(width, height), false);
+    if (writer.isOpened()) writer.write(cv::Mat(height, width, CV_8UC1, cv::Scalar::all(128)));
+    return path;
 }
 
 inline Bytes firstHalf(const Bytes& bytes) {

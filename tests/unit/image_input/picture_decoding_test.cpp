@@ -161,6 +161,33 @@ TEST_F(PictureDecoding, VideosAreHeldToTheLimitAndEndQuietlyWhenCut) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(PictureDecoding, AVideosFramesAreTakenUpToTheirSizeAndAFilesFramesUpToTheirCount) {
+    struct Case {
+        std::string name;
+        std::string path;
+        std::string problem;  // empty: opened
+        std::int64_t frames;  // read before the end
+    };
+    const std::string larger = " pixels is more than the 4096 x 4096 pixels taken in a video's frame";
+    const Case cases[] = {
+        {"a wide screen", file("wide.gif", gifOfFrames(16000, 3000, 20)), "16000 x 3000" + larger, 0},
+        {"a video of large frames", greyVideo((directory_ / "large.avi").string(), 4200, 4200),
+         "4200 x 4200" + larger, 0},
+        {"a 4K screen", file("4k.gif", gifOfFrames(4096, 2160, 3)), "", 3},
+        {"more frames than taken", file("long.gif", gifOfFrames(64, 48, kMaxFileFrames + 500)), "",
+         kMaxFileFrames},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto video = VideoInput::open(c.path, problem);
+        EXPECT_EQ(problem, c.problem) << c.name;
+        EXPECT_EQ(video != nullptr, c.problem.empty()) << c.name;
+        std::int64_t frames = 0;
+        while (video && !video->read().empty()) ++frames;
+        EXPECT_EQ(frames, c.frames) << c.name;
+    }
+}
+
 TEST_F(PictureDecoding, ADamagedVideoPlaysWithoutTheDecodersComplaints) {
     // FFmpeg's decoder threads, not the reading one, report the damage.
     Bytes clip = fileBytes(fs::path(ORVID_SOURCE_DIR) / "data/samples/passport-mar.mp4");
