@@ -911,8 +911,8 @@ private:
     // Two lines set close together, on a small or blurred frame, can be taken by the layout for one
     // line whose first word is both lines' starts merged ("Adresse" over "RABAT"), read as one
     // line's text: the lower line is lost. A word that much taller than its line's other words is
-    // read again as a block of rows: the row standing on the line's baseline takes the word's place,
-    // and the other rows that read well are returned as lines of their own.
+    // read again as a block of rows: the row whose foot is level with the line's other words takes
+    // the word's place, and the other rows that read well are returned as lines of their own.
     std::vector<layout::WordLine> readTallWordsAsRows(layout::WordLine& line, const cv::Mat& grey) {
         constexpr double tallerThanLine = 1.6;  // times the height of the line's other words
         std::vector<layout::WordLine> apart;
@@ -934,8 +934,9 @@ private:
             if (apart.size() == before || rows[kept].words.empty()) continue;
             const auto replaced = static_cast<std::ptrdiff_t>(at);
             line.words.erase(line.words.begin() + replaced);
-            line.words.insert(line.words.begin() + replaced, rows[kept].words.begin(), rows[kept].words.end());
-            at += rows[kept].words.size() - 1;
+            const auto& keptWords = rows[kept].words;
+            line.words.insert(line.words.begin() + replaced, keptWords.begin(), keptWords.end());
+            at += keptWords.size() - 1;
         }
         return apart;
     }
