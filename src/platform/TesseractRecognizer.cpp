@@ -590,8 +590,10 @@ private:
         std::vector<layout::WordLine*> lines;
         for (auto& block : *blocks)
             for (auto& line : block.lines) lines.push_back(&line);
+        std::vector<std::vector<layout::WordLine>> rowsApart(lines.size());
         forEach(lines.size(), [&](std::size_t item, TesseractRecognizer& reader) {
             if (!reader.readAgainIfZone(*lines[item], grey, zoneLines)) {
+                rowsApart[item] = reader.readTallWordsAsRows(*lines[item], grey);
                 reader.readDoubtfulWordsAgain(*lines[item], grey);
                 layout::dropDoubtfulWords(*lines[item], float(settings_.minConfidence));
                 layout::dropEdgeStrokes(*lines[item]);
@@ -599,6 +601,8 @@ private:
                 fitWordGapsToInk(*lines[item], grey);
             }
         });
+        for (auto& rows : rowsApart)
+            for (auto& row : rows) blocks->push_back({{std::move(row)}});
 
         if (!settings_.sparseText || (!anchors_.empty() && layout::holdsEveryAnchor(*blocks, anchors_)))
             return layout::buildBlocks(*blocks, settings_.wideGap);
@@ -903,6 +907,77 @@ private:
                 word.confidence = confidence;
             }
         }
+    }
+
+    // Two lines set close together, on a small or blurred frame, can be taken by the layout for one
+    // line whose first word is both lines' starts merged ("Adresse" over "RABAT"), read as one
+    // line's text: the lower line is lost. A word that much taller than its line's other words is
+    // read again as a block of rows: the row whose foot is level with the line's other words takes
+    // the word's place, and the other rows that read well are returned as lines of their own.
+    std::vector<layout::WordLine> readTallWordsAsRows(layout::WordLine& line, const cv::Mat& grey) {
+        constexpr double tallerThanLine = 1.6;  // times the height of the line's other words
+        std::vector<layout::WordLine> apart;
+        const auto lineWords = wordsOnTheLine(line);
+        if (!lineWords) return apart;
+        const auto& [height, bottom] = *lineWords;
+        for (std::size_t at = 0; at < line.words.size(); ++at) {
+            if (!(line.words[at].box.standardized().height > tallerThanLine * height)) continue;
+            std::vector<layout::WordLine> rows = readAsRows(line.words[at].box, grey);
+            if (rows.size() < 2) continue;
+            std::size_t kept = 0;
+            for (std::size_t row = 1; row < rows.size(); ++row)
+                if (std::abs(rows[row].box.standardized().maxY() - bottom) <
+                    std::abs(rows[kept].box.standardized().maxY() - bottom))
+                    kept = row;
+            const std::size_t before = apart.size();
+            for (std::size_t row = 0; row < rows.size(); ++row)
+                if (row != kept && readsWell(rows[row])) apart.push_back(std::move(rows[row]));
+            if (apart.size() == before || rows[kept].words.empty()) continue;
+            const auto replaced = static_cast<std::ptrdiff_t>(at);
+            line.words.erase(line.words.begin() + replaced);
+            const auto& keptWords = rows[kept].words;
+            line.words.insert(line.words.begin() + replaced, keptWords.begin(), keptWords.end());
+            at += keptWords.size() - 1;
+        }
+        return apart;
+    }
+
+    // The median height and bottom of a line's words; nothing for a line of fewer than two words.
+    static std::optional<std::pair<double, double>> wordsOnTheLine(const layout::WordLine& line) {
+        if (line.words.size() < 2) return std::nullopt;
+        std::vector<double> heights, bottoms;
+        for (const auto& word : line.words) {
+            heights.push_back(word.box.standardized().height);
+            bottoms.push_back(word.box.standardized().maxY());
+        }
+        const auto middle = heights.size() / 2;
+        std::nth_element(heights.begin(), heights.begin() + middle, heights.end());
+        std::nth_element(bottoms.begin(), bottoms.begin() + middle, bottoms.end());
+        return std::pair{heights[middle], bottoms[middle]};
+    }
+
+    // The rows of text the general model reads in a box of the frame (and a few pixels about it)
+    // taken as a block, in the frame's pixels.
+    std::vector<layout::WordLine> readAsRows(const Rect& box, const cv::Mat& grey) {
+        constexpr double margin = 4;
+        const Rect b = box.standardized();
+        const auto area = Rect{b.x - margin, b.y - margin, b.width + 2 * margin, b.height + 2 * margin}
+                              .integral()
+                              .intersection(Rect{0, 0, double(grey.cols), double(grey.rows)});
+        std::vector<layout::WordLine> rows;
+        if (!area || area->width < minLineHeight || area->height < minLineHeight) return rows;
+        const cv::Rect pixels(int(area->x), int(area->y), int(area->width), int(area->height));
+        showCut(grey(pixels).clone());
+        general_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        if (general_.Recognize(nullptr) != 0) return rows;
+        auto inFrame = [&](const Rect& r) { return Rect{r.x + area->x, r.y + area->y, r.width, r.height}; };
+        for (auto& block : readWords(general_))
+            for (auto& row : block.lines) {
+                row.box = inFrame(row.box);
+                for (auto& word : row.words) word.box = inFrame(word.box);
+                rows.push_back(std::move(row));
+            }
+        return rows;
     }
 
     // A letter alone on its line read again as one character.

@@ -143,6 +143,19 @@ TEST_F(ReadCommand, ReadsTheFramesOfAClipAfterBlankOnes) {
     EXPECT_EQ(output["fields"]["document_number"], "940992310285");
 }
 
+// The demo's card as its bundled clips film it: the address's second line (RABAT) is set so close
+// under the first that the page layout takes both lines' starts for one tall word.
+TEST_F(ReadCommand, ReadsTheDemoCardsWholeAddressFromItsClips) {
+    const std::string samples = std::string(ORVID_SOURCE_DIR) + "/data/samples/";
+    const Run run = read("--type 0102mar '" + samples + "mar-id-front.mp4' '" + samples + "mar-id-back.mp4'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto output = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(output.is_discarded()) << run.out;
+    EXPECT_EQ(output["fields"]["address"], "45 AVENUE HASSAN II HAY RIAD RABAT");
+    EXPECT_EQ(output["fields"]["register_civil"], "456/1979");
+    EXPECT_EQ(output["fields"]["last_name"], "BENNANI");
+}
+
 TEST_F(ReadCommand, SideNotReadIsNamedWithTheReason) {
     const std::string blank = blankImage("blank.png");
     const Run still = read("--type 01fra " + blank);
