@@ -1,4 +1,4 @@
-# orvid_locate_data(TARGET): what platform/DataDirectories.h needs to find the data at run time,
+# orvid_locate_data(TARGET): what platform/base/DataDirectories.h needs to find the data at run time,
 # beside the installed program (bin/../share/orvid) or, for programs of the build tree, in the
 # source tree.
 function(orvid_locate_data target)
@@ -20,13 +20,17 @@ function(orvid_locate_data target)
 endfunction()
 
 # orvid_add_subsystem(NAME [FLAT] [DEPS ...]): a static library of every .cpp in the calling folder
-# and its subfolders; FLAT leaves the subfolders out (they are libraries of their own).
+# and its subfolders; FLAT leaves out the subfolders that have a CMakeLists.txt of their own (they are
+# libraries of their own), the others being rooms of this one.
 function(orvid_add_subsystem name)
   cmake_parse_arguments(ARG "FLAT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(ARG_FLAT)
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  else()
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE folder_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(folder_list ${folder_lists})
+      get_filename_component(folder ${folder_list} DIRECTORY)
+      list(FILTER sources EXCLUDE REGEX "^${folder}/")
+    endforeach()
   endif()
   if(NOT sources)
     add_library(${name} INTERFACE)

@@ -1,18 +1,17 @@
 # The installed headers, staged in the build tree: include/orvid as it is, the internal headers
-# the public ones use under orvid/platform and orvid/recognition, and the screens' entry points
+# the public ones use under orvid/platform, and the screens' entry points
 # under orvid/, each with its includes pointed at the installed places. A host's include path then
 # holds nothing but orvid/.
 
 # Pairs of "header under src/ or include/" and "its installed name under include/".
 set(orvid_internal_public_headers
-  platform/Image.h orvid/platform/Image.h
-  platform/Rect.h orvid/platform/Rect.h
-  recognition/FieldsInformation.h orvid/recognition/FieldsInformation.h)
+  platform/image/Image.h orvid/platform/Image.h
+  platform/image/Rect.h orvid/platform/Rect.h)
 # In the source tree include/orvid/ forwards to these; installed, each takes the forwarder's place.
 set(orvid_screens_public_headers
   selfie/OrvIdScreens.h orvid/OrvIdScreens.h
   ui/QtMainQueue.h orvid/QtMainQueue.h
-  platform/MainQueue.h orvid/platform/MainQueue.h)
+  platform/queue/MainQueue.h orvid/platform/MainQueue.h)
 
 function(orvid_source_of_header name out)
   if(EXISTS ${PROJECT_SOURCE_DIR}/include/${name})

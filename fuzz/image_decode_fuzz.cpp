@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameLimit.h"
-#include "platform/Image.h"
+#include "platform/image/FrameLimit.h"
+#include "platform/image/Image.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "mrz/Utf8.h"
 #include "mrz/customMrzParser.h"
 #include "orvid/OrvMRZParser.h"
-#include "platform/WallClock.h"
+#include "platform/base/WallClock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/BoundedJson.h"
 #include "core/orvMultipartRequest.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace {
 

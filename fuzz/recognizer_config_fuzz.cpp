@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RecognizerConfig.h"
+#include "platform/text/RecognizerConfig.h"
 
 namespace {
 

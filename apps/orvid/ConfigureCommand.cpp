@@ -21,10 +21,10 @@
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Documents.h"
-#include "platform/HttpClient.h"
+#include "platform/base/Console.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/base/Documents.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid::cli {
 

@@ -9,9 +9,9 @@
 #include "Command.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
-#include "platform/Image.h"
-#include "platform/ImageCv.h"
-#include "platform/SelfieBuffer.h"
+#include "platform/image/Image.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/SelfieBuffer.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace orvid::cli {

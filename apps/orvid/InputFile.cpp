@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "DisplayName.h"
-#include "platform/ImageCv.h"
-#include "platform/ImageHeader.h"
-#include "platform/VideoInput.h"
+#include "platform/image/ImageCv.h"
+#include "platform/image/ImageHeader.h"
+#include "platform/capture/VideoInput.h"
 
 namespace orvid::cli {
 

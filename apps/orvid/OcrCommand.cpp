@@ -9,10 +9,10 @@
 #include "CommandCatalog.h"
 #include "PrintedJson.h"
 #include "ProgressTicker.h"
-#include "platform/AvailableCores.h"
-#include "platform/ImageLeptonica.h"
-#include "platform/RecognizerConfig.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/base/AvailableCores.h"
+#include "platform/image/ImageLeptonica.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid::cli {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "DisplayName.h"
-#include "platform/Documents.h"
+#include "platform/base/Documents.h"
 
 namespace orvid::cli {
 

@@ -1,6 +1,6 @@
 #include "PrintedJson.h"
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace orvid::cli {
 

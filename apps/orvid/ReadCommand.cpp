@@ -22,11 +22,11 @@
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/HttpClient.h"
-#include "platform/Image.h"
-#include "platform/ImageCv.h"
-#include "platform/VideoInput.h"
+#include "platform/base/Console.h"
+#include "platform/net/HttpClient.h"
+#include "platform/image/Image.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/VideoInput.h"
 #include "recognition/DocumentReadSession.h"
 
 namespace orvid::cli {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace orvid::cli {
 

@@ -13,9 +13,9 @@
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
 #include "core/orvMultipartRequest.h"
-#include "platform/Console.h"
-#include "platform/DeviceInfo.h"
-#include "platform/HttpClient.h"
+#include "platform/base/Console.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid::cli {
 

@@ -11,8 +11,8 @@
 #include "ScanArguments.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/Documents.h"
+#include "platform/base/Console.h"
+#include "platform/base/Documents.h"
 #include "recognition/OcrContext.h"
 #include "recognition/ReaderChoice.h"
 

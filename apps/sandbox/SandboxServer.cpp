@@ -19,8 +19,8 @@
 
 #include <httplib.h>
 
-#include "platform/DataDirectories.h"
-#include "platform/FileText.h"
+#include "platform/base/DataDirectories.h"
+#include "platform/base/FileText.h"
 
 namespace orvid::sandbox {
 

@@ -27,8 +27,8 @@
 
 #include "Clip.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
-#include "platform/ImageCv.h"
-#include "platform/MainQueue.h"
+#include "platform/image/ImageCv.h"
+#include "platform/queue/MainQueue.h"
 #include "support/OffscreenApp.h"
 #include "ui/QtMainQueue.h"
 

@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
-#include "platform/ImageCv.h"
+#include "platform/image/ImageCv.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace {

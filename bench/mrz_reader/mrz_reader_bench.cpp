@@ -24,9 +24,9 @@
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "mrz/SOrvMRZReader.h"
-#include "platform/ImageCv.h"
-#include "platform/MainQueue.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
 

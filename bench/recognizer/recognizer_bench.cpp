@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "CardRenderer.h"
-#include "platform/ImageCv.h"
-#include "platform/RecognizerConfig.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <opencv2/videoio.hpp>
 #include <string>
 
-#include "platform/SelfieBuffer.h"
+#include "platform/capture/SelfieBuffer.h"
 #include "selfie/faceAntispoofingProcess.h"
 
 namespace {

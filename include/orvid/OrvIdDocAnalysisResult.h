@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "orvid/orvIdFacePhoto.h"
-#include "platform/Image.h"
-#include "recognition/FieldsInformation.h"
+#include "platform/image/Image.h"
+#include "orvid/FieldsInformation.h"
 
 namespace orvid {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "orvid/orvIdFacePhoto.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace orvid {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace orvid {
 

@@ -9,7 +9,7 @@
 #include "core/OrvIdConf.h"
 #include "core/orvIdParams.h"
 #include "orvid/OrvIdScreenFactory.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace orvid {
 

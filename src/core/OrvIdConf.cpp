@@ -4,9 +4,9 @@
 #include "core/ParametersAnswer.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/HttpClient.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/Console.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ServiceSettings.h"
 
 namespace orvid {
 

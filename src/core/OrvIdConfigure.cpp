@@ -7,10 +7,10 @@
 #include "core/TextHelpers.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/DeviceInfo.h"
-#include "platform/RecognizerConfig.h"
-#include "platform/WallClock.h"
+#include "platform/base/Console.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/base/WallClock.h"
 
 namespace orvid {
 

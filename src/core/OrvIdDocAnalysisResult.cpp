@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

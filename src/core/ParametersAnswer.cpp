@@ -3,9 +3,9 @@
 #include "core/dataUtils.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/HttpClient.h"
-#include "platform/ReceivedAddress.h"
+#include "platform/base/Console.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ReceivedAddress.h"
 
 namespace orvid {
 

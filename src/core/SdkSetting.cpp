@@ -1,11 +1,11 @@
 #include "core/SdkSetting.h"
 
 #include "core/orvIdParams.h"
-#include "platform/Console.h"
-#include "platform/DeviceInfo.h"
-#include "platform/HttpClient.h"
-#include "platform/ReceivedAddress.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/Console.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ReceivedAddress.h"
+#include "platform/net/ServiceSettings.h"
 
 namespace orvid {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/DeviceInfo.h"
-#include "platform/Unicode.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Documents.h"
+#include "platform/base/Console.h"
+#include "platform/base/Documents.h"
 
 namespace orvid {
 

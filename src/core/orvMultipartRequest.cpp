@@ -6,8 +6,8 @@
 
 #include "core/BoundedJson.h"
 #include "core/MultipartBody.h"
-#include "platform/DeviceInfo.h"
-#include "platform/HttpClient.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid {
 

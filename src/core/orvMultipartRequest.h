@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace orvid {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 #include "platform/face/FaceFeature.h"
 
 namespace orvid::docscreen {

@@ -4,7 +4,7 @@
 
 #include "mrz/MRZString.h"
 #include "mrz/Utf8.h"
-#include "platform/CalendarDate.h"
+#include "platform/base/CalendarDate.h"
 
 namespace orvid {
 

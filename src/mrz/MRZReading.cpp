@@ -1,7 +1,7 @@
 #include "mrz/MRZReading.h"
 
-#include "platform/CalendarDate.h"
-#include "platform/Unicode.h"
+#include "platform/base/CalendarDate.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid::mrz {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "orvid/OrvMRZResult.h"
-#include "platform/Image.h"
-#include "platform/Rect.h"
-#include "recognition/FieldsInformation.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
+#include "orvid/FieldsInformation.h"
 
 namespace orvid::mrz {
 

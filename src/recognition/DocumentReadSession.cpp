@@ -2,7 +2,7 @@
 
 #include "core/OrvIdSession.h"
 #include "core/orvIdParams.h"
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 
 namespace orvid {
 

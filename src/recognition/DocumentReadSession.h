@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "orvid/OrvIdDocAnalysisResult.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "recognition/OcrContext.h"
 
 namespace orvid {

@@ -1,7 +1,7 @@
 #include "recognition/IdentityOcrizer.h"
 
-#include "platform/CalendarDate.h"
-#include "platform/Console.h"
+#include "platform/base/CalendarDate.h"
+#include "platform/base/Console.h"
 
 namespace orvid {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Rect.h"
-#include "recognition/FieldsInformation.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
+#include "orvid/FieldsInformation.h"
 #include "recognition/OrvTextLine.h"
 #include "recognition/orvOcrEngine.h"
 

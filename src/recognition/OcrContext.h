@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "recognition/FieldsInformation.h"
+#include "orvid/FieldsInformation.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/OcrContextDelegate.h"
 #include "recognition/ReaderChoice.h"

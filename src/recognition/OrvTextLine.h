@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

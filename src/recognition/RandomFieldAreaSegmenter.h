@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

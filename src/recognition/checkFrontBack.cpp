@@ -1,6 +1,6 @@
 #include "recognition/checkFrontBack.h"
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

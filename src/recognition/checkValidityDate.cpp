@@ -1,6 +1,6 @@
 #include "recognition/checkValidityDate.h"
 
-#include "platform/CalendarDate.h"
+#include "platform/base/CalendarDate.h"
 
 namespace orvid {
 

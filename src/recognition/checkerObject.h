@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "recognition/FieldsInformation.h"
+#include "orvid/FieldsInformation.h"
 
 namespace orvid {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Image.h"
-#include "recognition/FieldsInformation.h"
+#include "platform/image/Image.h"
+#include "orvid/FieldsInformation.h"
 #include "recognition/IdentityOcrizer.h"
 
 namespace orvid {

@@ -3,9 +3,9 @@
 #include <exception>
 #include <mutex>
 
-#include "platform/MainQueue.h"
-#include "platform/SerialQueue.h"
-#include "platform/Unicode.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/queue/SerialQueue.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/TextRecognizer.h"
+#include "platform/image/Image.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/OrvTextLine.h"
 
 namespace orvid {

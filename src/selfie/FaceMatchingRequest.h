@@ -4,7 +4,7 @@
 
 #include "core/orvMultipartRequest.h"
 #include "orvid/orvIdFacePhoto.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace orvid {
 

@@ -8,9 +8,9 @@
 
 #include "core/OrvIdConstants.h"
 #include "core/SdkSetting.h"
-#include "platform/Console.h"
-#include "platform/MainQueue.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/Console.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/net/ServiceSettings.h"
 #include "selfie/FaceMatchingRequest.h"
 #include "selfie/SelfieScreenGeometry.h"
 #include "selfie/SelfieSessionSetup.h"

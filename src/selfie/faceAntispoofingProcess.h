@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Rect.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
 #include "platform/face/FaceFeature.h"
 #include "platform/face/orvFaceDetector.h"
 

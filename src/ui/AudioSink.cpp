@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "ui/AlsaAudioSink.h"
 #include "ui/SilentAudioSink.h"
 

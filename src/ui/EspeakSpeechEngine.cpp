@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace orvid {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/DataDirectories.h"
+#include "platform/base/DataDirectories.h"
 
 namespace orvid {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Image.h"
-#include "platform/SerialQueue.h"
+#include "platform/image/Image.h"
+#include "platform/queue/SerialQueue.h"
 
 namespace orvid {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace orvid {
 

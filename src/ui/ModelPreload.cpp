@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 
 namespace orvid {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 
 namespace orvid {
 

@@ -2,7 +2,7 @@
 #include <QRect>
 #include <QRectF>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "ui/FrameworkResources.h"
 
 namespace orvid {

@@ -2,7 +2,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

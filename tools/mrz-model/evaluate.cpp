@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ZoneLineRawReading.h"
+#include "platform/text/ZoneLineRawReading.h"
 
 namespace {
 

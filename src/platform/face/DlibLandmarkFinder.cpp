@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "platform/face/DlibModels.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/LandmarkPlacement.h"

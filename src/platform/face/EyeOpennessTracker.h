@@ -2,7 +2,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "platform/face/FaceLandmarks.h"
 
 namespace orvid {

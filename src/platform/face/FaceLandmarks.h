@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 #include "platform/face/FaceFeature.h"
 
 namespace orvid {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid {
 

@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/ImageCv.h"
+#include "platform/image/ImageCv.h"
 
 namespace orvid {
 

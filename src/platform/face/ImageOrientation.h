@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Image.h"
-#include "platform/Rect.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
 #include "platform/face/FaceFeature.h"
 
 namespace orvid {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <limits>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "platform/face/DlibLandmarkFinder.h"
 #include "platform/face/FaceFeatureBuilder.h"
 #include "platform/face/FaceJudgement.h"

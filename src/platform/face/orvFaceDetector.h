@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "platform/face/EyeOpennessTracker.h"
 #include "platform/face/FaceFeature.h"
 #include "platform/face/FaceLandmarks.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid {
 

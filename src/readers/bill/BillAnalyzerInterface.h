@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 #include "readers/bill/BillText.h"
 #include "recognition/OrvTextLine.h"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 #include "readers/bill/BillLydec.h"
 #include "readers/bill/BillOnee.h"
 #include "readers/bill/BillRedal.h"

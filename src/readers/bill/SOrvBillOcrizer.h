@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 #include "readers/bill/BillAnalyzerInterface.h"
 #include "recognition/IdentityOcrizer.h"
 

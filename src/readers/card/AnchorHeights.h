@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid::card {
 

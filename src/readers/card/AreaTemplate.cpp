@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace orvid::card {
 

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "platform/CalendarDate.h"
+#include "platform/base/CalendarDate.h"
 #include "readers/card/CardOcrizer.h"
 #include "readers/card/CharacterSets.h"
 

@@ -1,6 +1,6 @@
 #include "readers/card/ReducedText.h"
 
-#include "platform/Unicode.h"
+#include "platform/base/Unicode.h"
 
 namespace orvid::card {
 

@@ -15,8 +15,8 @@
 
 #include "../common/SampleSetDriver.h"
 #include "catalog/ReaderCatalog.h"
-#include "platform/Image.h"
-#include "platform/MainQueue.h"
+#include "platform/image/Image.h"
+#include "platform/queue/MainQueue.h"
 #include "recognition/OcrContext.h"
 
 namespace orvid {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace {
 

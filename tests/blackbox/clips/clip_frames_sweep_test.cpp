@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "catalog/ReaderCatalog.h"
-#include "platform/ImageCv.h"
-#include "platform/MainQueue.h"
-#include "platform/TesseractRecognizer.h"
-#include "platform/TextRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TesseractRecognizer.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/ReaderChoice.h"
 
 namespace orvid {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "catalog/ReaderCatalog.h"
-#include "platform/Image.h"
-#include "platform/RecognizerConfig.h"
+#include "platform/image/Image.h"
+#include "platform/text/RecognizerConfig.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
 

@@ -8,7 +8,7 @@
 
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
 #include "support/ChildProcess.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BlackboxSet.h"
-#include "platform/RecognizerConfig.h"
+#include "platform/text/RecognizerConfig.h"
 
 namespace orvid::mrzbb {
 

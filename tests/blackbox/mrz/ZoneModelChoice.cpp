@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/TesseractRecognizer.h"
+#include "platform/text/TesseractRecognizer.h"
 
 namespace orvid::mrzbb {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/RecognizerConfig.h"
-#include "platform/TextRecognizer.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/text/TextRecognizer.h"
 
 namespace orvid::mrzbb {
 

@@ -27,8 +27,8 @@
 #include "BlackboxSet.h"
 #include "ItemReader.h"
 #include "ZoneModelChoice.h"
-#include "platform/AvailableCores.h"
-#include "platform/Image.h"
+#include "platform/base/AvailableCores.h"
+#include "platform/image/Image.h"
 #include "support/ChildProcess.h"
 #include "support/ParallelTasks.h"
 

@@ -13,7 +13,7 @@
 
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "recognition/DocumentReadSession.h"
 #include "support/TemporaryFolder.h"
 

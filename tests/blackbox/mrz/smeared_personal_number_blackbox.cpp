@@ -22,7 +22,7 @@
 #include "BlackboxSet.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "recognition/DocumentReadSession.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"

@@ -12,7 +12,7 @@
 
 #include "CoreFixture.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 #include "support/OffscreenApp.h"
 #include "ui/QtMainQueue.h"
 

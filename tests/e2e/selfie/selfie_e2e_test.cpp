@@ -29,9 +29,9 @@
 #include <set>
 
 #include "CoreFixture.h"
-#include "platform/FrameSource.h"
-#include "platform/ImageCv.h"
-#include "platform/MainQueue.h"
+#include "platform/capture/FrameSource.h"
+#include "platform/image/ImageCv.h"
+#include "platform/queue/MainQueue.h"
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "support/OffscreenApp.h"
 #include "support/TemporaryFolder.h"

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "CoreFixture.h"
-#include "platform/FrameSource.h"
+#include "platform/capture/FrameSource.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 

@@ -12,10 +12,10 @@
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "orvid/OrvIdConfigure.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Documents.h"
-#include "platform/HttpClient.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/base/Documents.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ServiceSettings.h"
 
 namespace orvid::testing {
 

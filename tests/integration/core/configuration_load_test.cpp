@@ -13,8 +13,8 @@
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "orvid/OrvIdConfigure.h"
-#include "platform/DeviceInfo.h"
-#include "platform/HttpClient.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/net/HttpClient.h"
 #include "support/FileBytes.h"
 
 namespace orvid::testing {

@@ -13,7 +13,7 @@
 #include "core/orvIdParams.h"
 #include "core/orvMultipartRequest.h"
 #include "orvid/OrvIdConfigure.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageCv.h"
-#include "platform/SelfieBuffer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/SelfieBuffer.h"
 #include "selfie/faceAntispoofingProcess.h"
 
 namespace {

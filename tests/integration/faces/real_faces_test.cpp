@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ImageCv.h"
+#include "platform/image/ImageCv.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace {

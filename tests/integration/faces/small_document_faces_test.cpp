@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageCv.h"
+#include "platform/image/ImageCv.h"
 #include "platform/face/orvFaceDetector.h"
 
 namespace {

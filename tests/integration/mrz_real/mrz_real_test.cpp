@@ -21,8 +21,8 @@
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "mrz/MRZReading.h"
-#include "platform/Image.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/Image.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "recognition/DocumentReadSession.h"
 #include "recognition/OcrContext.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Rect.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
 
 namespace orvid::testing {
 

@@ -6,8 +6,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "CardRenderer.h"
-#include "platform/ImageCv.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "readers/mar/SOrvMarIdCardBackOcrizer.h"
 #include "recognition/orvOcrEngine.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "CardRenderer.h"
-#include "platform/ImageCv.h"
-#include "platform/RecognizerConfig.h"
-#include "platform/RecognizerPool.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/text/RecognizerPool.h"
+#include "platform/text/TesseractRecognizer.h"
 
 namespace orvid {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "CardRenderer.h"
 #include "core/StringMetrics.h"
-#include "platform/MainQueue.h"
-#include "platform/RecognizerConfig.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/RecognizerConfig.h"
+#include "platform/text/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid {

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "support/TemporaryFolder.h"
 
 namespace {

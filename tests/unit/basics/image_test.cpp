@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 using orvid::Image;
 using orvid::Rect;

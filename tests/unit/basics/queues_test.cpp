@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MainQueue.h"
-#include "platform/OperationQueue.h"
-#include "platform/SerialQueue.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/queue/OperationQueue.h"
+#include "platform/queue/SerialQueue.h"
 
 using namespace orvid::dispatch;
 using namespace std::chrono_literals;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/CalendarDate.h"
-#include "platform/Unicode.h"
-#include "platform/WallClock.h"
+#include "platform/base/CalendarDate.h"
+#include "platform/base/Unicode.h"
+#include "platform/base/WallClock.h"
 
 using orvid::CalendarDate;
 namespace unicode = orvid::unicode;

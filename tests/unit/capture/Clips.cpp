@@ -9,7 +9,7 @@
 #include <opencv2/videoio.hpp>
 #include <vector>
 
-#include "platform/ImageCv.h"
+#include "platform/image/ImageCv.h"
 
 namespace capture_test {
 

@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 namespace capture_test {
 

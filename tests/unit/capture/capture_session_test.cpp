@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Clips.h"
-#include "platform/CaptureSession.h"
+#include "platform/capture/CaptureSession.h"
 
 using namespace orvid;
 using namespace capture_test;

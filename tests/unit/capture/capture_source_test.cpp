@@ -10,10 +10,10 @@
 #include <set>
 
 #include "Clips.h"
-#include "platform/CapturePreset.h"
-#include "platform/CaptureSession.h"
-#include "platform/ImageCv.h"
-#include "platform/VideoRotation.h"
+#include "platform/capture/CapturePreset.h"
+#include "platform/capture/CaptureSession.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/VideoRotation.h"
 
 using namespace orvid;
 using namespace capture_test;

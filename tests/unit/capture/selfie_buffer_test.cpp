@@ -3,8 +3,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "Clips.h"
-#include "platform/ImageCv.h"
-#include "platform/SelfieBuffer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/SelfieBuffer.h"
 
 using namespace orvid;
 using namespace capture_test;

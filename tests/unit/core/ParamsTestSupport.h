@@ -20,9 +20,9 @@
 #include "core/OrvIdSession.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
-#include "platform/DeviceInfo.h"
-#include "platform/HttpClient.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ServiceSettings.h"
 
 namespace orvid::testing {
 

@@ -13,7 +13,7 @@
 #include "core/OrvIdSession.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid::store {
 

@@ -10,7 +10,7 @@
 #include "LoopbackServer.h"
 #include "core/MultipartBody.h"
 #include "core/orvMultipartRequest.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 
 namespace orvid {
 namespace {

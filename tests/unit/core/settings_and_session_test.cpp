@@ -3,7 +3,7 @@
 #include "ParamsTestSupport.h"
 #include "core/OrvIdConfigure.h"
 #include "core/OrvIdConstants.h"
-#include "platform/RecognizerConfig.h"
+#include "platform/text/RecognizerConfig.h"
 
 using namespace orvid;
 using orvid::testing::FreshStore;

@@ -7,7 +7,7 @@
 #include "core/OrvIdConfigure.h"
 #include "core/TextHelpers.h"
 #include "core/dataUtils.h"
-#include "platform/WallClock.h"
+#include "platform/base/WallClock.h"
 
 using namespace orvid;
 using nlohmann::json;

@@ -19,9 +19,9 @@
 
 #include "core/orvIdDataFile.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
-#include "platform/CaptureSource.h"
-#include "platform/MainQueue.h"
-#include "platform/SerialQueue.h"
+#include "platform/capture/CaptureSource.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/queue/SerialQueue.h"
 #include "support/OffscreenApp.h"
 #include "support/TemporaryFolder.h"
 #include "ui/QtMainQueue.h"

@@ -2,7 +2,7 @@
 
 #include "DocScreenTestSupport.h"
 #include "core/OcrResultRequest.h"
-#include "platform/HttpClient.h"
+#include "platform/net/HttpClient.h"
 #include "ui/Label.h"
 #include "unit/core/LoopbackServer.h"
 

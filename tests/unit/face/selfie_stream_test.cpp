@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageCv.h"
-#include "platform/SelfieBuffer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/SelfieBuffer.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/orvFaceDetector.h"
 

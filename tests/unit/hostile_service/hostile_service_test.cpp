@@ -6,7 +6,7 @@
 #include "core/dataUtils.h"
 #include "core/orvIdParams.h"
 #include "core/orvMultipartRequest.h"
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 #include "unit/hostile_service/HostileServiceSupport.h"
 #include "unit/core/LoopbackServer.h"
 #include "unit/core/ParamsTestSupport.h"

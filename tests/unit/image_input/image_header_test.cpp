@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "platform/FrameLimit.h"
-#include "platform/ImageHeader.h"
+#include "platform/image/FrameLimit.h"
+#include "platform/image/ImageHeader.h"
 #include "unit/image_input/PictureBytes.h"
 
 namespace orvid {

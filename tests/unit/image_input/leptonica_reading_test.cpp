@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/Image.h"
-#include "platform/ImageLeptonica.h"
+#include "platform/image/Image.h"
+#include "platform/image/ImageLeptonica.h"
 #include "support/TemporaryFolder.h"
 #include "unit/image_input/PictureBytes.h"
 

@@ -2,11 +2,11 @@
 // with nothing on standard error and no exception, whichever entry reads them.
 #include <gtest/gtest.h>
 
-#include "platform/CaptureSession.h"
-#include "platform/FrameSource.h"
-#include "platform/Image.h"
-#include "platform/ImageCv.h"
-#include "platform/VideoInput.h"
+#include "platform/capture/CaptureSession.h"
+#include "platform/capture/FrameSource.h"
+#include "platform/image/Image.h"
+#include "platform/image/ImageCv.h"
+#include "platform/capture/VideoInput.h"
 #include "support/TemporaryFolder.h"
 #include "unit/image_input/PictureBytes.h"
 

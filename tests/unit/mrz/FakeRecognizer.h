@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MainQueue.h"
-#include "platform/TextRecognizer.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/orvOcrEngine.h"
 

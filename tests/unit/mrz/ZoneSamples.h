@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WallClock.h"
+#include "platform/base/WallClock.h"
 
 // Zones used across the zone tests. Every check digit was computed by hand unless the name says
 // otherwise; the ICAO ones are the specimens printed in Doc 9303.

@@ -12,7 +12,7 @@
 #include "mrz/MRZReading.h"
 #include "mrz/SOrvMRZReader.h"
 #include "orvid/OrvMRZParser.h"
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 #include "recognition/ocrizationManager.h"
 
 namespace orvid {

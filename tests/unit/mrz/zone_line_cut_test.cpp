@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ZoneLineCut.h"
+#include "platform/text/ZoneLineCut.h"
 
 namespace orvid::tesseract_layout {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/ZoneLineTouchingPrint.h"
+#include "platform/text/ZoneLineTouchingPrint.h"
 
 namespace orvid {
 namespace {

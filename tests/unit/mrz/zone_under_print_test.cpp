@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "../../integration/recognizer/CardRenderer.h"
-#include "platform/ImageCv.h"
-#include "platform/TesseractRecognizer.h"
+#include "platform/image/ImageCv.h"
+#include "platform/text/TesseractRecognizer.h"
 
 namespace orvid {
 namespace {

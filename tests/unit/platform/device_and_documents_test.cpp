@@ -6,9 +6,9 @@
 #include <regex>
 #include <set>
 
-#include "platform/DeviceInfo.h"
-#include "platform/Documents.h"
-#include "platform/ServiceSettings.h"
+#include "platform/base/DeviceInfo.h"
+#include "platform/base/Documents.h"
+#include "platform/net/ServiceSettings.h"
 
 using namespace orvid;
 namespace fs = std::filesystem;

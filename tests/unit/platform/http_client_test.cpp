@@ -10,8 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/HttpClient.h"
-#include "platform/ReceivedAddress.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ReceivedAddress.h"
 
 using namespace orvid;
 using namespace std::chrono_literals;

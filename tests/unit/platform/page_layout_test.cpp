@@ -1,4 +1,4 @@
-#include "platform/PageLayout.h"
+#include "platform/text/PageLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PageMargin.h"
+#include "platform/text/PageMargin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/RecognizerShelf.h"
+#include "platform/text/RecognizerShelf.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/base/Console.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/TextRecognizer.h"
-#include "platform/Unicode.h"
+#include "platform/text/TextRecognizer.h"
+#include "platform/base/Unicode.h"
 #include "readers/card/CardOcrizer.h"
 #include "recognition/OrvTextLine.h"
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "CardTestSupport.h"
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 #include "readers/card/CharacterSets.h"
 #include "readers/civ/SOrvCIIdCardBackOcrizer.h"
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"

@@ -14,9 +14,9 @@
 
 #include "core/OrvIdSession.h"
 #include "core/orvIdDataFile.h"
-#include "platform/Image.h"
-#include "platform/MainQueue.h"
-#include "platform/TextRecognizer.h"
+#include "platform/image/Image.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/CheckClock.h"
 #include "recognition/IdentityOcrizer.h"
 #include "support/TemporaryFolder.h"

@@ -5,7 +5,7 @@
 
 #include <ctime>
 #include "PipelineTestSupport.h"
-#include "platform/WallClock.h"
+#include "platform/base/WallClock.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
 #include "recognition/checkFrontBack.h"

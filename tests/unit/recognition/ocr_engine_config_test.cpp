@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/RecognizerConfig.h"
+#include "platform/text/RecognizerConfig.h"
 
 namespace orvid {
 namespace {

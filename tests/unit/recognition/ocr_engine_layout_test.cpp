@@ -8,7 +8,7 @@
 
 #include "mrz/SOrvMRZReader.h"
 #include "mrz/SOrvPassportOcrizer.h"
-#include "platform/TesseractLayout.h"
+#include "platform/text/TesseractLayout.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid::tesseract_layout {

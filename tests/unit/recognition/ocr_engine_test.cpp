@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/MainQueue.h"
-#include "platform/TextRecognizer.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid {

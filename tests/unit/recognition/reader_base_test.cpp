@@ -3,7 +3,7 @@
 #include <set>
 
 #include "PipelineTestSupport.h"
-#include "recognition/FieldsInformation.h"
+#include "orvid/FieldsInformation.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/OrvTextLine.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/TesseractBlocks.h"
+#include "platform/text/TesseractBlocks.h"
 
 namespace orvid::tesseract_layout {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ViewTestSupport.h"
-#include "platform/MainQueue.h"
+#include "platform/queue/MainQueue.h"
 #include "ui/QtMainQueue.h"
 
 using namespace orvid;

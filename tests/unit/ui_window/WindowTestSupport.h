@@ -17,7 +17,7 @@
 #include <string>
 
 #include "XvfbDisplay.h"
-#include "platform/Rect.h"
+#include "platform/image/Rect.h"
 
 namespace orvid::windowtest {
 

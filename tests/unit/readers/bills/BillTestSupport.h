@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Image.h"
-#include "platform/MainQueue.h"
-#include "platform/TextRecognizer.h"
+#include "platform/image/Image.h"
+#include "platform/queue/MainQueue.h"
+#include "platform/text/TextRecognizer.h"
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/OrvTextLine.h"
 #include "recognition/orvOcrEngine.h"

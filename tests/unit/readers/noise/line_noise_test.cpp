@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/LineNoise.h"
+#include "platform/text/LineNoise.h"
 
 namespace orvid::tesseract_layout {
 namespace {
