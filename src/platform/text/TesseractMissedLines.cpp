@@ -109,15 +109,7 @@ std::vector<SparseLine> TesseractRecognizer::sparseLayout(const cv::Mat& picture
     setPicture(general_, picture);
     shownFrame_ = 0;
     std::vector<SparseLine> lines;
-    if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
-        it->Begin();
-        do {
-            if (holdsNoText(it->BlockType())) continue;
-            const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
-            if (box.height >= minLineHeight && box.width >= minLineHeight)
-                lines.push_back({box, baselineAngle(*it)});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
+    for (const auto& line : laidOutLines(general_)) lines.push_back({line.box, line.angle});
     return lines;
 }
 

@@ -149,17 +149,7 @@ std::optional<std::pair<page_layout::Point, page_layout::Point>> TesseractRecogn
 
 std::vector<layout::WordLine> TesseractRecognizer::layoutLines(const cv::Mat& grey) {
     setFrame(grey, pageMode());
-    std::vector<layout::WordLine> lines;
-    if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
-        it->Begin();
-        do {
-            if (holdsNoText(it->BlockType())) continue;
-            const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
-            if (box.height >= minLineHeight && box.width >= minLineHeight)
-                lines.push_back({box, {}, baselineAngle(*it)});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-    return lines;
+    return laidOutLines(general_);
 }
 
 }  // namespace orvid::tesseract_reading

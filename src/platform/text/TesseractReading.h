@@ -26,6 +26,10 @@ double baselineAngle(const tesseract::PageIterator& it);
 
 bool holdsNoText(tesseract::PolyBlockType type);
 
+// The text lines the engine's layout finds in its picture, each with its box and slope; blocks
+// that hold no text and lines under minLineHeight either way are left out. Nothing is recognised.
+std::vector<layout::WordLine> laidOutLines(tesseract::TessBaseAPI& api);
+
 // The words of the last recognition, grouped by the layout's blocks and lines.
 std::vector<layout::WordBlock> readWords(tesseract::TessBaseAPI& api);
 
