@@ -1,5 +1,6 @@
 // libFuzzer target over the reply to an upload: any bytes, with any transfer outcome, become the
 // stored answer, which is always a JSON object, and an error answer carries a known code.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const nlohmann::json answer = orvid::orvMultipartRequest::answerFor(response);
     require(answer.is_object());
-    // An answer is taken as it parses within the nesting bound; deeper, it is not understood.
-    const nlohmann::json parsed = orvid::parseBoundedJson(response.body);
+    // An answer is taken as it parses within the bounds of a service's answer (nesting, size, its
+    // status given once); beyond them it is not understood.
+    const nlohmann::json parsed = orvid::parseBoundedJson(
+        response.body, orvid::JsonBounds::serviceAnswer(std::chrono::steady_clock::time_point::max()));
     if (!parsed.is_discarded() && parsed.is_object()) require(answer == parsed);
     else require(isErrorAnswer(answer, response.body.empty() ? "999" : "998"));
     const nlohmann::json unbounded = nlohmann::json::parse(response.body, nullptr, false);
