@@ -90,17 +90,11 @@ layout::WordLine TesseractRecognizer::readRawLine(const SparseLine& candidate, c
                                                   const cv::Mat& grey) {
     const cv::Rect pixels(static_cast<int>(area.x), static_cast<int>(area.y), static_cast<int>(area.width),
                           static_cast<int>(area.height));
-    showCut(grey(pixels).clone());
-    layout::WordLine line{candidate.box, {}, candidate.angle};
-    tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_RAW_LINE);
-    if (!engine) return line;
-    for (auto& block : readWords(*engine))
-        for (auto& part : block.lines)
-            for (auto& word : part.words) {
-                word.box.x += pixels.x;
-                word.box.y += pixels.y;
-                line.words.push_back(std::move(word));
-            }
+    layout::WordLine line{candidate.box, readCutAsRawLine(pixels, grey), candidate.angle};
+    for (auto& word : line.words) {
+        word.box.x += pixels.x;
+        word.box.y += pixels.y;
+    }
     return line;
 }
 

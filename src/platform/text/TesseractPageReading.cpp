@@ -85,16 +85,8 @@ std::vector<layout::Word> TesseractRecognizer::readPiece(const page_layout::Piec
                                                          const cv::Mat& grey) {
     const cv::Rect pixels(int(piece.area.x), int(piece.area.y), int(piece.area.width),
                           int(piece.area.height));
-    showCut(grey(pixels).clone());
-    std::vector<layout::Word> words;
-    tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_RAW_LINE);
-    if (!engine) return words;
-    for (auto& block : readWords(*engine))
-        for (auto& line : block.lines)
-            for (auto& word : line.words) {
-                word.box = page_layout::wordBoxInFrame(word.box, piece);
-                words.push_back(std::move(word));
-            }
+    std::vector<layout::Word> words = readCutAsRawLine(pixels, grey);
+    for (auto& word : words) word.box = page_layout::wordBoxInFrame(word.box, piece);
     return words;
 }
 

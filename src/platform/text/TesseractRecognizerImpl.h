@@ -225,6 +225,10 @@ private:
     // taken whole can crash, see SingleLanguageEngines). The engine that read it, or none.
     tesseract::TessBaseAPI* readCutWhole(tesseract::PageSegMode mode);
 
+    // The words read in an area of the frame cut out and read whole as a raw line, their boxes in
+    // the cut's pixels (the area's corner at 0, 0).
+    std::vector<layout::Word> readCutAsRawLine(const cv::Rect& pixels, const cv::Mat& grey);
+
     // A line of the second look small enough to be read again enlarged.
     static bool isSmall(const SparseLine& line, const cv::Mat& grey) {
         return line.box.width <= grey.cols * maxEnlargedShare;

@@ -77,6 +77,17 @@ tesseract::TessBaseAPI* TesseractRecognizer::readCutWhole(tesseract::PageSegMode
     return general_.Recognize(nullptr) == 0 ? &general_ : nullptr;
 }
 
+std::vector<layout::Word> TesseractRecognizer::readCutAsRawLine(const cv::Rect& pixels, const cv::Mat& grey) {
+    showCut(grey(pixels).clone());
+    std::vector<layout::Word> words;
+    tesseract::TessBaseAPI* engine = readCutWhole(tesseract::PSM_RAW_LINE);
+    if (!engine) return words;
+    for (auto& block : readWords(*engine))
+        for (auto& line : block.lines)
+            for (auto& word : line.words) words.push_back(std::move(word));
+    return words;
+}
+
 std::vector<layout::WordLine> TesseractRecognizer::readTallWordsAsRows(layout::WordLine& line,
                                                                        const cv::Mat& grey) {
     constexpr double tallerThanLine = 1.6;  // times the height of the line's other words
