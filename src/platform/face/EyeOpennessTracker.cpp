@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/face/FaceJudgement.h"
@@ -17,6 +18,13 @@ constexpr std::size_t framesForALevel = 2;
 constexpr double dropToClosed = 0.8;
 constexpr double highestClosedThreshold = 0.22;
 constexpr double lowestClosedThreshold = 0.13;
+// Shares of the open level: below openAgain the eyes are in a dip; a dip of at least two frames
+// below dipBelow that went below shallowBlinkBelow and came back within maxShallowBlinkFrames
+// frames is a blink.
+constexpr double openAgain = 0.93;
+constexpr double dipBelow = 0.9;
+constexpr double shallowBlinkBelow = 0.88;
+constexpr int maxShallowBlinkFrames = 6;
 // A face box overlapping the last one by less than this (intersection over union) is taken for
 // another person, or the same one come back after a jump.
 constexpr double samePersonOverlap = 0.3;
@@ -48,14 +56,18 @@ EyeOpennessTracker::Eyes EyeOpennessTracker::judge(const Rect& faceBox, double l
     if (lastBox_ && overlap(*lastBox_, faceBox) < samePersonOverlap) forget();
     lastBox_ = faceBox;
     const bool leftSeen = !std::isnan(leftEyeRatio), rightSeen = !std::isnan(rightEyeRatio);
-    if (!leftSeen && !rightSeen) return {};
+    if (!leftSeen && !rightSeen) {
+        dip_ = {};
+        return {};
+    }
     const double mean = leftSeen && rightSeen ? (leftEyeRatio + rightEyeRatio) / 2
                         : leftSeen            ? leftEyeRatio
                                               : rightEyeRatio;
     Eyes eyes;
     if (meanRatios_.size() >= framesForALevel) {
-        const bool closed = mean < closedBelow(*openLevel());
-        eyes = {leftSeen && closed, rightSeen && closed};
+        const double level = *openLevel();
+        const bool closed = mean < closedBelow(level);
+        eyes = {leftSeen && closed, rightSeen && closed, dipEndsAsShallowBlink(mean / level, closed)};
     } else {
         eyes = {eyeLooksClosed(leftEyeRatio), eyeLooksClosed(rightEyeRatio)};
     }
@@ -69,9 +81,28 @@ EyeOpennessTracker::Eyes EyeOpennessTracker::judge(const Rect& faceBox, double l
     return eyes;
 }
 
+// The dip is counted from the last frame at the open level to the first one back: a blink's 100
+// to 250 ms of lids going down and up are 3 to 6 frames at 25 to 30 frames a second. On real
+// footage, blinks whose dip was cut to 15 % of the level came back in 4 or 5 frames; people
+// speaking, squinting or turning their head came back in 8 frames and more.
+bool EyeOpennessTracker::dipEndsAsShallowBlink(double shareOfLevel, bool closed) {
+    if (closed || shareOfLevel < openAgain) {
+        ++dip_.frames;
+        dip_.framesBelow += shareOfLevel < dipBelow;
+        dip_.lowest = std::min(dip_.lowest, shareOfLevel);
+        dip_.closed = dip_.closed || closed;
+        return false;
+    }
+    const Dip ended = std::exchange(dip_, {});
+    // Two frames at least: one misread frame is no blink.
+    return !ended.closed && ended.framesBelow >= 2 && ended.frames <= maxShallowBlinkFrames &&
+           ended.lowest < shallowBlinkBelow;
+}
+
 void EyeOpennessTracker::forget() {
     lastBox_.reset();
     meanRatios_.clear();
+    dip_ = {};
 }
 
 }  // namespace orvid

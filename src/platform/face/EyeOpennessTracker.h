@@ -14,11 +14,20 @@ namespace orvid {
 // frames of a person, until two are remembered, are judged alone, each eye by itself
 // (FaceJudgement.h); the person is taken to have changed, and is judged alone again, when the
 // face jumps elsewhere or after forget().
+//
+// Some eyes (deep-set ones, for one) barely narrow on the landmarks when the lids close:
+// their blinks never reach the closed threshold. Such a blink is told apart by its shape: the
+// ratio dips clearly below the open level and comes back to it within a blink's length, while a
+// squint or a face speaking stays down longer and comes back slowly, a head turning drifts, and
+// one misread frame is too short.
 class EyeOpennessTracker {
 public:
     struct Eyes {
         bool leftClosed = false;
         bool rightClosed = false;
+        // The eyes are back at their open level after a dip as quick as a blink but too shallow
+        // to be judged closed.
+        bool shallowBlinkEnded = false;
     };
 
     // Judges one frame's face; a ratio that is not a number stands for an eye not seen (judged
@@ -35,8 +44,19 @@ public:
     static double closedBelow(double openLevel);
 
 private:
+    // The frames since the eyes last measured at their open level.
+    struct Dip {
+        int frames = 0;
+        int framesBelow = 0;  // of them, clearly below the level
+        double lowest = 1;    // share of the open level
+        bool closed = false;  // one of them was judged closed: a blink counted as such
+    };
+
+    bool dipEndsAsShallowBlink(double shareOfLevel, bool closed);
+
     std::optional<Rect> lastBox_;
     std::deque<double> meanRatios_;
+    Dip dip_;
 };
 
 }  // namespace orvid

@@ -23,6 +23,9 @@ struct FaceFeature {
     FacePoint mouthPosition;
     bool leftEyeClosed = false;
     bool rightEyeClosed = false;
+    // Selfie stream only: the eyes just came back open after a blink too shallow for either eye
+    // to be judged closed (EyeOpennessTracker).
+    bool shallowBlinkEnded = false;
     bool hasSmile = false;  // reported by the selfie call only
     double smileScore = 0;  // selfie call only: how much the mouth smiles (FaceMeasures.h)
     bool hasFaceAngle = false;

@@ -153,6 +153,7 @@ void orvFaceDetector::judgeEyes(FaceFeature& feature, const FaceLandmarks& face,
         const auto eyes = selfieEyes_.judge(face.box, left, right);
         feature.leftEyeClosed = eyes.leftClosed;
         feature.rightEyeClosed = eyes.rightClosed;
+        feature.shallowBlinkEnded = eyes.shallowBlinkEnded;
     } else {
         feature.leftEyeClosed = eyeLooksClosed(left);
         feature.rightEyeClosed = eyeLooksClosed(right);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/face/EyeOpennessTracker.h"
 
@@ -78,6 +79,73 @@ TEST(EyeOpennessTracker, AnEyeNotSeenIsNeitherClosedNorCounted) {
     EXPECT_TRUE(oneSeen.rightClosed);
     EXPECT_TRUE(bothOpen(tracker.judge(here, unseen, unseen)));
     EXPECT_NEAR(*tracker.openLevel(), 0.3, 1e-12);
+}
+
+// Eye ratios of one person whose open eyes measure 0.30, frame by frame after eight open frames,
+// and the blinks too shallow to be judged closed that the tracker reports.
+TEST(EyeOpennessTracker, AShallowDipIsABlinkOnlyWhenItComesBackQuickly) {
+    struct Case {
+        const char* what;
+        std::vector<double> ratios;
+        int shallowBlinks;
+    };
+    const Case cases[] = {
+        {"deep-set eyes blinking: lids down for three frames", {0.27, 0.26, 0.255, 0.26, 0.285, 0.3}, 1},
+        {"a quick shallow blink of two frames", {0.255, 0.258, 0.29}, 1},
+        {"two shallow blinks", {0.26, 0.26, 0.3, 0.3, 0.3, 0.262, 0.25, 0.275, 0.3}, 2},
+        {"a deep blink is judged closed instead", {0.2, 0.12, 0.14, 0.25, 0.3}, 0},
+        {"a dip too slight", {0.27, 0.268, 0.27, 0.3}, 0},
+        {"a squint that stays", std::vector<double>(30, 0.25), 0},
+        {"a squint that stays, then relaxes",
+         [] {
+             std::vector<double> r(12, 0.255);
+             r.push_back(0.3);
+             return r;
+         }(),
+         0},
+        {"a look down that comes back slowly",
+         {0.25, 0.24, 0.24, 0.245, 0.25, 0.26, 0.265, 0.27, 0.28, 0.3},
+         0},
+        {"a head turning slowly away and back",
+         [] {
+             std::vector<double> r;
+             for (int i = 1; i <= 10; ++i) r.push_back(0.3 - 0.005 * i);
+             for (int i = 9; i >= 0; --i) r.push_back(0.3 - 0.005 * i);
+             return r;
+         }(),
+         0},
+        {"talking jitter", {0.3, 0.275, 0.29, 0.28, 0.31, 0.275, 0.3, 0.285, 0.3}, 0},
+        {"one misread frame", {0.23, 0.3, 0.3, 0.24, 0.3}, 0},
+    };
+    for (const auto& c : cases) {
+        EyeOpennessTracker tracker;
+        for (int i = 0; i < 8; ++i) tracker.judge(here, 0.30, 0.30);
+        int shallowBlinks = 0, closedFrames = 0;
+        for (double ratio : c.ratios) {
+            const auto eyes = tracker.judge(here, ratio, ratio);
+            shallowBlinks += eyes.shallowBlinkEnded;
+            closedFrames += bothClosed(eyes);
+        }
+        EXPECT_EQ(shallowBlinks, c.shallowBlinks) << c.what;
+        if (c.shallowBlinks > 0) {
+            EXPECT_EQ(closedFrames, 0) << c.what;
+        }
+    }
+}
+
+TEST(EyeOpennessTracker, AShallowDipCutShortByAnotherPersonOrUnseenEyesIsNoBlink) {
+    const Rect elsewhere{20, 300, 200, 200};
+    EyeOpennessTracker tracker;
+    for (int i = 0; i < 8; ++i) tracker.judge(here, 0.30, 0.30);
+    tracker.judge(here, 0.25, 0.25);
+    tracker.judge(here, 0.25, 0.25);
+    tracker.judge(here, unseen, unseen);
+    EXPECT_FALSE(tracker.judge(here, 0.30, 0.30).shallowBlinkEnded);
+
+    for (int i = 0; i < 8; ++i) tracker.judge(here, 0.30, 0.30);
+    tracker.judge(here, 0.25, 0.25);
+    tracker.judge(here, 0.25, 0.25);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(tracker.judge(elsewhere, 0.30, 0.30).shallowBlinkEnded);
 }
 
 }  // namespace
