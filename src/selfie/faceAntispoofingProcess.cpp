@@ -151,13 +151,14 @@ void faceAntispoofingProcess::recordIfMostFrontal(const FaceFeature& bigFace, do
 }
 
 void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace) {
-    const double rotation = faceRotation(bigFace);
-    if (std::fabs(rotation) < kBlinkLimit && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
+    const bool frontal = std::fabs(faceRotation(bigFace)) < kBlinkLimit;
+    if (frontal && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
         ++blinkCounter_;
         return;
     }
     // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames.
-    if (blinkCounter_ > 0) ++moveCounter_["01"];
+    // A blink too shallow for closed eyes is reported once the eyes are open again.
+    if (blinkCounter_ > 0 || (frontal && bigFace.shallowBlinkEnded)) ++moveCounter_["01"];
     blinkCounter_ = 0;
 }
 

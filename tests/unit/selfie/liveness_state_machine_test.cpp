@@ -345,6 +345,21 @@ TEST_F(LivenessStateMachine, ARunOfClosedEyeFramesCountsOneBlinkWhenItEnds) {
     EXPECT_EQ(count("01"), 2);
 }
 
+TEST_F(LivenessStateMachine, AShallowBlinkEndedOnAFrontalFaceCountsOneBlink) {
+    FaceFeature reopened = faceTurnedBy(0);
+    reopened.shallowBlinkEnded = true;
+    ASSERT_TRUE(show(reopened));
+    EXPECT_EQ(count("01"), 1);
+    ASSERT_TRUE(show(faceTurnedBy(0)));
+    EXPECT_EQ(count("01"), 1);
+
+    // A head turned as far as closed eyes do not count either.
+    FaceFeature turned = faceTurnedBy(-15);
+    turned.shallowBlinkEnded = true;
+    ASSERT_TRUE(show(turned));
+    EXPECT_EQ(count("01"), 1);
+}
+
 TEST_F(LivenessStateMachine, ARejectedFrameLosesTheBlinkRun) {
     ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(0))));
     ASSERT_FALSE(showNothing());
