@@ -19,6 +19,9 @@ constexpr double kInitialBestAngle = 10.0;
 constexpr double kFrontalLimit = 10.0;    // a smile counts below it
 constexpr double kBlinkLimit = 15.0;      // closed eyes count below it
 constexpr double kTurnFinishLimit = 8.0;  // both sides finish below it
+// A turn finishes on the median of this many frames in a row: one frame whose landmarks the model
+// misplaced (a photograph of a turned head, read anew as it leans) is no head coming back.
+constexpr std::size_t kTurnFrames = 3;
 
 // R for a mouth `offset` eye distances off the middle of the eyes, towards the right eye
 // (positive) or the left one (negative), on a face turned level. R divides by the mouth's
@@ -41,6 +44,12 @@ constexpr double kSmileRise = 0.04;
 // A face leaning further (roll, degrees) is left out of the mouth levels: the landmark model reads
 // a leaning mouth less surely, and a photograph leaning 10 to 30 degrees wandered by up to 0.08.
 constexpr double kMouthLevelRoll = 8.0;
+// Closed eyes and mouth levels count only while the face's roll moved by at most this (degrees)
+// over the last kSteadyFrames frames. A photograph tilted before the camera is read anew at every
+// angle, and its eyes and mouth seem to move (2 degrees a frame flipped the eyes and the smile
+// score of blurred stills); people blinking and smiling on video moved by 1.6 at most.
+constexpr double kSteadyRollSpan = 3.0;
+constexpr std::size_t kSteadyFrames = 3;
 
 double median(std::deque<double> values) {
     std::sort(values.begin(), values.end());
@@ -132,6 +141,7 @@ void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const 
 
 void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage) {
     const double rotation = faceRotation(bigFace);
+    followRoll(bigFace);
     recordIfMostFrontal(bigFace, rotation, selfieImage);
     eyesBlink(bigFace);
     followTurns(rotation);
@@ -150,7 +160,28 @@ void faceAntispoofingProcess::recordIfMostFrontal(const FaceFeature& bigFace, do
     ++processStep_;
 }
 
+// A face without a roll starts the history again.
+void faceAntispoofingProcess::followRoll(const FaceFeature& bigFace) {
+    if (!bigFace.hasFaceAngle || !std::isfinite(bigFace.faceAngle)) {
+        recentRolls_.clear();
+        return;
+    }
+    recentRolls_.push_back(bigFace.faceAngle);
+    if (recentRolls_.size() > kSteadyFrames) recentRolls_.pop_front();
+}
+
+bool faceAntispoofingProcess::heldSteady() const {
+    if (recentRolls_.empty()) return false;
+    const auto [lowest, highest] = std::minmax_element(recentRolls_.begin(), recentRolls_.end());
+    return *highest - *lowest <= kSteadyRollSpan;
+}
+
 void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace) {
+    // Eyes read closed on a face leaning fast are no blink: the run is dropped.
+    if (bigFace.leftEyeClosed && bigFace.rightEyeClosed && !heldSteady()) {
+        blinkCounter_ = 0;
+        return;
+    }
     const bool frontal = std::fabs(faceRotation(bigFace)) < kBlinkLimit;
     if (frontal && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
         ++blinkCounter_;
@@ -158,24 +189,40 @@ void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace) {
     }
     // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames.
     // A blink too shallow for closed eyes is reported once the eyes are open again.
-    if (blinkCounter_ > 0 || (frontal && bigFace.shallowBlinkEnded)) ++moveCounter_["01"];
+    if (blinkCounter_ > 0 || (frontal && heldSteady() && bigFace.shallowBlinkEnded)) ++moveCounter_["01"];
     blinkCounter_ = 0;
 }
 
+// The median of the last kTurnFrames turn measures; none before that many frames, or when one of them
+// is not a number.
+std::optional<double> faceAntispoofingProcess::heldTurn() const {
+    if (recentTurns_.size() < kTurnFrames) return std::nullopt;
+    if (std::any_of(recentTurns_.begin(), recentTurns_.end(), [](double r) { return std::isnan(r); }))
+        return std::nullopt;
+    return median(recentTurns_);
+}
+
+// A turn arms on one frame beyond the limit (a quick turn shows few frames) and finishes once the
+// head is back over several frames. A side finishes before it arms, so that the frame arming it
+// never finishes it on the frames before.
 void faceAntispoofingProcess::followTurns(double rotation) {
+    recentTurns_.push_back(rotation);
+    if (recentTurns_.size() > kTurnFrames) recentTurns_.pop_front();
+    if (const std::optional<double> held = heldTurn(); held && std::fabs(*held) < kTurnFinishLimit) {
+        if (*held > 0 && rotationRightDetected_ == 1) {
+            rotationRightDetected_ = 0;
+            ++moveCounter_["05"];
+            ++moveCounter_["02"];
+        }
+        if (*held < 0 && rotationLeftDetected_ == 1) {
+            rotationLeftDetected_ = 0;
+            ++moveCounter_["04"];
+            ++moveCounter_["02"];
+        }
+    }
     const double size = std::fabs(rotation);
-    if (rotation > 0 && size > kPositiveArmLimit && rotationRightDetected_ == 0) rotationRightDetected_ = 1;
-    if (rotation > 0 && size < kTurnFinishLimit && rotationRightDetected_ == 1) {
-        rotationRightDetected_ = 0;
-        ++moveCounter_["05"];
-        ++moveCounter_["02"];
-    }
-    if (rotation < 0 && size > kNegativeArmLimit && rotationLeftDetected_ == 0) rotationLeftDetected_ = 1;
-    if (rotation < 0 && size < kTurnFinishLimit && rotationLeftDetected_ == 1) {
-        rotationLeftDetected_ = 0;
-        ++moveCounter_["04"];
-        ++moveCounter_["02"];
-    }
+    if (rotation > 0 && size > kPositiveArmLimit) rotationRightDetected_ = 1;
+    if (rotation < 0 && size > kNegativeArmLimit) rotationLeftDetected_ = 1;
 }
 
 // The neutral mouth is the lowest level since the reset: measured on the first frames, and lowered
@@ -184,7 +231,7 @@ void faceAntispoofingProcess::followTurns(double rotation) {
 // judgement's own threshold keeps a mouth opened to speak out.
 void faceAntispoofingProcess::followSmile(const FaceFeature& bigFace, double rotation) {
     if (!std::isfinite(bigFace.smileScore) || !bigFace.hasFaceAngle ||
-        !(std::fabs(bigFace.faceAngle) <= kMouthLevelRoll))
+        !(std::fabs(bigFace.faceAngle) <= kMouthLevelRoll) || !heldSteady())
         return;
     mouthScores_.push_back(bigFace.smileScore);
     if (mouthScores_.size() > kMouthFrames) mouthScores_.pop_front();
@@ -209,6 +256,8 @@ void faceAntispoofingProcess::flush() {
     rotationRightDetected_ = 0;
     rotationLeftDetected_ = 0;
     blinkCounter_ = 0;
+    recentRolls_.clear();
+    recentTurns_.clear();
     mouthScores_.clear();
     neutralMouth_.reset();
     for (auto& [move, count] : moveCounter_) count = 0;

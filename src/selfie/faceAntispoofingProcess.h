@@ -17,9 +17,11 @@ namespace orvid {
 // Judges the liveness moves frame by frame. Every accepted selfie frame feeds four detectors
 // built on one signed head-turn measure R (see faceRotation): blinks ("01"), turns on either side
 // of R ("04", "05", and "02" for both) and smiles ("03"). Each move is a change that a still
-// picture cannot make: eyes that close and open again, a head that turns and comes back, a mouth
-// that smiles beyond the person's own neutral mouth seen since the last reset. It also keeps the
-// most frontal face seen since the last reset, with a crop around it, for the face-matching request.
+// picture cannot make: eyes that close and open again, a head that turns and comes back (over
+// several frames), a mouth that smiles beyond the person's own neutral mouth seen since the last
+// reset. Eyes and mouth are read only while the face does not lean fast in the picture's plane: a
+// photograph tilted before the camera is misread anew at every angle. It also keeps the most
+// frontal face seen since the last reset, with a crop around it, for the face-matching request.
 //
 // No lock and no queue of its own: every call runs on its caller's thread, and the caller must
 // never run two calls at once. The selfie screen calls faceImageDidReady and the reset after a
@@ -91,6 +93,10 @@ private:
     void eyesBlink(const FaceFeature& bigFace);
     void followTurns(double rotation);
     void followSmile(const FaceFeature& bigFace, double rotation);
+    void followRoll(const FaceFeature& bigFace);
+    // Whether the face's roll stayed about the same over the last frames.
+    bool heldSteady() const;
+    std::optional<double> heldTurn() const;
     static bool isWellPlaced(const FaceFeature& face, double width, double height);
 
     std::unique_ptr<orvFaceDetector> faceDetector_;
@@ -101,6 +107,8 @@ private:
     int rotationRightDetected_ = 0;
     int rotationLeftDetected_ = 0;
     int blinkCounter_ = 0;
+    std::deque<double> recentRolls_;  // of the last frames, up to three
+    std::deque<double> recentTurns_;  // R of the last frames, up to three
     std::deque<double> mouthScores_;  // of the last frames, up to three
     std::optional<double> neutralMouth_;
     std::map<std::string, int> moveCounter_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 0}};

@@ -2,7 +2,8 @@
 // there) through the real face detector, every frame in order as a file is played to the selfie
 // screen: a frame without one well-placed face resets the machine, as the screen does. Real people
 // who blink, turn or smile pass their move; people speaking do not smile; photographs held still
-// or leaning in their own plane, smiling ones and stills of the smiling clips included, pass no move.
+// or leaning in their own plane, smiling ones, turned heads and stills of the smiling clips included,
+// pass no move.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -181,13 +182,15 @@ cv::Mat clipFrame(const std::string& file, int index, Filming filming) {
 }
 
 // A photograph shown to the camera: held still, then leaning up to 20 degrees each way in its
-// own plane, as a hand tilts a print.
+// own plane and back, twice, as a hand tilts a print.
 Judgement judgePhotograph(const cv::Mat& photo) {
     ChallengeRun run;
     std::vector<double> angles(10, 0.0);
-    for (double a = 2; a <= 20; a += 2) angles.push_back(a);
-    for (double a = 18; a >= -20; a -= 2) angles.push_back(a);
-    for (double a = -18; a <= 0; a += 2) angles.push_back(a);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (double a = 2; a <= 20; a += 2) angles.push_back(a);
+        for (double a = 18; a >= -20; a -= 2) angles.push_back(a);
+        for (double a = -18; a <= 0; a += 2) angles.push_back(a);
+    }
     for (double angle : angles) {
         cv::Mat leaning;
         const cv::Mat turn =
@@ -205,9 +208,9 @@ void expectNoMovePassed(const Judgement& j, const std::string& photo) {
 }
 
 TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
-    for (const char* photo : {"001_03.jpg", "001_08.jpg", "004_03.jpg", "004_08.jpg", "005_03.jpg", "006_03.jpg",
-                              "006_08.jpg", "025_03.jpg", "025_08.jpg", "042_03.jpg", "042_08.jpg", "lisa2.jpg",
-                              "Paul.jpeg"}) {
+    for (const char* photo :
+         {"001_03.jpg", "001_08.jpg", "004_03.jpg", "004_08.jpg", "005_03.jpg", "006_03.jpg", "006_08.jpg",
+          "025_03.jpg", "025_08.jpg", "042_03.jpg", "042_08.jpg", "lisa2.jpg", "Paul.jpeg", "Paul2.jpeg"}) {
         const cv::Mat picture = toMat(Image::fromFile(facesFolder + photo)).clone();
         ASSERT_FALSE(picture.empty()) << photo;
         expectNoMovePassed(judgePhotograph(picture), photo);
@@ -215,8 +218,9 @@ TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
 }
 
 TEST_F(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
-    // A smiling frame of each clip above, and of another person smiling in that video.
-    for (int frame : {62, 101, 233}) {
+    // A smiling frame of each clip above, of another person smiling in that video, of a woman
+    // laughing with her head turned (36) and of one smiling with her eyes closed, blurred (252).
+    for (int frame : {36, 62, 101, 233, 252}) {
         const cv::Mat still = clipFrame(smilesClip, frame, handHeld);
         ASSERT_FALSE(still.empty()) << frame;
         expectNoMovePassed(judgePhotograph(still), "frame " + std::to_string(frame));

@@ -112,10 +112,11 @@ protected:
     }
     bool show(const FaceFeature& face) { return feed({face}, frame_); }
     bool showNothing() { return feed({}, frame_); }
-    void showTurns(const std::vector<double>& rotations) {
+    // Each position held for `frames` frames: a turn finishes once the head is back over three.
+    void showTurns(const std::vector<double>& rotations, int frames = 3) {
         for (double rotation : rotations) {
             const FaceFeature face = std::isinf(rotation) ? faceWithInfiniteTurn() : faceTurnedBy(rotation);
-            ASSERT_TRUE(show(face)) << rotation;
+            for (int frame = 0; frame < frames; ++frame) ASSERT_TRUE(show(face)) << rotation;
         }
     }
     int count(const char* move) const { return machine->moveCounter().at(move); }
@@ -274,6 +275,18 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
     }
 }
 
+TEST_F(LivenessStateMachine, OneFrameReadFrontalAmidATurnedHeadIsNoReturn) {
+    // The landmarks of a photograph of a turned head, misread at one angle as it leans.
+    showTurns({80});
+    showTurns({5}, 1);
+    showTurns({80});
+    EXPECT_EQ(count("02"), 0);
+    EXPECT_EQ(machine->rotationRightDetected(), 1);
+    showTurns({5}, 2);  // two frames of the last three back
+    EXPECT_EQ(count("05"), 1);
+    EXPECT_EQ(count("02"), 1);
+}
+
 TEST_F(LivenessStateMachine, AnUndefinedTurnSatisfiesNoTest) {
     showTurns({80, -20});
     ASSERT_TRUE(show(smiling(faceWithUndefinedTurn())));
@@ -423,6 +436,32 @@ TEST_F(LivenessStateMachine, ASmileCountsOnAFrontalFaceAgainstAnUprightNeutralMo
     EXPECT_FALSE(machine->neutralMouth());
     for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(show(smiling(faceTurnedBy(0))));
     EXPECT_EQ(count("03"), 0);
+}
+
+TEST_F(LivenessStateMachine, EyesAndMouthCountOnlyOnAFaceNotLeaningFast) {
+    // Frames leaning from -8 degrees onwards by `step` a frame, as a hand tilts a photograph
+    // before the camera (whose eyes and mouth the model then reads differently at every angle)
+    // or as a person's head moves a little.
+    const auto showLeaning = [this](double step, std::vector<FaceFeature> faces) {
+        for (std::size_t frame = 0; frame < faces.size(); ++frame) {
+            faces[frame].faceAngle = static_cast<float>(-8 + step * frame);
+            ASSERT_TRUE(show(faces[frame]));
+        }
+    };
+    const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(open);
+    const FaceFeature neutral = withMouth(open, 0), smile = smiling(open);
+    for (double step : {2.0, 1.0}) {
+        const bool counted = step < 2;
+        SCOPED_TRACE(step);
+        machine->flush();
+        showLeaning(step, {open, open, open, closed, open, closed, open, closed, open});
+        EXPECT_EQ(count("01"), counted ? 3 : 0);
+        EXPECT_EQ(machine->didMoveDone("01"), counted);
+
+        machine->flush();
+        showLeaning(step, {neutral, neutral, neutral, neutral, neutral, smile, smile, smile, smile});
+        EXPECT_EQ(machine->didMoveDone("03"), counted);
+    }
 }
 
 TEST_F(LivenessStateMachine, NoMoveIsDoneBeforeAFrontalFace) {
