@@ -9,9 +9,10 @@ namespace orvid::tesseract_reading {
 namespace {
 
 constexpr std::size_t mostZoneLines = 3;
-// Room about the lines for the ends a blurred band leaves out and for the paper the zone model
-// reads a line in, in line heights.
-constexpr double marginAlong = 3;
+// Room about the lines, in line heights: along them for the last fillers a blurred band leaves
+// out, which a line read short is read again reaching for; across for the paper the zone model
+// reads a line in.
+constexpr double marginAlong = 6;
 constexpr double marginAcross = 2;
 
 bool reachesAcross(const layout::WordLine& band, double frameWidth) {

@@ -17,8 +17,8 @@ TEST(ZoneArea, TheZoneIsFoundBesideABandAcrossTheFrame) {
     const auto areas = zoneAreas(bands, 720, 640);
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_DOUBLE_EQ(areas[0].lineHeight, 10);
-    // Both lines with a margin of paper: three heights along them, two across.
-    EXPECT_EQ(areas[0].box, (Rect{248, 58, 362, 68}));
+    // Both lines with a margin of paper: six heights along them, two across.
+    EXPECT_EQ(areas[0].box, (Rect{218, 58, 422, 68}));
 }
 
 TEST(ZoneArea, StacksApartAreTheirOwnAreasTheLowestFirstAndStayInTheFrame) {
@@ -26,8 +26,8 @@ TEST(ZoneArea, StacksApartAreTheirOwnAreasTheLowestFirstAndStayInTheFrame) {
                                                  band(400, 500, 300, 10), band(400, 600, 300, 10)};
     const auto areas = zoneAreas(bands, 720, 615);
     ASSERT_EQ(areas.size(), mostZoneAreas);
-    EXPECT_EQ(areas[0].box, (Rect{370, 580, 350, 35}));  // the lowest line alone, cut at the frame's edges
-    EXPECT_EQ(areas[1].box, (Rect{370, 480, 350, 50}));  // the next lowest: too far below the upper pair
+    EXPECT_EQ(areas[0].box, (Rect{340, 580, 380, 35}));  // the lowest line alone, cut at the frame's edges
+    EXPECT_EQ(areas[1].box, (Rect{340, 480, 380, 50}));  // the next lowest: too far below the upper pair
 }
 
 TEST(ZoneArea, ShortOrThickBandsAreNoZone) {
