@@ -136,7 +136,21 @@ private:
     // Zone lines only: the layout alone finds the lines (no general recognition), and the long
     // ones are read with the zone model from the bottom up. A page leaning by four degrees or more
     // can leave the layout without a line or with pieces: long bands of ink stand for the lines then.
+    // A zone still not found is looked for cut out of the frame and enlarged.
     std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey);
+
+    // The zone lines the layout finds in the picture, or the long bands of ink when the layout
+    // gives fewer than two.
+    std::vector<layout::WordLine> readZoneIn(const cv::Mat& grey);
+
+    // On a document filling little of the frame, what surrounds it (a table, bands of black) weighs
+    // on the threshold of the whole frame's layout, which then loses the zone, and the print is
+    // too small to read well. The areas of the long bands stacked as a zone's lines are cut out, enlarged
+    // and read on their own; the lines of the first that holds a zone, in the frame's pixels.
+    std::vector<layout::WordLine> readZoneCutOut(const cv::Mat& grey);
+
+    // A box on a cut enlarged by the scale, in the frame's pixels.
+    static Rect inFrame(const Rect& onCut, const Rect& cut, double scale);
 
     tesseract::PageSegMode pageMode() const {
         return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);

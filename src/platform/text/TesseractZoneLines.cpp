@@ -2,6 +2,7 @@
 
 #include <tesseract/baseapi.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,7 @@
 #include "platform/text/PageLayout.h"
 #include "platform/text/TesseractBlocks.h"
 #include "platform/text/TesseractLayout.h"
+#include "platform/text/ZoneArea.h"
 #include "platform/text/ZoneLineCut.h"
 #include "platform/text/ZoneLineImage.h"
 #include "platform/text/ZoneLineRawReading.h"
@@ -48,12 +50,47 @@ void TesseractRecognizer::readAhead(ZoneReadAhead& line, const cv::Mat& grey) {
 }
 
 std::vector<RecognizedBlock> TesseractRecognizer::readZoneLinesOnly(const cv::Mat& grey) {
+    std::vector<layout::WordLine> zone = readZoneIn(grey);
+    if (zone.size() < 2)
+        if (auto enlarged = readZoneCutOut(grey); enlarged.size() > zone.size()) zone = std::move(enlarged);
+    return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+}
+
+std::vector<layout::WordLine> TesseractRecognizer::readZoneIn(const cv::Mat& grey) {
     std::vector<layout::WordLine> zone = readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
     // A zone has two lines at least; the layout may have found a piece of one.
     if (zone.size() < 2)
         if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size())
             zone = std::move(banded);
-    return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
+    return zone;
+}
+
+std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(const cv::Mat& grey) {
+    // The height (in pixels) the zone's characters are enlarged to: a zone filmed small prints
+    // them half as tall, and its readings then miss letters.
+    constexpr double readingLineHeight = 22;
+    constexpr double mostEnlargement = 3;
+    for (const ZoneArea& area : zoneAreas(longInkBands(grey), grey.cols, grey.rows)) {
+        const cv::Rect pixels(static_cast<int>(area.box.x), static_cast<int>(area.box.y),
+                              static_cast<int>(area.box.width), static_cast<int>(area.box.height));
+        if (pixels.area() == 0) continue;
+        const double scale =
+            std::clamp(readingLineHeight / std::max(area.lineHeight, 1.0), 1.0, mostEnlargement);
+        cv::Mat cut;
+        cv::resize(grey(pixels), cut, cv::Size(), scale, scale, cv::INTER_CUBIC);
+        std::vector<layout::WordLine> zone = readZoneIn(cut);
+        if (zone.size() < 2) continue;
+        for (auto& line : zone) {
+            line.box = inFrame(line.box, area.box, scale);
+            for (auto& word : line.words) word.box = inFrame(word.box, area.box, scale);
+        }
+        return zone;
+    }
+    return {};
+}
+
+Rect TesseractRecognizer::inFrame(const Rect& onCut, const Rect& cut, double scale) {
+    return {cut.x + onCut.x / scale, cut.y + onCut.y / scale, onCut.width / scale, onCut.height / scale};
 }
 
 std::vector<layout::WordLine> TesseractRecognizer::readZone(std::vector<layout::WordLine> lines,

@@ -1,6 +1,10 @@
-// The bundled passport clip cropped to 4:3: frames the document read road keeps for the side, read
-// through the real recognizer, the zone model and the settling over frames, as `orvid read` reads
-// the clip. Each frame misreads another letter of the given names, which no check digit covers.
+// The bundled passport clip re-framed, read through the real recognizer, the zone model and the
+// settling over frames, as `orvid read` reads the clip:
+// - cropped to 4:3, the frames the document read road keeps for the side: each misreads another
+//   letter of the given names, which no check digit covers;
+// - scaled into an upright 9:16 frame between black bands, its first frames: the page fills little
+//   of the frame and its zone prints about half as large.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,31 +26,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFrames = fs::path(ORVID_SOURCE_DIR) / "tests/blackbox/mrz/frames/passport-mar-4x3";
+const fs::path kFrameSets = fs::path(ORVID_SOURCE_DIR) / "tests/blackbox/mrz/frames";
 
 struct Expected {
     std::string documentType;
     std::map<std::string, std::string> fields;
 };
 
-Expected expected() {
-    std::ifstream in(kFrames / "expected.json");
+Expected expected(const fs::path& folder) {
+    std::ifstream in(folder / "expected.json");
     const auto page = nlohmann::json::parse(in);
     return {page.at("document_type"), page.at("fields")};
 }
 
-std::vector<fs::path> frames() {
+std::vector<fs::path> frames(const fs::path& folder) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(kFrames))
+    for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-TEST(ReframedPassport, SettlesOnTheNamesThePagePrints) {
-    const Expected page = expected();
-    const auto files = frames();
-    ASSERT_EQ(files.size(), 3u);
+class ReframedPassport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReframedPassport, SettlesOnTheValuesThePagePrints) {
+    const fs::path folder = kFrameSets / GetParam();
+    const Expected page = expected(folder);
+    const auto files = frames(folder);
+    ASSERT_FALSE(files.empty()) << folder;
     orvid::testing::TemporaryFolder work("orvid-reframed-passport");
     ::setenv("ORVID_DOCUMENTS_DIR", work.string().c_str(), 1);
     installRecordingRecognizers(*settingsForZoneModel("own"));
@@ -59,9 +66,16 @@ TEST(ReframedPassport, SettlesOnTheNamesThePagePrints) {
     for (const auto& file : files)
         if (session.offerFrame(Image::fromFile(file.string())) == DocumentReadSession::FrameOutcome::accepted)
             ++accepted;
-    ASSERT_TRUE(session.finished()) << accepted << " of 3 frames kept";
+    ASSERT_TRUE(session.finished()) << accepted << " of " << files.size() << " frames kept";
     EXPECT_EQ(session.result()->documentFields(), page.fields);
 }
+
+INSTANTIATE_TEST_SUITE_P(Framings, ReframedPassport,
+                         ::testing::Values("passport-mar-4x3", "passport-mar-9x16"), [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace orvid::mrzbb
