@@ -22,6 +22,7 @@
 #include "platform/text/PageLayout.h"
 #include "platform/text/PageMargin.h"
 #include "platform/text/PagePreparation.h"
+#include "platform/text/PrintEnlargement.h"
 #include "platform/text/RecognizerConfig.h"
 #include "platform/text/RecognizerPool.h"
 #include "platform/text/RecognizerShelf.h"
@@ -82,18 +83,23 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readFrame(const
     if (focus_ == RecognitionFocus::zoneLines && zoneReady()) return readZoneLinesOnly(grey);
     // A frame of more pixels than the recognizer needs is laid out on a smaller copy, and read
     // on it when its print stands tall enough there; otherwise at its own size.
-    cv::Mat reading = copyOfAtMost1080p(grey);
-    std::vector<std::vector<Rect>> rows = layoutWordRows(reading, pageMode());
-    if (reading.cols != grey.cols && !layout::printReadsWell(rows)) {
-        reading = grey;
-        rows = layoutWordRows(reading, pageMode());
+    cv::Mat frame = copyOfAtMost1080p(grey);
+    std::vector<std::vector<Rect>> rows = layoutWordRows(frame, pageMode());
+    if (frame.cols != grey.cols && !layout::printReadsWell(rows)) {
+        frame = grey;
+        rows = layoutWordRows(frame, pageMode());
     }
+    // Print too small to read well (a document filmed from afar) is read enlarged.
+    const PrintEnlargement enlargement = PrintEnlargement::of(rows, frame);
+    cv::Mat reading = enlargement.applied(frame);
+    if (enlargement) rows = layoutWordRows(reading, pageMode());
     const double slope = levelPage(reading, rows);
     // A frame left as it was keeps the page layout found on it: it is not found twice.
     auto blocks = readEverything(reading, slope == 0);
     if (blocks && slope != 0) putBack(*blocks, slope, reading);
-    if (blocks && reading.cols != grey.cols)
-        scaleBack(*blocks, double(grey.cols) / reading.cols, double(grey.rows) / reading.rows);
+    if (blocks) enlargement.mapBack(*blocks);
+    if (blocks && frame.cols != grey.cols)
+        scaleBack(*blocks, double(grey.cols) / frame.cols, double(grey.rows) / frame.rows);
     return blocks;
 }
 

@@ -94,6 +94,22 @@ Picture renderPage(int width, int height, std::vector<PrintedText> texts) {
     return {toImage(picture), std::move(texts)};
 }
 
+Picture centredOnBlack(const Picture& picture, int width, int height) {
+    const int left = (width - picture.image.width()) / 2, top = (height - picture.image.height()) / 2;
+    const int channels = picture.image.channels();
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * channels, 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.image.width()) * channels;
+    for (int row = 0; row < picture.image.height(); ++row)
+        std::copy_n(picture.image.data() + row * rowBytes, rowBytes,
+                    pixels.begin() + ((static_cast<std::size_t>(top) + row) * width + left) * channels);
+    Picture framed{Image(width, height, channels, std::move(pixels)), picture.texts};
+    for (auto& text : framed.texts) {
+        text.box.x += left;
+        text.box.y += top;
+    }
+    return framed;
+}
+
 Image inShadow(const Image& picture) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise(0, 6);

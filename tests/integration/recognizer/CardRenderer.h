@@ -36,6 +36,10 @@ Picture renderPage(int width, int height, std::vector<PrintedText> texts);
 // 1280 pixels across and scaled to the given width.
 Picture renderCardFrame(int width, int height);
 
+// The picture centred on a black frame of the given size (at least as large), as a phone held
+// upright films a card across it; the printed boxes follow it.
+Picture centredOnBlack(const Picture& picture, int width, int height);
+
 // The picture under a light that fades from its top-left corner to a deep shadow on the right
 // (a third of the light), with a little sensor noise (fixed seed).
 Image inShadow(const Image& picture);

@@ -181,6 +181,23 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RecognizerOnACardFrame,
                                     std::to_string(info.param.second);
                          });
 
+// A card filmed from afar: its print stands about 11 pixels tall on a portrait frame, too small for
+// Tesseract to read every letter; each line still comes back right, boxed on the frame's own text.
+TEST(RecognizerOnASmallCard, EveryPrintedLineIsReadWithItsBoxOnTheText) {
+    const Picture frame = testing::centredOnBlack(testing::renderCardFrame(640, 360), 720, 1280);
+    orvOcrEngine engine;
+    const OrvTextLines lines = engine.recognizeNow(frame.image);
+    SCOPED_TRACE(describe(lines));
+    for (const std::string text : {"ROYAUME DU MAROC", "ALAMI", "MOHAMED", "AB123456", "Sexe M",
+                                   "Valable jusqu'au 01.01.2030", "Ne le 12.03.1990"}) {
+        SCOPED_TRACE(text);
+        const auto found = linesReading(lines, text);
+        ASSERT_EQ(found.size(), 1u);
+        const std::string printed = text == "Ne le 12.03.1990" ? "Né le 12.03.1990" : text;
+        expectBoxOnText(found[0]->bounds, frame.printed(printed).box);
+    }
+}
+
 TEST(RecognizerOnAShadedCard, TextInTheShadowIsStillRead) {
     const Picture frame = testing::renderCardFrame(1280, 720);
     orvOcrEngine engine;
