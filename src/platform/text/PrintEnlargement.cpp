@@ -75,7 +75,7 @@ cv::Mat PrintEnlargement::applied(const cv::Mat& frame) const {
 }
 
 Rect PrintEnlargement::inFrame(const Rect& box) const {
-    return {area_.x + box.x / scale_, area_.y + box.y / scale_, box.width / scale_, box.height / scale_};
+    return tesseract_layout::outOfEnlargedCut(box, area_.x, area_.y, scale_);
 }
 
 void PrintEnlargement::mapBack(std::vector<RecognizedBlock>& blocks) const {

@@ -263,6 +263,10 @@ Rect turnedBack(const Rect& box, double angle, double centreX, double centreY) {
     return {x - 0.5 * box.width, y - 0.5 * box.height, box.width, box.height};
 }
 
+Rect outOfEnlargedCut(const Rect& onCut, double cutX, double cutY, double scale) {
+    return {cutX + onCut.x / scale, cutY + onCut.y / scale, onCut.width / scale, onCut.height / scale};
+}
+
 double slopeAngle(double x1, double y1, double x2, double y2) {
     if (x2 == x1) return 0;
     double angle = std::atan2(y2 - y1, x2 - x1);
@@ -367,7 +371,8 @@ void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& co
     };
     // The widest run of blank columns [start, end) touching the window around the meeting point.
     double bestStart = 0, bestEnd = 0;
-    for (double x = std::floor(std::max(a.midX(), a.maxX() - reach)); x <= b.minX() + reach && x < b.midX();) {
+    for (double x = std::floor(std::max(a.midX(), a.maxX() - reach));
+         x <= b.minX() + reach && x < b.midX();) {
         if (!blankAt(x)) {
             ++x;
             continue;
@@ -388,7 +393,8 @@ void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& co
     right.box = Rect{rightStart, b.y, b.maxX() - rightStart, b.height};
 }
 
-std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns, int maxBlank) {
+std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns,
+                                 int maxBlank) {
     const int count = static_cast<int>(columnInk.size());
     if (count == 0) return columns;
     const double least = 0.1 * *std::max_element(columnInk.begin(), columnInk.end());
@@ -404,7 +410,8 @@ std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair
         }
         return edge;
     };
-    const int first = std::clamp(columns.first, 0, count - 1), last = std::clamp(columns.second, first + 1, count);
+    const int first = std::clamp(columns.first, 0, count - 1),
+              last = std::clamp(columns.second, first + 1, count);
     return {widened(first, -1), widened(last - 1, 1) + 1};
 }
 

@@ -125,6 +125,10 @@ bool printReadsWell(const std::vector<std::vector<Rect>>& rows);
 // about that point, its size kept (the line's own size, not the upright box around it turned).
 Rect turnedBack(const Rect& box, double angle, double centreX, double centreY);
 
+// A box found on a cut of the picture (its top left corner at cutX, cutY) enlarged by the scale,
+// put back into the picture's own pixels.
+Rect outOfEnlargedCut(const Rect& onCut, double cutX, double cutY, double scale);
+
 // The box made longer by the given lengths at its start and at its end, along its slope.
 TiltedBox lengthened(TiltedBox box, double atStart, double atEnd);
 
@@ -157,7 +161,8 @@ void fitInnerEdgesToBlank(Word& left, Word& right, const std::vector<double>& co
 // The columns [first, last) of a word's print: the given columns widened over the columns with
 // ink (a tenth of the most ink or more) on either side, across blank runs no wider than `maxBlank`
 // (the gaps between letters); a wider run is the blank between words.
-std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns, int maxBlank);
+std::pair<int, int> inkRunAround(const std::vector<double>& columnInk, std::pair<int, int> columns,
+                                 int maxBlank);
 
 // True when a word's reading holds far fewer characters than its box is wide: under one for each
 // two heights of width. The print then lost letters in the reading ("oe" for a blurred label).

@@ -149,9 +149,6 @@ private:
     // and read on their own; the lines of the first that holds a zone, in the frame's pixels.
     std::vector<layout::WordLine> readZoneCutOut(const cv::Mat& grey);
 
-    // A box on a cut enlarged by the scale, in the frame's pixels.
-    static Rect inFrame(const Rect& onCut, const Rect& cut, double scale);
-
     tesseract::PageSegMode pageMode() const {
         return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);
     }

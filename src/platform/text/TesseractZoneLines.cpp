@@ -81,16 +81,13 @@ std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(const cv::Mat&
         std::vector<layout::WordLine> zone = readZoneIn(cut);
         if (zone.size() < 2) continue;
         for (auto& line : zone) {
-            line.box = inFrame(line.box, area.box, scale);
-            for (auto& word : line.words) word.box = inFrame(word.box, area.box, scale);
+            line.box = layout::outOfEnlargedCut(line.box, pixels.x, pixels.y, scale);
+            for (auto& word : line.words)
+                word.box = layout::outOfEnlargedCut(word.box, pixels.x, pixels.y, scale);
         }
         return zone;
     }
     return {};
-}
-
-Rect TesseractRecognizer::inFrame(const Rect& onCut, const Rect& cut, double scale) {
-    return {cut.x + onCut.x / scale, cut.y + onCut.y / scale, onCut.width / scale, onCut.height / scale};
 }
 
 std::vector<layout::WordLine> TesseractRecognizer::readZone(std::vector<layout::WordLine> lines,
