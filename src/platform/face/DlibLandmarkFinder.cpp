@@ -1,15 +1,18 @@
 #include "platform/face/DlibLandmarkFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <optional>
+#include <span>
 
 #include "platform/base/Console.h"
 #include "platform/face/DlibModels.h"
+#include "platform/face/FaceMeasures.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/LandmarkPlacement.h"
 
@@ -85,6 +88,55 @@ struct FacePatch {
     }
 };
 
+// How the detector's boxes sit on the eyes of frontal photographs: about 2.4 eye distances wide
+// (2.1 to 2.9), their centre half an eye distance below the middle of the eyes. A face read level
+// is read last in boxes of three of these sizes: on a blurred face, one size alone moves the
+// eyelids as much as closing them does.
+constexpr double usualBoxSide = 2.4;
+constexpr std::array<double, 3> boxSidesOverEyeDistance = {2.2, usualBoxSide, 2.6};
+constexpr double boxDropOverEyeDistance = 0.5;
+// The level patch is twice the widest box wide: the model reads pixels within the face and
+// just around it.
+constexpr double patchSideOverBox = 2;
+
+// The part of the picture around a face, turned level about the middle of its eyes, in the model's
+// grey, and its mirror image; the eyes' middle lies half an eye distance above the patch's centre,
+// where the face's boxes are centred. The model's trees are not rotation-invariant: a face read
+// level and boxed on its eyes reads about the same at any angle and whatever the detector's box.
+struct LevelFacePatch {
+    cv::Mat grey;
+    cv::Mat mirror;
+    double eyeDistance = 0;
+    cv::Mat toPicture;  // 2x3: a patch pixel to the picture's
+
+    LevelFacePatch(const cv::Mat& picture, const FacePoint& leftEye, const FacePoint& rightEye)
+        : eyeDistance(std::hypot(rightEye.x - leftEye.x, rightEye.y - leftEye.y)) {
+        const int side =
+            static_cast<int>(std::lround(patchSideOverBox * boxSidesOverEyeDistance.back() * eyeDistance));
+        const cv::Point2f pivot(float((leftEye.x + rightEye.x) / 2), float((leftEye.y + rightEye.y) / 2));
+        cv::Mat toPatch = cv::getRotationMatrix2D(pivot, rollDegrees(leftEye, rightEye), 1.0);
+        toPatch.at<double>(0, 2) += side / 2.0 - pivot.x;
+        toPatch.at<double>(1, 2) += side / 2.0 - boxDropOverEyeDistance * eyeDistance - pivot.y;
+        cv::invertAffineTransform(toPatch, toPicture);
+        cv::Mat level;
+        cv::warpAffine(picture, level, toPatch, cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        grey = modelGrey(level);
+        cv::flip(grey, mirror, 1);
+    }
+
+    // The face's box of `sideOverEyes` eye distances, in the patch's pixels.
+    Rect box(double sideOverEyes) const {
+        const double side = sideOverEyes * eyeDistance, centre = grey.cols / 2.0;
+        return {centre - side / 2, centre - side / 2, side, side};
+    }
+
+    FacePoint onPicture(const FacePoint& p) const {
+        return {
+            toPicture.at<double>(0, 0) * p.x + toPicture.at<double>(0, 1) * p.y + toPicture.at<double>(0, 2),
+            toPicture.at<double>(1, 0) * p.x + toPicture.at<double>(1, 1) * p.y + toPicture.at<double>(1, 2)};
+    }
+};
+
 class DlibLandmarkFinder : public FaceLandmarkFinder {
 public:
     bool ready(std::string* problem) override {
@@ -93,19 +145,20 @@ public:
         return problem_.empty();
     }
 
-    std::vector<FaceLandmarks> find(const Image& upright, double searchScale) override {
-        return search(upright, Rect{0, 0, double(upright.width()), double(upright.height())}, searchScale,
-                      {});
+    std::vector<FaceLandmarks> find(const Image& upright, double searchScale,
+                                    LandmarkReading reading) override {
+        return search(upright, Rect{0, 0, double(upright.width()), double(upright.height())}, searchScale, {},
+                      reading);
     }
 
     std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double searchScale,
-                                          const Rect& followed) override {
-        return search(upright, area, searchScale, followed);
+                                          const Rect& followed, LandmarkReading reading) override {
+        return search(upright, area, searchScale, followed, reading);
     }
 
 private:
     std::vector<FaceLandmarks> search(const Image& upright, const Rect& area, double searchScale,
-                                      const std::optional<Rect>& followed) {
+                                      const std::optional<Rect>& followed, LandmarkReading reading) {
         if (!ready(nullptr)) {
             std::call_once(reported_,
                            [this] { consoleLog("face detector: " + problem_ + "; no face will be found"); });
@@ -118,20 +171,20 @@ private:
         return findIn(viewOf(upright),
                       cv::Rect(static_cast<int>(searched->x), static_cast<int>(searched->y),
                                static_cast<int>(searched->width), static_cast<int>(searched->height)),
-                      searchScale, followed);
+                      searchScale, followed, reading);
     }
 
     void load() {
         const std::string path = faceLandmarkModelPath();
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
-            problem_ = "no face landmark model at '" + path + "' (install libdlib-data or set ORVID_FACE_LANDMARKS)";
-        else
-            problem_ = models_.load(path, FaceLandmarks::count);
+            problem_ =
+                "no face landmark model at '" + path + "' (install libdlib-data or set ORVID_FACE_LANDMARKS)";
+        else problem_ = models_.load(path, FaceLandmarks::count);
     }
 
     std::vector<FaceLandmarks> findIn(const cv::Mat& picture, const cv::Rect& area, double searchScale,
-                                      const std::optional<Rect>& followed) {
+                                      const std::optional<Rect>& followed, LandmarkReading reading) {
         const int searchWidth = static_cast<int>(std::lround(area.width * searchScale));
         const int searchHeight = static_cast<int>(std::lround(area.height * searchScale));
         if (searchWidth < smallestSearchedFace / 2 || searchHeight < smallestSearchedFace / 2) return {};
@@ -150,17 +203,44 @@ private:
                            box.height * toPicture};
             if (followed && FaceTracker::overlap(onPicture, *followed) >= FaceTracker::stillOverlap)
                 onPicture = *followed;
-            if (auto face = place(picture, onPicture, detection.confidence)) faces.push_back(*face);
+            if (auto face = place(picture, onPicture, detection.confidence, reading)) faces.push_back(*face);
         }
         return faces;
     }
 
-    std::optional<FaceLandmarks> place(const cv::Mat& picture, const Rect& box, double confidence) const {
+    // The landmarks of a found face; read level, they are read again on the face turned level and
+    // boxed on its eyes, and once more, in boxes of three sizes, on the eyes that reading found,
+    // which are surer.
+    std::optional<FaceLandmarks> place(const cv::Mat& picture, const Rect& box, double confidence,
+                                       LandmarkReading reading) const {
         const FacePatch patch(picture, box);
         const LandmarkPlacement placement{
             picture.cols, [&](const Rect& at) { return predict(patch.grey, patch.left, patch.top, at); },
             [&](const Rect& at) { return predict(patch.mirror, patch.mirrorLeft, patch.top, at); }};
-        return placement.place(box, confidence);
+        auto face = placement.place(box, confidence);
+        if (!face || reading != LandmarkReading::level) return face;
+        const FaceLandmarks nearlyLevel = placeLevel(picture, *face, std::span(&usualBoxSide, 1));
+        return placeLevel(picture, nearlyLevel, boxSidesOverEyeDistance);
+    }
+
+    // The landmarks of a face read on it turned level (LevelFacePatch), in the picture's pixels:
+    // the mean of the predictions on the patch and its mirror image in each of the boxes. The face
+    // as it is when its eyes coincide.
+    FaceLandmarks placeLevel(const cv::Mat& picture, const FaceLandmarks& first,
+                             std::span<const double> boxSides) const {
+        const FacePoint left = leftEyeCentre(first), right = rightEyeCentre(first);
+        if (!(std::hypot(right.x - left.x, right.y - left.y) >= 1)) return first;
+        const LevelFacePatch patch(picture, left, right);
+        std::vector<FaceLandmarks> readings;
+        for (double sideOverEyes : boxSides) {
+            const Rect box = patch.box(sideOverEyes);
+            readings.push_back(predict(patch.grey, 0, 0, box));
+            readings.push_back(mirrored(predict(patch.mirror, 0, 0, box), patch.mirror.cols));
+        }
+        FaceLandmarks face = averaged(readings);
+        for (auto& point : face.points) point = patch.onPicture(point);
+        face.box = first.box;
+        return face;
     }
 
     // The landmarks in a box of the picture, predicted on a patch of it whose top left corner is

@@ -18,6 +18,10 @@ constexpr std::size_t framesForALevel = 2;
 constexpr double dropToClosed = 0.8;
 constexpr double highestClosedThreshold = 0.22;
 constexpr double lowestClosedThreshold = 0.13;
+// Closed is always at least this far below the level (a share of it): eyes already nearly shut,
+// as on a photograph of closed eyes, measure about the lowest threshold, and the landmarks' wander
+// of up to 8 % would otherwise make them blink.
+constexpr double clearDropToClosed = 0.85;
 // Shares of the open level: below openAgain the eyes are in a dip; a dip of at least two frames
 // below dipBelow that went below shallowBlinkBelow and came back within maxShallowBlinkFrames
 // frames is a blink.
@@ -39,7 +43,8 @@ double overlap(const Rect& a, const Rect& b) {
 }  // namespace
 
 double EyeOpennessTracker::closedBelow(double openLevel) {
-    return std::clamp(dropToClosed * openLevel, lowestClosedThreshold, highestClosedThreshold);
+    return std::min(std::clamp(dropToClosed * openLevel, lowestClosedThreshold, highestClosedThreshold),
+                    clearDropToClosed * openLevel);
 }
 
 // The median: a few frames whose eyelids the model misplaced do not move it.

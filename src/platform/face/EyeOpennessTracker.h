@@ -40,7 +40,8 @@ public:
     std::optional<double> openLevel() const;
 
     // How far below its open level an eye must measure to be closed: 80 % of the level, but never
-    // above 0.22 (smiling eyes of a wide-eyed face stay open) nor below 0.13.
+    // above 0.22 (smiling eyes of a wide-eyed face stay open) nor below 0.13, unless that is not
+    // clearly below the level (above 85 % of it).
     static double closedBelow(double openLevel);
 
 private:

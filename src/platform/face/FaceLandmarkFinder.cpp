@@ -5,8 +5,9 @@
 namespace orvid {
 
 std::vector<FaceLandmarks> FaceLandmarkFinder::findWithin(const Image& upright, const Rect& area,
-                                                          double searchScale, const Rect&) {
-    auto faces = find(upright, searchScale);
+                                                          double searchScale, const Rect&,
+                                                          LandmarkReading reading) {
+    auto faces = find(upright, searchScale, reading);
     std::erase_if(
         faces, [&](const FaceLandmarks& face) { return !area.contains(face.box.midX(), face.box.midY()); });
     return faces;

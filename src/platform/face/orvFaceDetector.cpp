@@ -117,15 +117,17 @@ std::vector<FaceLandmarks> orvFaceDetector::findFaces(const Image& upright, bool
 }
 
 // Around the followed face when there is one; the whole frame when there is none, or when it was
-// not found there (it moved far, or left).
+// not found there (it moved far, or left). Faces are read level: a stream's readings must not
+// wander as a face leans.
 std::vector<FaceLandmarks> orvFaceDetector::findSelfieFaces(const Image& upright) {
     std::vector<FaceLandmarks> faces;
     bool whole = false;
+    const auto reading = LandmarkReading::level;
     const double wholeScale = searchScaleFor(upright.width(), upright.height(), selfieSmallestFace);
     if (const auto near = selfieFaces_.nextSearch(upright.width(), upright.height(), wholeScale))
-        faces = finder_->findWithin(upright, near->area, near->scale, near->followed);
+        faces = finder_->findWithin(upright, near->area, near->scale, near->followed, reading);
     if (faces.empty()) {
-        faces = searchWhole(upright, selfieSmallestFace);
+        faces = searchWhole(upright, selfieSmallestFace, reading);
         whole = true;
     }
     std::vector<Rect> boxes;
@@ -134,12 +136,13 @@ std::vector<FaceLandmarks> orvFaceDetector::findSelfieFaces(const Image& upright
     return faces;
 }
 
-std::vector<FaceLandmarks> orvFaceDetector::searchWhole(const Image& upright, double smallestFace) {
+std::vector<FaceLandmarks> orvFaceDetector::searchWhole(const Image& upright, double smallestFace,
+                                                        LandmarkReading reading) {
     const double scale = searchScaleFor(upright.width(), upright.height(), smallestFace);
-    auto faces = finder_->find(upright, scale);
+    auto faces = finder_->find(upright, scale, reading);
     // Small faces are looked for on an enlarged copy, where a large, weakly marked face
     // (turned away, blurred) can score lower than on the picture itself.
-    if (faces.empty() && scale > 1) faces = finder_->find(upright, 1);
+    if (faces.empty() && scale > 1) faces = finder_->find(upright, 1, reading);
     return faces;
 }
 

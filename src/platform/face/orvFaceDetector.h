@@ -8,13 +8,12 @@
 #include "platform/image/Image.h"
 #include "platform/face/EyeOpennessTracker.h"
 #include "platform/face/FaceFeature.h"
+#include "platform/face/FaceLandmarkFinder.h"
 #include "platform/face/FaceLandmarks.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/ImageOrientation.h"
 
 namespace orvid {
-
-class FaceLandmarkFinder;
 
 // Finds faces in a frame. Each owner (the document screen, the liveness state machine) builds one
 // and reuses it for every frame; the costly models are loaded once per process, at the first
@@ -75,7 +74,8 @@ private:
                                       const Image& upright, bool selfie);
     std::vector<FaceLandmarks> findFaces(const Image& upright, bool selfie);
     std::vector<FaceLandmarks> findSelfieFaces(const Image& upright);
-    std::vector<FaceLandmarks> searchWhole(const Image& upright, double smallestFace);
+    std::vector<FaceLandmarks> searchWhole(const Image& upright, double smallestFace,
+                                           LandmarkReading reading = LandmarkReading::asFound);
     void judgeEyes(FaceFeature& feature, const FaceLandmarks& face, bool followed);
 
     std::shared_ptr<FaceLandmarkFinder> finder_;

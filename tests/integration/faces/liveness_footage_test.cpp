@@ -2,8 +2,8 @@
 // there) through the real face detector, every frame in order as a file is played to the selfie
 // screen: a frame without one well-placed face resets the machine, as the screen does. Real people
 // who blink, turn or smile pass their move; people speaking do not smile; photographs held still
-// or leaning in their own plane, smiling ones, turned heads and stills of the smiling clips included,
-// pass no move.
+// or leaning in their own plane, fast or slowly, smiling ones, turned heads and stills of the
+// smiling clips included, pass no move.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -181,15 +181,21 @@ cv::Mat clipFrame(const std::string& file, int index, Filming filming) {
     return frame;
 }
 
-// A photograph shown to the camera: held still, then leaning up to 20 degrees each way in its
-// own plane and back, twice, as a hand tilts a print.
-Judgement judgePhotograph(const cv::Mat& photo) {
+// How a hand tilts a print before the camera: by `step` degrees a frame, up to 20 degrees each
+// way in the print's own plane and back, `cycles` times.
+struct Lean {
+    double step = 2;
+    int cycles = 2;
+};
+
+// A photograph shown to the camera: held still, then leaning.
+Judgement judgePhotograph(const cv::Mat& photo, Lean lean = {}) {
     ChallengeRun run;
     std::vector<double> angles(10, 0.0);
-    for (int cycle = 0; cycle < 2; ++cycle) {
-        for (double a = 2; a <= 20; a += 2) angles.push_back(a);
-        for (double a = 18; a >= -20; a -= 2) angles.push_back(a);
-        for (double a = -18; a <= 0; a += 2) angles.push_back(a);
+    for (int cycle = 0; cycle < lean.cycles; ++cycle) {
+        for (double a = lean.step; a <= 20; a += lean.step) angles.push_back(a);
+        for (double a = 20 - lean.step; a >= -20; a -= lean.step) angles.push_back(a);
+        for (double a = -20 + lean.step; a <= 0; a += lean.step) angles.push_back(a);
     }
     for (double angle : angles) {
         cv::Mat leaning;
@@ -224,6 +230,22 @@ TEST_F(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
         const cv::Mat still = clipFrame(smilesClip, frame, handHeld);
         ASSERT_FALSE(still.empty()) << frame;
         expectNoMovePassed(judgePhotograph(still), "frame " + std::to_string(frame));
+    }
+}
+
+TEST_F(LivenessOnRealFootage, PhotographsLeaningSlowlyPassNoMove) {
+    // Tilted a degree or so a frame, a photograph is seen at many nearby angles in turn: blurred
+    // stills of the hand-held clip (a woman laughing with her head turned, 36; one smiling, 233;
+    // one smiling with her eyes closed, 252) and a smiling studio portrait.
+    std::vector<std::pair<std::string, cv::Mat>> photos;
+    for (int frame : {36, 233, 252})
+        photos.emplace_back("frame " + std::to_string(frame), clipFrame(smilesClip, frame, handHeld));
+    photos.emplace_back("004_08.jpg", toMat(Image::fromFile(facesFolder + "004_08.jpg")).clone());
+    for (const auto& [name, photo] : photos) {
+        ASSERT_FALSE(photo.empty()) << name;
+        for (double step : {1.0, 1.5})
+            expectNoMovePassed(judgePhotograph(photo, {.step = step, .cycles = 1}),
+                               name + " leaning " + std::to_string(step).substr(0, 3) + " degrees a frame");
     }
 }
 

@@ -52,12 +52,13 @@ void openLids(FaceLandmarks& face, int firstPoint, double factor) {
 class ShallowLidsFinder : public FaceLandmarkFinder {
 public:
     bool ready(std::string* problem) override { return real_->ready(problem); }
-    std::vector<FaceLandmarks> find(const Image& upright, double searchScale) override {
-        return shallow(real_->find(upright, searchScale));
+    std::vector<FaceLandmarks> find(const Image& upright, double searchScale,
+                                    LandmarkReading reading) override {
+        return shallow(real_->find(upright, searchScale, reading));
     }
     std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double searchScale,
-                                          const Rect& followed) override {
-        return shallow(real_->findWithin(upright, area, searchScale, followed));
+                                          const Rect& followed, LandmarkReading reading) override {
+        return shallow(real_->findWithin(upright, area, searchScale, followed, reading));
     }
 
 private:

@@ -21,7 +21,24 @@ bool bothOpen(EyeOpennessTracker::Eyes eyes) { return !eyes.leftClosed && !eyes.
 TEST(EyeOpennessTracker, TheThresholdIsAShareOfTheLevelWithinBounds) {
     EXPECT_NEAR(EyeOpennessTracker::closedBelow(0.2), 0.16, 1e-12);
     EXPECT_EQ(EyeOpennessTracker::closedBelow(0.38), 0.22);  // wide eyes narrowed by a smile stay open
-    EXPECT_EQ(EyeOpennessTracker::closedBelow(0.1), 0.13);
+    EXPECT_EQ(EyeOpennessTracker::closedBelow(0.16), 0.13);
+    EXPECT_NEAR(EyeOpennessTracker::closedBelow(0.1), 0.085, 1e-12);  // always a clear drop
+}
+
+TEST(EyeOpennessTracker, ClosedEyesHeldStillNeverBlink) {
+    // The eye ratios of a photograph of a woman smiling with her eyes closed, tilted slowly
+    // before the camera: they wander about the lowest closed threshold.
+    EyeOpennessTracker tracker;
+    int closedFrames = 0, shallowBlinks = 0;
+    for (double ratio : {0.131, 0.130, 0.131, 0.132, 0.129, 0.137, 0.129, 0.138, 0.132, 0.129, 0.134, 0.127,
+                         0.130, 0.144, 0.140, 0.129, 0.137, 0.127, 0.127, 0.134, 0.138, 0.125, 0.133}) {
+        const auto eyes = tracker.judge(here, ratio, ratio);
+        closedFrames += bothClosed(eyes);
+        shallowBlinks += eyes.shallowBlinkEnded;
+    }
+    // The first two frames are judged alone, against the fixed threshold.
+    EXPECT_LE(closedFrames, 2);
+    EXPECT_EQ(shallowBlinks, 0);
 }
 
 TEST(EyeOpennessTracker, TheFirstFramesOfAPersonAreJudgedAloneEyeByEye) {

@@ -33,11 +33,11 @@ public:
     bool failing = false;
 
     bool ready(std::string*) override { return true; }
-    std::vector<FaceLandmarks> find(const Image& upright, double scale) override {
+    std::vector<FaceLandmarks> find(const Image& upright, double scale, LandmarkReading) override {
         return answer({upright.width(), upright.height(), scale, std::nullopt});
     }
-    std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double scale,
-                                          const Rect&) override {
+    std::vector<FaceLandmarks> findWithin(const Image& upright, const Rect& area, double scale, const Rect&,
+                                          LandmarkReading) override {
         return answer({upright.width(), upright.height(), scale, area});
     }
 
