@@ -51,6 +51,12 @@ constexpr double kMouthLevelRoll = 8.0;
 constexpr double kSteadyRollSpan = 3.0;
 constexpr std::size_t kSteadyFrames = 3;
 
+// Keeps the last `count` values, the newest last.
+void keepLast(std::deque<double>& values, double value, std::size_t count) {
+    values.push_back(value);
+    if (values.size() > count) values.pop_front();
+}
+
 double median(std::deque<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -166,8 +172,7 @@ void faceAntispoofingProcess::followRoll(const FaceFeature& bigFace) {
         recentRolls_.clear();
         return;
     }
-    recentRolls_.push_back(bigFace.faceAngle);
-    if (recentRolls_.size() > kSteadyFrames) recentRolls_.pop_front();
+    keepLast(recentRolls_, bigFace.faceAngle, kSteadyFrames);
 }
 
 bool faceAntispoofingProcess::heldSteady() const {
@@ -206,8 +211,7 @@ std::optional<double> faceAntispoofingProcess::heldTurn() const {
 // head is back over several frames. A side finishes before it arms, so that the frame arming it
 // never finishes it on the frames before.
 void faceAntispoofingProcess::followTurns(double rotation) {
-    recentTurns_.push_back(rotation);
-    if (recentTurns_.size() > kTurnFrames) recentTurns_.pop_front();
+    keepLast(recentTurns_, rotation, kTurnFrames);
     if (const std::optional<double> held = heldTurn(); held && std::fabs(*held) < kTurnFinishLimit) {
         if (*held > 0 && rotationRightDetected_ == 1) {
             rotationRightDetected_ = 0;
@@ -233,8 +237,7 @@ void faceAntispoofingProcess::followSmile(const FaceFeature& bigFace, double rot
     if (!std::isfinite(bigFace.smileScore) || !bigFace.hasFaceAngle ||
         !(std::fabs(bigFace.faceAngle) <= kMouthLevelRoll) || !heldSteady())
         return;
-    mouthScores_.push_back(bigFace.smileScore);
-    if (mouthScores_.size() > kMouthFrames) mouthScores_.pop_front();
+    keepLast(mouthScores_, bigFace.smileScore, kMouthFrames);
     if (mouthScores_.size() < kMouthFrames) return;
     const double level = median(mouthScores_);
     if (!neutralMouth_ || level < *neutralMouth_) neutralMouth_ = level;

@@ -140,14 +140,16 @@ private:
     std::vector<RecognizedBlock> readZoneLinesOnly(const cv::Mat& grey);
 
     // The zone lines the layout finds in the picture, or the long bands of ink when the layout
-    // gives fewer than two.
-    std::vector<layout::WordLine> readZoneIn(const cv::Mat& grey);
+    // gives fewer than two; those bands are left in `bands` (untouched when not needed).
+    std::vector<layout::WordLine> readZoneIn(const cv::Mat& grey, std::vector<layout::WordLine>& bands);
 
     // On a document filling little of the frame, what surrounds it (a table, bands of black) weighs
     // on the threshold of the whole frame's layout, which then loses the zone, and the print is
     // too small to read well. The areas of the long bands stacked as a zone's lines are cut out, enlarged
     // and read on their own; the lines of the first that holds a zone, in the frame's pixels.
-    std::vector<layout::WordLine> readZoneCutOut(const cv::Mat& grey);
+    // `bands` are the frame's long bands of ink.
+    std::vector<layout::WordLine> readZoneCutOut(const cv::Mat& grey,
+                                                 const std::vector<layout::WordLine>& bands);
 
     tesseract::PageSegMode pageMode() const {
         return static_cast<tesseract::PageSegMode>(settings_.pageSegmentation);

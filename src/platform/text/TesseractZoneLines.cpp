@@ -50,27 +50,33 @@ void TesseractRecognizer::readAhead(ZoneReadAhead& line, const cv::Mat& grey) {
 }
 
 std::vector<RecognizedBlock> TesseractRecognizer::readZoneLinesOnly(const cv::Mat& grey) {
-    std::vector<layout::WordLine> zone = readZoneIn(grey);
+    std::vector<layout::WordLine> bands;
+    std::vector<layout::WordLine> zone = readZoneIn(grey, bands);
+    // Fewer than two lines means the layout's lines were not enough, so the bands were found.
     if (zone.size() < 2)
-        if (auto enlarged = readZoneCutOut(grey); enlarged.size() > zone.size()) zone = std::move(enlarged);
+        if (auto enlarged = readZoneCutOut(grey, bands); enlarged.size() > zone.size())
+            zone = std::move(enlarged);
     return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
 }
 
-std::vector<layout::WordLine> TesseractRecognizer::readZoneIn(const cv::Mat& grey) {
+std::vector<layout::WordLine> TesseractRecognizer::readZoneIn(const cv::Mat& grey,
+                                                              std::vector<layout::WordLine>& bands) {
     std::vector<layout::WordLine> zone = readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
     // A zone has two lines at least; the layout may have found a piece of one.
-    if (zone.size() < 2)
-        if (auto banded = readZone(longInkBands(grey), grey); banded.size() > zone.size())
-            zone = std::move(banded);
+    if (zone.size() < 2) {
+        bands = longInkBands(grey);
+        if (auto banded = readZone(bands, grey); banded.size() > zone.size()) zone = std::move(banded);
+    }
     return zone;
 }
 
-std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(const cv::Mat& grey) {
+std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(
+    const cv::Mat& grey, const std::vector<layout::WordLine>& bands) {
     // The height (in pixels) the zone's characters are enlarged to: a zone filmed small prints
     // them half as tall, and its readings then miss letters.
     constexpr double readingLineHeight = 22;
     constexpr double mostEnlargement = 3;
-    for (const ZoneArea& area : zoneAreas(longInkBands(grey), grey.cols, grey.rows)) {
+    for (const ZoneArea& area : zoneAreas(bands, grey.cols, grey.rows)) {
         const cv::Rect pixels(static_cast<int>(area.box.x), static_cast<int>(area.box.y),
                               static_cast<int>(area.box.width), static_cast<int>(area.box.height));
         if (pixels.area() == 0) continue;
@@ -78,7 +84,8 @@ std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(const cv::Mat&
             std::clamp(readingLineHeight / std::max(area.lineHeight, 1.0), 1.0, mostEnlargement);
         cv::Mat cut;
         cv::resize(grey(pixels), cut, cv::Size(), scale, scale, cv::INTER_CUBIC);
-        std::vector<layout::WordLine> zone = readZoneIn(cut);
+        std::vector<layout::WordLine> cutBands;
+        std::vector<layout::WordLine> zone = readZoneIn(cut, cutBands);
         if (zone.size() < 2) continue;
         for (auto& line : zone) {
             line.box = layout::outOfEnlargedCut(line.box, pixels.x, pixels.y, scale);
