@@ -63,6 +63,16 @@ std::optional<DatabaseRecovery::FileIdentity> DatabaseRecovery::identityOf(const
     return FileIdentity{status.st_dev, status.st_ino};
 }
 
+std::optional<std::string> DatabaseRecovery::symbolicLinkAmong(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return path;
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string companion = path + suffix;
+        if (lstat(companion.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) return companion;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> DatabaseRecovery::moveAside(const std::string& path, std::string& problem) {
     const auto now = std::chrono::system_clock::now();
     for (int attempt = 1; attempt <= kMostAttempts; ++attempt) {

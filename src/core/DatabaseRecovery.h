@@ -6,9 +6,10 @@
 
 namespace orvid {
 
-// Puts a damaged database file out of the way without losing it: the file and its journal files
-// are renamed to NAME.corrupt-YYYYMMDDTHHMMSS (UTC), so that a new database can be created under
-// the old name while the damaged one stays there for whoever wants to look at it.
+// Puts a damaged or foreign database file out of the way without losing it: the file and its
+// journal files are renamed to NAME.corrupt-YYYYMMDDTHHMMSS (UTC), so that a new database can be
+// created under the old name while the old one stays there for whoever wants to look at it. A
+// symbolic link is renamed itself: the file it names is never touched.
 class DatabaseRecovery {
 public:
     // Which file a path names: device and inode, so a file renamed by another process is noticed.
@@ -27,6 +28,10 @@ public:
 
     // The identity of the file at `path`, nothing when there is none.
     static std::optional<FileIdentity> identityOf(const std::string& path);
+
+    // The first of the database's names (`path`, then its -journal, -wal and -shm files) that is a
+    // symbolic link, nothing when none is.
+    static std::optional<std::string> symbolicLinkAmong(const std::string& path);
 
     // Renames the file at `path`, then its -journal, -wal and -shm files, to the first free aside
     // name; an existing file is never replaced and nothing is deleted. The file's new path, or

@@ -16,6 +16,8 @@ struct LoadedConfiguration {
 
     // The timestamp of the configuration, as the parameters request sends it.
     std::string timestamp;
+    // Whether a configuration is stored at all: without one, the timestamp is a run of zeros.
+    bool stored = false;
     std::string token;
     // The document product's log address; nothing when the configuration has no such product.
     std::optional<std::string> documentLogUrl;

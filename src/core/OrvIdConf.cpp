@@ -41,14 +41,14 @@ std::string OrvIdConf::getPostString(const std::vector<std::pair<std::string, st
 }
 
 void OrvIdConf::getConf(Completion completion) {
-    getConf(orvIdParams::shared().getCurrentTimeStamp(), std::move(completion));
+    getConf(orvIdParams::shared().getLoadedConfiguration(), std::move(completion));
 }
 
-void OrvIdConf::getConf(const std::string& storedTimestamp, Completion completion) {
+void OrvIdConf::getConf(const LoadedConfiguration& stored, Completion completion) {
     SdkSetting& settings = SdkSetting::shared();
     const std::vector<std::pair<std::string, std::string>> params{
         {"token", settings.token.get()},
-        {"timestamp", storedTimestamp},
+        {"timestamp", stored.timestamp},
         {"application_id", settings.application_id.get()},
         {"OrvIDlibVersion", "3001"},
         {"OrvIDCoreVersion", "173454"},
@@ -57,13 +57,13 @@ void OrvIdConf::getConf(const std::string& storedTimestamp, Completion completio
     };
     http::post(
         settings.paramServerUrl.get(), getPostString(params), {},
-        [this, storedTimestamp, completion = std::move(completion)](http::Response response) {
-            handleReply(storedTimestamp, response.transportError, response.body, response.deadline, completion);
+        [this, stored, completion = std::move(completion)](http::Response response) {
+            handleReply(stored, response.transportError, response.body, response.deadline, completion);
         },
         std::chrono::seconds(timeoutSeconds_.load()));
 }
 
-void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::string& transportError,
+void OrvIdConf::handleReply(const LoadedConfiguration& stored, const std::string& transportError,
                             const std::string& body, std::chrono::steady_clock::time_point deadline,
                             const Completion& completion) {
     auto fail = [&](int code, std::map<std::string, std::string> info = {}) {
@@ -78,7 +78,8 @@ void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::strin
     if (!transportError.empty()) return requestFailed(transportError);
     JsonRefusal refusal = JsonRefusal::none;
     const json answer = parseBoundedJson(body, JsonBounds::serviceAnswer(deadline), &refusal);
-    if (refusal == JsonRefusal::late) return requestFailed("the answer could not be read within the time-out");
+    if (refusal == JsonRefusal::late)
+        return requestFailed("the answer could not be read within the time-out");
     if (answer.is_discarded() || !answer.is_object()) return fail(kNotUnderstood);
 
     const std::string* code = textMember(answer, "status_code");
@@ -102,7 +103,9 @@ void OrvIdConf::handleReply(const std::string& storedTimestamp, const std::strin
         consoleLog("OrvId: the parameters answer carries no usable timestamp");
         return fail(kNotUnderstood);
     }
-    if (*newTimestamp == storedTimestamp) {
+    // With nothing stored, an answer repeating the empty store's timestamp is no answer that the
+    // configuration is up to date: it must carry a whole configuration, as a new one does.
+    if (stored.stored && *newTimestamp == stored.timestamp) {
         configDidLoaded_.store(true);
         completion(true, std::nullopt, std::nullopt);
         return;

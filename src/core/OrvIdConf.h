@@ -26,9 +26,11 @@ public:
     // Posts the stored timestamp and the identity fields; the completion runs exactly once, on
     // a network thread. A new configuration is handed over only once it has been checked whole,
     // and without setting configDidLoaded: the receiver sets it once the configuration is stored.
+    // An answer whose timestamp is the stored one is a success only while a configuration is
+    // stored: with none, its configuration is taken as new and must be whole (else 402).
     void getConf(Completion completion);
-    // The same, sending the given stored timestamp.
-    void getConf(const std::string& storedTimestamp, Completion completion);
+    // The same, for the given stored configuration (its timestamp is sent).
+    void getConf(const LoadedConfiguration& stored, Completion completion);
 
     // The form body: "key=value" pairs joined with "&", keys and values percent-encoded.
     static std::string getPostString(const std::vector<std::pair<std::string, std::string>>& params);
@@ -54,7 +56,7 @@ public:
 
 private:
     OrvIdConf() = default;
-    void handleReply(const std::string& storedTimestamp, const std::string& transportError,
+    void handleReply(const LoadedConfiguration& stored, const std::string& transportError,
                      const std::string& body, std::chrono::steady_clock::time_point deadline,
                      const Completion& completion);
     void setStatus(std::string code, std::string label);

@@ -9,8 +9,8 @@
 #include "core/orvIdParams.h"
 #include "platform/base/Console.h"
 #include "platform/base/DeviceInfo.h"
-#include "platform/text/RecognizerConfig.h"
 #include "platform/base/WallClock.h"
+#include "platform/text/RecognizerConfig.h"
 
 namespace orvid {
 
@@ -70,29 +70,28 @@ void OrvIdConfigure::loadAndConfigure(LoadCompletion completion) {
     // Read with the timestamp the request sends: the configuration in force when the service
     // answers that it has nothing newer, whatever another process stores meanwhile.
     auto before = std::make_shared<const LoadedConfiguration>(LoadedConfiguration::fromStore());
-    OrvIdConf::shared().getConf(
-        before->timestamp,
-        [before, completion = std::move(completion)](
-            bool success, std::optional<nlohmann::json> newConfiguration, std::optional<OrvIdError> error) {
-            OrvIdConf& conf = OrvIdConf::shared();
-            if (newConfiguration) {
-                std::optional<OrvIdError> storeError;
-                auto stored = storeConfiguration(*newConfiguration, storeError);
-                if (!stored) {
-                    conf.setConfigDidLoaded(false);
-                    if (completion) completion(false, storeError);
-                    return;
-                }
-                stored->token = before->token;
-                conf.setLoadedConfiguration(std::make_shared<const LoadedConfiguration>(std::move(*stored)));
-                conf.setConfigDidLoaded(true);
-                copyColours();
-            } else if (success) {
-                conf.setLoadedConfiguration(before);
-                copyColours();
+    OrvIdConf::shared().getConf(*before, [before, completion = std::move(completion)](
+                                             bool success, std::optional<nlohmann::json> newConfiguration,
+                                             std::optional<OrvIdError> error) {
+        OrvIdConf& conf = OrvIdConf::shared();
+        if (newConfiguration) {
+            std::optional<OrvIdError> storeError;
+            auto stored = storeConfiguration(*newConfiguration, storeError);
+            if (!stored) {
+                conf.setConfigDidLoaded(false);
+                if (completion) completion(false, storeError);
+                return;
             }
-            if (completion) completion(success, error);
-        });
+            stored->token = before->token;
+            conf.setLoadedConfiguration(std::make_shared<const LoadedConfiguration>(std::move(*stored)));
+            conf.setConfigDidLoaded(true);
+            copyColours();
+        } else if (success) {
+            conf.setLoadedConfiguration(before);
+            copyColours();
+        }
+        if (completion) completion(success, error);
+    });
 }
 
 std::string OrvIdConfigure::generateOrvIdGuide() {

@@ -76,11 +76,20 @@ void OrvIdDocAnalysisResult::pushDocumentFields(const FieldsInformation& data) {
 void OrvIdDocAnalysisResult::pushDocumentImages(const std::string& docId, const Image& image) {
     std::lock_guard lock(mutex_);
     auto side = documentImages_.find(docId);
-    if (side != documentImages_.end()) side->second.push_back(image);
+    if (side != documentImages_.end() && side->second.size() < kMostSideImages) side->second.push_back(image);
 }
 
 void OrvIdDocAnalysisResult::pushDocumentPhoto(const orvIdFacePhoto& image) {
     std::lock_guard lock(mutex_);
+    if (documentPhoto_.size() < kMostFacePhotos) {
+        documentPhoto_.push_back(image);
+        return;
+    }
+    auto worst = documentPhoto_.begin();
+    for (auto kept = documentPhoto_.begin(); kept != documentPhoto_.end(); ++kept)
+        if (kept->rate <= worst->rate) worst = kept;
+    if (!(image.rate > worst->rate)) return;
+    documentPhoto_.erase(worst);
     documentPhoto_.push_back(image);
 }
 

@@ -138,7 +138,12 @@ void orvIdDataFile::open() {
         consoleLog("OrvId: " + openProblem_);
         return;
     }
-    path_ = (std::filesystem::path(directory) / dbPath).string();
+    // The database is opened without following links, which SQLite checks on every part of the
+    // path: the folder's own links are the user's choice and are resolved first.
+    std::error_code unresolved;
+    const std::filesystem::path folder = std::filesystem::canonical(directory, unresolved);
+    path_ = ((unresolved ? std::filesystem::path(directory) : folder) / dbPath).string();
+    if (!putLinksAside()) return;
     db_ = connect();
     if (!db_) return;
     std::string detail;
@@ -151,12 +156,36 @@ void orvIdDataFile::open() {
     createTable();
 }
 
+bool orvIdDataFile::putLinksAside() {
+    constexpr int kNames = 4;  // the database and its -journal, -wal and -shm files
+    for (int moved = 0; moved < kNames; ++moved) {
+        const auto link = DatabaseRecovery::symbolicLinkAmong(path_);
+        if (!link) return true;
+        std::string problem;
+        const auto aside = DatabaseRecovery::moveAside(*link, problem);
+        if (!aside) {
+            openProblem_ = "the parameter database's name " + *link +
+                           " is a symbolic link and could not be moved aside: " + problem;
+            consoleLog("OrvId: " + openProblem_);
+            return false;
+        }
+        consoleLog("OrvId: the parameter database's name " + *link +
+                   " was a symbolic link; the link was moved to " + *aside +
+                   " and the file it names left as it was");
+    }
+    return !DatabaseRecovery::symbolicLinkAmong(path_);
+}
+
 sqlite3* orvIdDataFile::connect() {
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // Never through a link, even one planted after the names were looked at.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
     const int result = sqlite3_open_v2(path_.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
-        openProblem_ = std::string("the parameter database cannot be opened: ") + sqlite3_errstr(result);
+        const bool link = handle && sqlite3_extended_errcode(handle) == SQLITE_CANTOPEN_SYMLINK;
+        openProblem_ = std::string("the parameter database cannot be opened: ") +
+                       (link ? "its name is a symbolic link" : sqlite3_errstr(result));
         consoleLog("OrvId: " + openProblem_);
         sqlite3_close(handle);  // a failed open may still have allocated a handle
         return nullptr;

@@ -18,7 +18,8 @@ namespace orvid {
 //
 // A file that is not a sound database (found at the open, by a transaction or by a query) is
 // moved aside as NAME.corrupt-YYYYMMDDTHHMMSS and a new, empty database takes its place; one
-// console line says so and where the old file went.
+// console line says so and where the old file went. A symbolic link in the database's place, or
+// in its journal's, is moved aside the same way at the open and never followed.
 class orvIdDataFile {
 public:
     static constexpr const char* dbPath = "3f9d2c71a04be85e6c1f7a2d9b30e4c8";
@@ -85,6 +86,10 @@ public:
 private:
     orvIdDataFile();
     void open();
+    // The store never reads or writes through a symbolic link: a link among the database's names
+    // is renamed aside as a foreign file is, and the file it names is left as it was. False when
+    // one could not be moved.
+    bool putLinksAside();
     sqlite3* connect();
     // The result of a quick integrity check: SQLITE_OK, SQLITE_BUSY or a damage code; `detail`
     // names the damage.

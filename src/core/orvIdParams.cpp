@@ -114,7 +114,8 @@ LoadedConfiguration orvIdParams::getLoadedConfiguration() const {
         {LoadedConfiguration::kDocumentProduct, LoadedConfiguration::kFaceProduct,
          LoadedConfiguration::kFaceService},
         [&](sqlite3_stmt* statement) {
-            if (sqlite3_column_int(statement, 0)) loaded.timestamp = column(statement, 1);
+            loaded.stored = sqlite3_column_int(statement, 0) != 0;
+            if (loaded.stored) loaded.timestamp = column(statement, 1);
             if (sqlite3_column_int(statement, 2)) loaded.documentLogUrl = column(statement, 3);
             loaded.faceServiceConfig = column(statement, 4);
             return false;

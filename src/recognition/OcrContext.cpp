@@ -1,5 +1,6 @@
 #include "recognition/OcrContext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 #include <stdexcept>
@@ -97,7 +98,8 @@ std::int64_t OcrContext::quotaOf(const std::string& serviceConfiguration) {
     std::int64_t quota = kDefaultQuota;
     auto it = configuration.find("maxProcessedDocs");
     if (it != configuration.end() && it->is_string()) quota = leadingInteger(it->get<std::string>());
-    return quota < 1 ? kDefaultQuota : quota;
+    if (quota < 1) return kDefaultQuota;
+    return std::min(quota, kMostReadings);
 }
 
 void OcrContext::createContext(const std::string& withDocuments) {

@@ -72,8 +72,12 @@ public:
     static std::vector<std::string> sidesOf(const std::string& documentType);
     // The country of a type code: its ASCII lower-case letters.
     static std::string countryOf(const std::string& documentType);
+    // The most readings a side is asked for, whatever the service sets: ten agreeing readings
+    // settle a field as well as more would, and a side filmed for a few seconds gives them.
+    static constexpr std::int64_t kMostReadings = 10;
+
     // The readings per side in a service configuration: "maxProcessedDocs" given as a text of a
-    // positive integer, else 3.
+    // positive integer, at most kMostReadings, else 3.
     static std::int64_t quotaOf(const std::string& serviceConfiguration);
 
 private:

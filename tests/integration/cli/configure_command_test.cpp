@@ -133,6 +133,30 @@ TEST_F(ConfigureCommand, SendsTheTokenAndReportsEachFailureWithItsDomainCodeAndL
     }
 }
 
+// An answer holding only the empty store's timestamp stores nothing: it is a failure, not a
+// configuration. The same timestamp as a stored configuration is one that is up to date.
+TEST_F(ConfigureCommand, AnAnswerThatConfiguresNothingFailsWhileTheStoredTimestampRepeatedSucceeds) {
+    const std::string url = sandbox.url("/get_parameters");
+    steer({{"answer",
+            {{"status_code", "000"},
+             {"status_label", "Success"},
+             {"response_data", {{"timestamp", "00000000000"}}}}}});
+    const ChildOutcome empty = configure({"--url", url}, documents);
+    EXPECT_EQ(empty.exitStatus, 1) << empty.out;
+    EXPECT_TRUE(empty.out.empty()) << empty.out;
+    EXPECT_NE(empty.err.find("domain OrvId-Conf, code 402"), std::string::npos) << empty.err;
+    EXPECT_NE(empty.err.find("incomplete"), std::string::npos) << empty.err;
+    EXPECT_EQ(sandbox.received("/get_parameters").back().field("timestamp"), "00000000000");
+
+    std::string error;
+    ASSERT_TRUE(sandbox.applyControl({{"reset", true}}, error)) << error;
+    ASSERT_EQ(configure({"--url", url}, documents).exitStatus, 0);
+    const ChildOutcome again = configure({"--url", url}, documents);
+    EXPECT_EQ(again.exitStatus, 0) << again.err;
+    EXPECT_NE(again.out.find("configured: yes"), std::string::npos) << again.out;
+    EXPECT_NE(sandbox.received("/get_parameters").back().field("timestamp"), "00000000000");
+}
+
 TEST_F(ConfigureCommand, RefusesBadArgumentsBeforeAnyRequest) {
     for (const auto& args : std::vector<std::vector<std::string>>{{"--url", "ftp://example.org/x"},
                                                                   {"--url", sandbox.url("/x"), "--sandbox"},

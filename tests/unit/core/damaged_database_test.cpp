@@ -185,6 +185,84 @@ TEST_F(DamagedDatabase, aSecondDamagedFileInTheSameSecondGetsANameOfItsOwn) {
     EXPECT_FALSE(fs::exists(path + "-journal"));
 }
 
+// A link planted in the database's place, or in its journal's, would make the library write into
+// the file it names: the link is moved aside as a foreign file is, and that file is never touched.
+TEST_F(DamagedDatabase, aSymbolicLinkAmongTheDatabaseNamesIsMovedAsideAndWhatItNamesIsLeftAsItWas) {
+    const fs::path elsewhere = documents_.string() + "-elsewhere";
+    const fs::path foreign = elsewhere / "theirs.db";
+    struct Case {
+        const char* name;
+        const char* suffix;  // the linked name: the database's own, or a journal's
+        bool dangling;       // the link names a file that does not exist
+    };
+    const Case cases[] = {
+        {"the database is a link to another database", "", false},
+        {"the database is a dangling link", "", true},
+        {"its journal is a link to another database", "-journal", false},
+        {"its write-ahead log is a link to another database", "-wal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orvIdDataFile::resetForTesting();
+        fs::remove_all(documents_);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        restartProcess();
+        storeSomething();
+        orvIdDataFile::resetForTesting();
+        if (!c.dangling) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE theirs(x); INSERT INTO theirs VALUES('kept');", nullptr, nullptr,
+                         nullptr);
+            sqlite3_close(db);
+        }
+        const std::string foreignBytes = c.dangling ? "" : readBytes(foreign);
+        const fs::path link = databasePath().string() + c.suffix;
+        const bool databaseLinked = std::string(c.suffix).empty();
+        if (databaseLinked) fs::remove(databasePath());
+        fs::create_symlink(foreign, link);
+
+        ::testing::internal::CaptureStderr();
+        restartProcess();
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+        EXPECT_NE(console.find("symbolic link"), std::string::npos) << console;
+
+        // The link itself was renamed; nothing else in the folder is a link.
+        std::vector<fs::path> links;
+        for (const auto& entry : fs::directory_iterator(documents_))
+            if (entry.is_symlink()) links.push_back(entry.path());
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0].filename().string().rfind(link.filename().string() + ".corrupt-", 0), 0u)
+            << links[0];
+        EXPECT_EQ(fs::read_symlink(links[0]), foreign);
+        EXPECT_NE(console.find(links[0].string()), std::string::npos) << console;
+
+        // A new database in the link's place, or the stored one kept beside a moved journal link.
+        EXPECT_EQ(orvIdParams::shared().getCurrentTimeStamp(), databaseLinked ? "00000000000" : "1");
+        EXPECT_TRUE(storeTimestamp("2"));
+        EXPECT_EQ(orvIdParams::shared().getCurrentTimeStamp(), "2");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(databasePath())));
+        if (c.dangling) EXPECT_FALSE(fs::exists(foreign));
+        else EXPECT_TRUE(readBytes(foreign) == foreignBytes) << "the linked database was written";
+    }
+    fs::remove_all(elsewhere);
+}
+
+TEST_F(DamagedDatabase, aDocumentsFolderReachedThroughALinkServesAsItself) {
+    const fs::path linkedFolder = documents_.string() + "-link";
+    fs::create_directories(documents_);
+    fs::create_symlink(documents_, linkedFolder);
+    useDocuments(linkedFolder);
+    restartProcess();
+    EXPECT_TRUE(storeTimestamp("7"));
+    EXPECT_EQ(orvIdParams::shared().getCurrentTimeStamp(), "7");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(databasePath())));
+    EXPECT_TRUE(asideFiles().empty());
+    fs::remove(linkedFolder);
+}
+
 TEST_F(LockedDatabase, aHeldLockIsWaitedForThenReportedAndLaterStatementsFailAtOnce) {
     storeSomething();
     HeldLock lock(databasePath());

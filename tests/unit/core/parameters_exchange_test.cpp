@@ -150,6 +150,32 @@ TEST_F(ParametersExchange, theSameTimestampLeavesTheDatabaseAndCopiesTheStoredCo
     EXPECT_EQ(SdkSetting::shared().text_color.get(), "#FFFFFF");
 }
 
+// With nothing stored, the request sends the empty store's run of zeros: an answer repeating it
+// says nothing about a configuration, and only one that carries a whole configuration configures.
+TEST_F(ParametersExchange, anAnswerRepeatingTheEmptyStoresTimestampMustCarryAWholeConfiguration) {
+    service.answer(json{{"status_code", "000"},
+                        {"status_label", "Success"},
+                        {"response_data", {{"timestamp", "00000000000"}}}});
+    ::testing::internal::CaptureStderr();
+    LoadOutcome outcome = load();
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(lastForm().find("timestamp")->second, "00000000000");
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error, OrvIdError(402));
+    EXPECT_NE(console.find("incomplete"), std::string::npos) << console;
+    EXPECT_FALSE(OrvIdConf::shared().configDidLoaded());
+    EXPECT_EQ(rowCount("SdkSetting"), 0u);
+
+    json whole = sampleAnswer();
+    whole["response_data"]["timestamp"] = "00000000000";
+    service.answer(whole);
+    outcome = load();
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(OrvIdConf::shared().configDidLoaded());
+    EXPECT_EQ(orvIdParams::shared().getActiveServices("01"), (std::vector<std::string>{"0102mar", "03fra"}));
+    EXPECT_EQ(orvIdParams::shared().getCurrentTimeStamp(), "00000000000");
+}
+
 TEST_F(ParametersExchange, theTimestampIsComparedAsDecimalDigits) {
     service.answer(sampleAnswer(1234));
     ASSERT_TRUE(load().success);

@@ -98,6 +98,32 @@ TEST(DocAnalysisResultTest, FacePhotosKeepImageRateAndOrder) {
     EXPECT_EQ(photos[1].rate, 7.5);
 }
 
+// A scan may read hundreds of frames; what it keeps of them must not grow with their number.
+TEST(DocAnalysisResultTest, KeepsTheFirstSideImagesAndTheBestFacePhotosInPushOrder) {
+    OrvIdDocAnalysisResult result;
+    result.setDocumentType("0102mar");
+    std::vector<Image> front;
+    for (int i = 0; i < 40; ++i) {
+        front.push_back(solid(2, 2, static_cast<std::uint8_t>(i)));
+        result.pushDocumentImages("01", front.back());
+    }
+    result.pushDocumentImages("02", solid(1, 1, 99));
+    const auto images = result.documentImages();
+    ASSERT_EQ(images.at("01").size(), OrvIdDocAnalysisResult::kMostSideImages);
+    for (std::size_t i = 0; i < images.at("01").size(); ++i)
+        EXPECT_EQ(images.at("01")[i].data(), front[i].data()) << i;  // the first ones: the upload sends [0]
+    EXPECT_EQ(images.at("02").size(), 1u);                           // each side has its own room
+
+    // Rates as the screen computes them (22 to 92); the photo's pixel value tells which it is.
+    const double rates[] = {52, 92, 22, 92, 72, 62, 82, 92, 42, 72, 32};
+    std::uint8_t id = 0;
+    for (double rate : rates) result.pushDocumentPhoto(orvIdFacePhoto(solid(1, 1, id++), rate));
+    std::vector<std::pair<int, double>> kept;
+    for (const auto& photo : result.documentPhoto()) kept.emplace_back(photo.img.data()[0], photo.rate);
+    // The five best in the order they came; the later 72 (photo 9) does not push out the earlier.
+    EXPECT_EQ(kept, (std::vector<std::pair<int, double>>{{1, 92}, {3, 92}, {4, 72}, {6, 82}, {7, 92}}));
+}
+
 TEST(DocAnalysisResultTest, FillingFromTwoThreadsLosesNothing) {
     OrvIdDocAnalysisResult result;
     result.setDocumentType("0102mar");
@@ -117,9 +143,10 @@ TEST(DocAnalysisResultTest, FillingFromTwoThreadsLosesNothing) {
     sides.join();
     fields.join();
     const auto images = result.documentImages();
-    EXPECT_EQ(images.at("01").size() + images.at("02").size(), static_cast<std::size_t>(kPushes));
+    EXPECT_EQ(images.at("01").size(), OrvIdDocAnalysisResult::kMostSideImages);
+    EXPECT_EQ(images.at("02").size(), OrvIdDocAnalysisResult::kMostSideImages);
     EXPECT_EQ(result.documentFields().size(), static_cast<std::size_t>(kPushes));
-    EXPECT_EQ(result.documentPhoto().size(), static_cast<std::size_t>(kPushes));
+    EXPECT_EQ(result.documentPhoto().size(), OrvIdDocAnalysisResult::kMostFacePhotos);
 }
 
 TEST(FaceRecResultTest, StartsEmptyAndKeepsWhatTheScreenWrites) {

@@ -182,6 +182,24 @@ TEST_F(DocScreenFrameLoop, ACheckRejectingAReadingStillKeepsPhotoAndSideImage) {
     EXPECT_EQ(receiver->last()->documentFields().at("validity_date"), "01.01.2099");
 }
 
+// A service may ask for any number of readings: a side still ends at the most a side is asked for,
+// and the result keeps no more photos and side images for the frames it read.
+TEST_F(DocScreenFrameLoop, AServiceQuotaBeyondWhatASideNeedsEndsTheSideAtTheMostReadings) {
+    storeService(kPassport, "", 100000);
+    auto reader = readers->add(true);
+    reader->add(SideReader::read({{"document_number", "X123"}}), OcrContext::kMostReadings);
+    detector->answer({uprightFace(kFaceBounds)});
+    setUpScan(kPassport);
+
+    feed(static_cast<int>(OcrContext::kMostReadings));
+    EXPECT_EQ(progress().back().quota, OcrContext::kMostReadings);
+    feed(frame);
+    ASSERT_EQ(receiver->count(), 1u);
+    EXPECT_EQ(receiver->last()->documentPhoto().size(), OrvIdDocAnalysisResult::kMostFacePhotos);
+    EXPECT_EQ(receiver->last()->documentImages().at("03").size(), OrvIdDocAnalysisResult::kMostSideImages);
+    EXPECT_EQ(receiver->last()->documentFields().at("document_number"), "X123");
+}
+
 TEST_F(DocScreenFrameLoop, PhotoIsCutAroundTheFaceAndClippedToTheFrame) {
     storeService(kPassport, "", 3);
     const struct {

@@ -164,7 +164,11 @@ TEST(OcrContext, QuotaComesFromTheServiceConfigurationAsText) {
         {R"({"maxProcessedDocs":"  7"})", 7},
         {R"({"maxProcessedDocs":"4 readings"})", 4},
         {R"({"maxProcessedDocs":"+2"})", 2},
-        {R"({"maxProcessedDocs":"99999999999999999999999"})", INT64_MAX},
+        // A quota beyond what a side needs is held to the most readings a side is asked for.
+        {R"({"maxProcessedDocs":"10"})", 10},
+        {R"({"maxProcessedDocs":"11"})", OcrContext::kMostReadings},
+        {R"({"maxProcessedDocs":"100000"})", OcrContext::kMostReadings},
+        {R"({"maxProcessedDocs":"99999999999999999999999"})", OcrContext::kMostReadings},
         {R"({"maxProcessedDocs":null})", 3},
         {R"({"other":"9"})", 3},
         {R"(["maxProcessedDocs","5"])", 3},
