@@ -1,7 +1,6 @@
 #include "ServiceConnection.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <sstream>
@@ -9,6 +8,7 @@
 
 #include "DisplayName.h"
 #include "OutputFolder.h"
+#include "WholeNumber.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -110,13 +110,12 @@ OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t&
     if (arg == "--timeout") {
         std::string text;
         if (!value(text)) return OptionMatch::wrong;
-        char* end = nullptr;
-        const long seconds = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || seconds < 1 || seconds > 600) {
+        const auto seconds = programs::wholeNumber(text, 1, 600);
+        if (!seconds) {
             error = "--timeout takes a number of seconds from 1 to 600";
             return OptionMatch::wrong;
         }
-        options.timeoutSeconds = static_cast<int>(seconds);
+        options.timeoutSeconds = static_cast<int>(*seconds);
         return OptionMatch::taken;
     }
     return OptionMatch::notMine;

@@ -2,12 +2,12 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "SandboxServer.h"
+#include "WholeNumber.h"
 
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
@@ -27,11 +27,9 @@ int usage(std::ostream& out, int status) {
 }
 
 bool parsePort(const std::string& text, int& port) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
-    port = static_cast<int>(value);
-    return true;
+    const auto value = orvid::programs::wholeNumber(text, 0, 65535);
+    if (value) port = static_cast<int>(*value);
+    return value.has_value();
 }
 
 }  // namespace
