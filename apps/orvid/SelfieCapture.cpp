@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DocumentScan.h"
+#include "HeldConsole.h"
 #include "ProgressLine.h"
 #include "core/OrvIdConfigure.h"
 #include "orvid/OrvIdBuilder.h"
@@ -154,7 +155,13 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     screen->setDelegate(receiver);
     screen->setCaptureSource(sourceFor(request));
     screen->setObserver(observerFor(state));
-    screen->presentScreen();
+    {
+        // A capture that cannot start is said on the console by the screen, then told by the
+        // command in its own line: the screen's line is left out.
+        HeldConsole console;
+        screen->presentScreen();
+        console.passOn(screen->captureError());
+    }
     host.runUntil([&]() -> std::optional<int> {
         std::lock_guard lock(state->mutex);
         if (state->result || state->failed || !state->captureError.empty()) return 0;

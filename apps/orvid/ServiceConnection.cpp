@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <future>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "DisplayName.h"
+#include "HeldConsole.h"
 #include "OutputFolder.h"
 #include "WholeNumber.h"
 #include "core/OrvIdConf.h"
@@ -25,26 +25,6 @@ struct LoadOutcome {
     bool success = false;
     std::optional<OrvIdError> error;
     std::vector<std::string> consoleLines;  // what the library said meanwhile
-};
-
-// Holds the library's console lines while it lives, so that a failure is told in one line.
-class HeldConsole {
-public:
-    HeldConsole() {
-        setConsoleHandler([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~HeldConsole() { setConsoleHandler({}); }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 // Loads the parameters; nothing when no answer came in time.

@@ -114,6 +114,11 @@ TEST_F(InputFaults, EachFaultIsToldInOneLineWithTheSameExitStatusInEveryCommand)
         {{"read", "--type", "03fra", at("text.jpg")},
          1,
          "orvid read: cannot read '" + dir + "text.jpg" + neither},
+        // The screen says a camera it cannot open on the console; the command's line says it once.
+        {{"scan", "--type", "03fra", "--sandbox", "--camera", "7"},
+         1,
+         "orvid scan: Missing capture devices."},
+        {{"selfie", "--sandbox", "--camera", "7"}, 1, "orvid selfie: Missing capture devices."},
         // A bad address is a wrong value, in read as in configure.
         {{"read", "--type", "03fra", "--url", "notaurl", kPage},
          2,
