@@ -180,8 +180,8 @@ const OptionTable& selfieOptions() {
         OptionTable{
             {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
             {"--photos", "DIR",
-             "the document's face photos to match against (e.g. the face-N.jpg files that\n"
-             "`orvid scan` writes); without it no document photo is sent"},
+             "the document's face photos to match against: the face-N.jpg files of DIR, as\n"
+             "`orvid scan` writes them; without it no document photo is sent"},
             {"--moves", "LIST",
              "with --sandbox: the moves it configures, all to pass: 01 blink, 02 turn either\n"
              "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},
