@@ -69,12 +69,13 @@ constexpr const char* kAbout =
 constexpr const char* kNotes =
     R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output;
 a box is in the picture's pixels, origin at the top left, y down (as in every JSON output of orvid).
+The file is taken as orvid read takes it: a picture, or a video, whose first frame is read.
 Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
 
 const OptionTable& ocrOptions() {
     static const OptionTable table{
         {"--blocks", "", "read the image as blocks of text rather than lines"},
-        {"IMAGE", "", "a picture file (PNG, JPEG, ...)"},
+        {"IMAGE", "", "a picture file (PNG, JPEG, ...), or a video: its first frame"},
     };
     return table;
 }
