@@ -69,12 +69,13 @@ constexpr const char* kAbout =
 constexpr const char* kNotes =
     R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output;
 a box is in the picture's pixels, origin at the top left, y down (as in every JSON output of orvid).
+The file is taken as orvid read takes it: a picture, or a video, whose first frame is read.
 Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
 
 const OptionTable& ocrOptions() {
     static const OptionTable table{
         {"--blocks", "", "read the image as blocks of text rather than lines"},
-        {"IMAGE", "", "a picture file (PNG, JPEG, ...)"},
+        {"IMAGE", "", "a picture file (PNG, JPEG, ...), or a video: its first frame"},
     };
     return table;
 }
@@ -180,8 +181,8 @@ const OptionTable& selfieOptions() {
         OptionTable{
             {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
             {"--photos", "DIR",
-             "the document's face photos to match against (e.g. the face-N.jpg files that\n"
-             "`orvid scan` writes); without it no document photo is sent"},
+             "the document's face photos to match against: the face-N.jpg files of DIR, as\n"
+             "`orvid scan` writes them; without it no document photo is sent"},
             {"--moves", "LIST",
              "with --sandbox: the moves it configures, all to pass: 01 blink, 02 turn either\n"
              "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "StandardOutput.h"
 
 namespace orvid::cli {
 std::map<std::string, Command>& commands() {
@@ -13,18 +14,20 @@ std::map<std::string, Command>& commands() {
 }  // namespace orvid::cli
 
 int main(int argc, char** argv) {
+    orvid::programs::StandardOutput output;
     const auto& commands = orvid::cli::commands();
     const auto found = argc < 2 ? commands.end() : commands.find(argv[1]);
     if (found == commands.end()) {
         std::cerr << "orvid: unknown command '" << (argc < 2 ? "" : argv[1])
                   << "' (orvid help lists the commands)\n";
-        return 2;
+        return output.checkedStatus("orvid", 2);
     }
+    int status = 1;
     try {
-        return found->second.run(std::vector<std::string>(argv + 2, argv + argc));
+        status = found->second.run(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& error) {
         // Reported as a failure in one line rather than an abort with a core dump.
         std::cerr << "orvid " << found->first << ": " << error.what() << "\n";
-        return 1;
     }
+    return output.checkedStatus("orvid " + found->first, status);
 }

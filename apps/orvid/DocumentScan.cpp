@@ -3,16 +3,17 @@
 
 #include <mutex>
 
+#include "HeldConsole.h"
 #include "ProgressLine.h"
 #include "core/OcrResultRequest.h"
 #include "core/OrvIdConfigure.h"
 #include "docscreen/OrvIdDocAnalysisScreen.h"
 #include "orvid/OrvIdBuilder.h"
 #include "platform/base/Console.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/net/HttpClient.h"
 #include "platform/queue/MainQueue.h"
 #include "platform/text/TextRecognizer.h"
-#include "platform/face/orvFaceDetector.h"
 #include "selfie/OrvIdScreens.h"
 
 namespace orvid::cli {
@@ -84,6 +85,14 @@ std::string whyNotRead(const std::optional<ScanProgress>& progress) {
     return why;
 }
 
+// Starts the screen's capture. A capture that cannot start is said on the console by the screen,
+// then told by the command in its own line: the screen's line is left out.
+void startCapture(OrvIdDocAnalysisScreen& screen, const std::function<void()>& start) {
+    HeldConsole console;
+    start();
+    console.passOn(screen.captureError());
+}
+
 ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const DocumentScanRequest& request,
                          const std::shared_ptr<OrvIdDocAnalysisScreen>& screen) {
     ScanObserver observer;
@@ -107,7 +116,8 @@ ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const Document
         const auto index = static_cast<std::size_t>(side - 1);
         if (request.camera || side < 2 || index >= request.files.size()) return;
         dispatch::MainQueue::shared().async([weak, source = sourceFor(request, index)] {
-            if (auto screen = weak.lock()) screen->switchCaptureSource(source);
+            if (auto screen = weak.lock())
+                startCapture(*screen, [&] { screen->switchCaptureSource(source); });
         });
     };
     return observer;
@@ -130,7 +140,7 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
     screen->setCaptureSource(sourceFor(request, 0));
     screen->setObserver(observerFor(state, request, screen));
     loadModels();
-    screen->presentScreen();
+    startCapture(*screen, [&] { screen->presentScreen(); });
     host.runUntil([&]() -> std::optional<int> {
         std::lock_guard lock(state->mutex);
         if (state->result) return 0;

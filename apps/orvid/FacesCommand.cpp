@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "Command.h"
+#include "InputFile.h"
 #include "PrintedJson.h"
 #include "ScanArguments.h"
-#include "platform/image/Image.h"
-#include "platform/image/ImageCv.h"
 #include "platform/capture/SelfieBuffer.h"
 #include "platform/face/orvFaceDetector.h"
+#include "platform/image/Image.h"
+#include "platform/image/ImageCv.h"
 
 namespace orvid::cli {
 
@@ -71,15 +72,18 @@ nlohmann::json faceJson(FaceFeature face, const PictureCoordinates& picture, boo
     const Rect bounds = picture.rect(face.bounds);
     const FacePoint left = picture.point(face.leftEyePosition), right = picture.point(face.rightEyePosition);
     const bool bothEyes = face.hasLeftEyePosition && face.hasRightEyePosition;
-    const auto judged = [selfie](bool value) { return selfie ? nlohmann::json(value) : nlohmann::json(nullptr); };
-    return {{"bounds", {{"x", bounds.x}, {"y", bounds.y}, {"width", bounds.width}, {"height", bounds.height}}},
-            {"leftEye", pointJson(face.hasLeftEyePosition, left)},
-            {"rightEye", pointJson(face.hasRightEyePosition, right)},
-            {"mouth", pointJson(face.hasMouthPosition, picture.point(face.mouthPosition))},
-            {"leftEyeClosed", judged(face.leftEyeClosed)},
-            {"rightEyeClosed", judged(face.rightEyeClosed)},
-            {"smile", judged(face.hasSmile)},
-            {"angle", bothEyes ? angleJson(left, right) : nlohmann::json(nullptr)}};
+    const auto judged = [selfie](bool value) {
+        return selfie ? nlohmann::json(value) : nlohmann::json(nullptr);
+    };
+    return {
+        {"bounds", {{"x", bounds.x}, {"y", bounds.y}, {"width", bounds.width}, {"height", bounds.height}}},
+        {"leftEye", pointJson(face.hasLeftEyePosition, left)},
+        {"rightEye", pointJson(face.hasRightEyePosition, right)},
+        {"mouth", pointJson(face.hasMouthPosition, picture.point(face.mouthPosition))},
+        {"leftEyeClosed", judged(face.leftEyeClosed)},
+        {"rightEyeClosed", judged(face.rightEyeClosed)},
+        {"smile", judged(face.hasSmile)},
+        {"angle", bothEyes ? angleJson(left, right) : nlohmann::json(nullptr)}};
 }
 
 // Every image is judged alone, by a detector of its own: the selfie call would otherwise judge
@@ -113,7 +117,7 @@ int runFaces(const std::vector<std::string>& args) {
     // one at a time, each let go once its faces are found, so that many large pictures take the
     // memory of one.
     for (const auto& path : paths) {
-        if (const std::string line = refusal(path, pictureFileProblem(path)); !line.empty()) {
+        if (const std::string line = refusal(path, pictureProblem(path)); !line.empty()) {
             std::cerr << line << "\n";
             return 1;
         }

@@ -5,13 +5,15 @@
 #include <fstream>
 
 #include "DisplayName.h"
+#include "platform/capture/VideoInput.h"
 #include "platform/image/ImageCv.h"
 #include "platform/image/ImageHeader.h"
-#include "platform/capture/VideoInput.h"
 
 namespace orvid::cli {
 
 namespace {
+
+constexpr const char* kEmpty = "it is empty";
 
 struct FileStart {
     std::array<std::uint8_t, 64> bytes{};
@@ -48,7 +50,7 @@ std::optional<std::string> absence(const std::string& path) {
 // Why the file's content is no picture or video that can be read, if it is not.
 std::optional<std::string> unreadableContent(const std::string& path) {
     const FileStart start = startOf(path);
-    if (start.count == 0) return "it is empty";
+    if (start.count == 0) return kEmpty;
     if (ImageHeader::read(start.bytes.data(), start.count).isStillPicture()) {
         if (std::string problem = pictureFileProblem(path); !problem.empty()) return problem;
         return std::nullopt;
@@ -75,6 +77,11 @@ std::optional<std::string> inputFilesProblem(const std::vector<std::string>& pat
     for (const auto& path : paths)
         if (auto problem = inputFileProblem(path)) return problem;
     return std::nullopt;
+}
+
+std::string pictureProblem(const std::string& path) {
+    if (!absence(path) && startOf(path).count == 0) return kEmpty;
+    return pictureFileProblem(path);
 }
 
 }  // namespace orvid::cli

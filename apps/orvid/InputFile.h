@@ -14,4 +14,8 @@ std::optional<std::string> inputFileProblem(const std::string& path);
 // The first problem of the files.
 std::optional<std::string> inputFilesProblem(const std::vector<std::string>& paths);
 
+// Why the file cannot be read as a picture, for the commands that take pictures alone, in the
+// words inputFileProblem gives the same fault ("it is empty"); empty when it can.
+std::string pictureProblem(const std::string& path);
+
 }  // namespace orvid::cli

@@ -7,10 +7,10 @@
 
 #include "Command.h"
 #include "CommandCatalog.h"
+#include "OcrInput.h"
 #include "PrintedJson.h"
 #include "ProgressTicker.h"
 #include "platform/base/AvailableCores.h"
-#include "platform/image/ImageLeptonica.h"
 #include "platform/text/RecognizerConfig.h"
 #include "platform/text/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
@@ -83,11 +83,6 @@ std::optional<OcrArguments> readArguments(const CommandInfo& command, const std:
     return std::nullopt;
 }
 
-int cannotRead(const std::string& path, const std::string& problem) {
-    std::cerr << "orvid ocr: cannot read an image from '" << path << "': " << problem << "\n";
-    return 1;
-}
-
 int runOcr(const std::vector<std::string>& args) {
     const CommandInfo& command = commandInfo("ocr");
     int status = 0;
@@ -96,8 +91,11 @@ int runOcr(const std::vector<std::string>& args) {
     const std::string path = parsed->files.front();
     const bool blocks = parsed->flags.count("--blocks") > 0;
     std::string problem;
-    const Image image = imageFromFileByLeptonica(path, &problem);
-    if (image.empty()) return cannotRead(path, problem);
+    const Image image = ocrInputImage(path, args, problem);
+    if (image.empty()) {
+        std::cerr << "orvid ocr: " << problem << "\n";
+        return 1;
+    }
 
     OrvTextLines lines;
     {

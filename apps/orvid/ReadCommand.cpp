@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,16 +18,17 @@
 #include "ProgressLine.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
+#include "WholeNumber.h"
 #include "catalog/ReaderCatalog.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "platform/base/Console.h"
-#include "platform/net/HttpClient.h"
+#include "platform/capture/VideoInput.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCv.h"
-#include "platform/capture/VideoInput.h"
+#include "platform/net/HttpClient.h"
 #include "recognition/DocumentReadSession.h"
 
 namespace orvid::cli {
@@ -116,15 +118,12 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exit
     options.imagesDirectory = parsed->value("--images");
     options.files = parsed->files;
     if (const auto step = parsed->optional("--step")) {
-        try {
-            options.step = std::stoi(*step);
-        } catch (...) {
-            options.step = 0;
-        }
-        if (options.step < 1) {
+        const auto every = programs::wholeNumber(*step, 1, std::numeric_limits<int>::max());
+        if (!every) {
             exitStatus = arguments.usageError("--step takes a whole number of at least 1");
             return std::nullopt;
         }
+        options.step = static_cast<int>(*every);
     }
     if (options.type.empty() || options.files.empty()) {
         exitStatus = arguments.usage();

@@ -12,6 +12,7 @@
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
+#include "StandardOutput.h"
 
 namespace orvid::cli {
 
@@ -44,6 +45,7 @@ int runScan(const std::vector<std::string>& args) {
     if (outcome.refused) return arguments.usageError(outcome.failure);
     if (!outcome.result) return arguments.failure(outcome.failure);
     const auto uploadFailure = uploadProblem();
+    if (!uploadFailure) programs::StandardOutput::noteDone("the extracted data was uploaded");
     const auto described =
         documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), !uploadFailure, error);
     if (!described) return arguments.failure(error);

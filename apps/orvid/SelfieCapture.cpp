@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DocumentScan.h"
+#include "HeldConsole.h"
 #include "ProgressLine.h"
 #include "core/OrvIdConfigure.h"
 #include "orvid/OrvIdBuilder.h"
@@ -154,7 +155,13 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     screen->setDelegate(receiver);
     screen->setCaptureSource(sourceFor(request));
     screen->setObserver(observerFor(state));
-    screen->presentScreen();
+    {
+        // A capture that cannot start is said on the console by the screen, then told by the
+        // command in its own line: the screen's line is left out.
+        HeldConsole console;
+        screen->presentScreen();
+        console.passOn(screen->captureError());
+    }
     host.runUntil([&]() -> std::optional<int> {
         std::lock_guard lock(state->mutex);
         if (state->result || state->failed || !state->captureError.empty()) return 0;
@@ -203,21 +210,43 @@ std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& fol
     return described;
 }
 
+namespace {
+
+// N of a face photo's name, "face-N.jpg" as scan writes them; nothing for any other name (the side
+// images beside them, 01-1.jpg, are no face photos).
+std::optional<unsigned long> facePhotoNumber(const std::string& name) {
+    const std::string prefix = "face-", suffix = ".jpg";
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoul(digits);
+}
+
+}  // namespace
+
 std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error) {
     std::error_code code;
-    std::vector<fs::path> files;
+    std::vector<std::pair<unsigned long, fs::path>> files;  // by their number: face-2 before face-10
     for (const auto& entry : fs::directory_iterator(folder, code)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg" || extension == ".png"))
-            files.push_back(entry.path());
+        const auto number = facePhotoNumber(entry.path().filename().string());
+        if (number && entry.is_regular_file()) files.emplace_back(*number, entry.path());
     }
     if (code) {
         error = "cannot read the folder " + displayName(folder) + ": " + code.message();
         return std::nullopt;
     }
+    if (files.empty()) {
+        error = "the folder " + displayName(folder) +
+                " holds no face photo: --photos takes the face-N.jpg files that orvid scan writes";
+        return std::nullopt;
+    }
     std::sort(files.begin(), files.end());
     std::vector<orvIdFacePhoto> photos;
-    for (const auto& file : files) {
+    for (const auto& [number, file] : files) {
         Image image = Image::fromFile(file.string());
         if (image.empty()) {
             error = "cannot read " + displayName(file.string()) + " as a picture";

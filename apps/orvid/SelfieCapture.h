@@ -42,8 +42,8 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request);
 std::optional<nlohmann::json> selfieJson(const SelfieOutcome& outcome, const std::filesystem::path& folder,
                                          std::string& error);
 
-// The face photos of a folder (the face-N.jpg files `orvid scan` writes, or any picture) as one
-// list; nothing, with the error, when the folder cannot be read.
+// The face photos of a folder, the face-N.jpg files `orvid scan` writes, in the order of N, as one
+// list; nothing, with the error, when the folder cannot be read or holds none.
 std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error);
 // The face photos of a delivered document.
 FacePhotoMap facePhotosOf(const std::vector<orvIdFacePhoto>& photos);

@@ -11,6 +11,7 @@
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
+#include "StandardOutput.h"
 
 namespace orvid::cli {
 
@@ -49,6 +50,7 @@ int runSelfie(const std::vector<std::string>& args) {
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
     const SelfieOutcome outcome = captureSelfie(host, request);
     if (outcome.refused) return arguments.usageError(outcome.failure);
+    if (outcome.result) programs::StandardOutput::noteDone("the selfie was sent to the face matching");
     const auto described = selfieJson(outcome, outputFolder(parsed->value("--out"), "selfie"), error);
     if (!described) return arguments.failure(error);
     std::cout << PrintedJson::text(*described, {json::json_pointer("/matching")}) << "\n";

@@ -1,14 +1,14 @@
 #include "ServiceConnection.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <future>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "DisplayName.h"
+#include "HeldConsole.h"
 #include "OutputFolder.h"
+#include "WholeNumber.h"
 #include "core/OrvIdConf.h"
 #include "core/OrvIdConfigure.h"
 #include "core/SdkSetting.h"
@@ -25,26 +25,6 @@ struct LoadOutcome {
     bool success = false;
     std::optional<OrvIdError> error;
     std::vector<std::string> consoleLines;  // what the library said meanwhile
-};
-
-// Holds the library's console lines while it lives, so that a failure is told in one line.
-class HeldConsole {
-public:
-    HeldConsole() {
-        setConsoleHandler([this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-        });
-    }
-    ~HeldConsole() { setConsoleHandler({}); }
-    std::vector<std::string> lines() {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
 };
 
 // Loads the parameters; nothing when no answer came in time.
@@ -110,13 +90,12 @@ OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t&
     if (arg == "--timeout") {
         std::string text;
         if (!value(text)) return OptionMatch::wrong;
-        char* end = nullptr;
-        const long seconds = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || seconds < 1 || seconds > 600) {
+        const auto seconds = programs::wholeNumber(text, 1, 600);
+        if (!seconds) {
             error = "--timeout takes a number of seconds from 1 to 600";
             return OptionMatch::wrong;
         }
-        options.timeoutSeconds = static_cast<int>(seconds);
+        options.timeoutSeconds = static_cast<int>(*seconds);
         return OptionMatch::taken;
     }
     return OptionMatch::notMine;

@@ -10,6 +10,7 @@
 #include "PrintedJson.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
+#include "StandardOutput.h"
 
 namespace orvid::cli {
 
@@ -57,12 +58,14 @@ int runVerify(const std::vector<std::string>& args) {
     if (scanned.refused) return arguments.usageError(scanned.failure);
     if (!scanned.result) return arguments.failure("document: " + scanned.failure);
     const auto uploadFailure = uploadProblem();
+    if (!uploadFailure) programs::StandardOutput::noteDone("the extracted data was uploaded");
     const auto documentDescribed = documentJson(*scanned.result, folder / "document", !uploadFailure, error);
     if (!documentDescribed) return arguments.failure(error);
 
     selfie.photos = facePhotosOf(scanned.result->documentPhoto());
     const SelfieOutcome captured = captureSelfie(host, selfie);
     if (captured.refused) return arguments.usageError(captured.failure);
+    if (captured.result) programs::StandardOutput::noteDone("the selfie was sent to the face matching");
     const auto selfieDescribed = selfieJson(captured, folder / "selfie", error);
     if (!selfieDescribed) return arguments.failure(error);
     const json described{{"document", *documentDescribed}, {"selfie", *selfieDescribed}};

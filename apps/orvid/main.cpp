@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CommandCatalog.h"
+#include "StandardOutput.h"
 
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
@@ -30,7 +31,8 @@ constexpr const char* kOcrProgram = "orvid-ocr";
 constexpr const char* kExitStatus = R"(exit status:
   0  success
   1  the work failed: a file, the camera, the service, the database or the document was not
-     read or written (one line on standard error says which and why)
+     read or written, or the output could not be written (a full disk, a closed pipe); one line
+     on standard error says which and why
   2  usage error: an unknown command or option, a missing or wrong value)";
 
 // Every option any command takes, once, with the first command's description.
@@ -87,9 +89,10 @@ int printHelpOf(const std::string& name) {
 void setProgramEnvironment(bool ocr) {
     ::setenv("OPENBLAS_NUM_THREADS", "1", /*overwrite=*/0);
     const std::string heapGrowth = ocr ? "16777216" : "67108864";
-    const std::string malloc = "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-                               "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=" +
-                               heapGrowth;
+    const std::string malloc =
+        "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
+        "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=" +
+        heapGrowth;
     ::setenv("GLIBC_TUNABLES", malloc.c_str(), /*overwrite=*/0);
 }
 
@@ -110,9 +113,8 @@ int runCommand(int argc, char** argv) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What `orvid ARGS` does, its exit status; a command runs in the program that replaces this one.
+int answer(int argc, char** argv) {
     if (argc < 2) return usageError("give a command");
     const std::string name = argv[1];
     if (name == "help" && argc == 3) return printHelpOf(argv[2]);
@@ -130,6 +132,14 @@ int main(int argc, char** argv) {
                           name + "'");
     // A command's help alone is answered here, from the same catalog its program prints it from,
     // without waiting for that program's libraries to load.
-    if (argc == 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h")) return printHelpOf(name);
+    if (argc == 3 && (std::string(argv[2]) == "--help" || std::string(argv[2]) == "-h"))
+        return printHelpOf(name);
     return runCommand(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvid::programs::StandardOutput output;
+    return output.checkedStatus("orvid", answer(argc, argv));
 }

@@ -96,12 +96,29 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
-// Puts a body into JSON without losing bytes: as text when it is UTF-8, else in base64.
-void putBody(json& out, const std::string& body) {
-    out["size"] = body.size();
+// Puts a body into JSON without losing bytes: as text when it is UTF-8, else in base64; "size" is
+// what arrived, and "truncated" says when only the start of it was kept.
+void putBody(json& out, const std::string& body, std::size_t size) {
+    out["size"] = size;
+    if (size > body.size()) out["truncated"] = true;
     if (isValidUtf8(body)) out["body"] = body;
     else out["body_base64"] = base64(body);
 }
+
+// Keeps the bytes of a body that arrive while the request's room lasts, and counts them all.
+class BodyKeeper {
+public:
+    explicit BodyKeeper(std::size_t room) : room_(room) {}
+    void take(std::string& body, std::size_t& size, const char* data, std::size_t count) {
+        size += count;
+        const std::size_t kept = std::min(count, room_);
+        body.append(data, kept);
+        room_ -= kept;
+    }
+
+private:
+    std::size_t room_;
+};
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -222,18 +239,24 @@ std::optional<std::string> ReceivedRequest::field(const std::string& name) const
     return std::nullopt;
 }
 
+std::size_t ReceivedRequest::bytesKept() const {
+    std::size_t bytes = body.size();
+    for (const auto& part : parts) bytes += part.body.size();
+    return bytes;
+}
+
 json ReceivedRequest::toJson() const {
     json out{{"method", method}, {"path", path}, {"content_type", contentType}, {"multipart", multipart}};
     if (multipart) {
         json list = json::array();
         for (const auto& part : parts) {
             json item{{"name", part.name}, {"filename", part.filename}, {"content_type", part.contentType}};
-            putBody(item, part.body);
+            putBody(item, part.body, part.size);
             list.push_back(std::move(item));
         }
         out["parts"] = std::move(list);
     } else {
-        putBody(out, body);
+        putBody(out, body, size);
         json fields = json::array();
         for (const auto& [key, value] : formFields) fields.push_back(json::array({key, value}));
         out["form"] = std::move(fields);
@@ -317,39 +340,46 @@ struct SandboxServer::State {
     json parameters;
     Behaviour parametersBehaviour, matchingBehaviour, uploadBehaviour;
     std::deque<ReceivedRequest> received;
+    std::size_t receivedBytes = 0;  // the bodies' bytes kept in `received`
 
     std::string origin() const { return "http://" + options.host + ":" + std::to_string(port); }
 
     void keep(ReceivedRequest request) {
         {
             std::lock_guard lock(mutex);
+            receivedBytes += request.bytesKept();
             received.push_back(std::move(request));
-            while (received.size() > std::max<std::size_t>(options.maxKept, 1)) received.pop_front();
+            while (received.size() > 1 &&
+                   (received.size() > options.maxKept || receivedBytes > options.maxBytesKept)) {
+                receivedBytes -= received.front().bytesKept();
+                received.pop_front();
+            }
         }
         receivedChanged.notify_all();
     }
 
-    static ReceivedRequest readRequest(const httplib::Request& request,
-                                       const httplib::ContentReader& reader) {
+    ReceivedRequest readRequest(const httplib::Request& request, const httplib::ContentReader& reader) const {
         ReceivedRequest out;
         out.method = request.method;
         out.path = request.path;
         out.contentType = request.get_header_value("Content-Type");
         out.multipart = request.is_multipart_form_data();
+        BodyKeeper keeper(options.maxBodyBytesKept);
         if (out.multipart) {
             // A body the parser rejects (an empty form, say) keeps the parts read so far.
             reader(
                 [&](const httplib::MultipartFormData& header) {
-                    out.parts.push_back({header.name, header.filename, header.content_type, {}});
+                    out.parts.push_back({header.name, header.filename, header.content_type, {}, 0});
                     return true;
                 },
                 [&](const char* data, size_t size) {
-                    if (!out.parts.empty()) out.parts.back().body.append(data, size);
+                    if (!out.parts.empty())
+                        keeper.take(out.parts.back().body, out.parts.back().size, data, size);
                     return true;
                 });
         } else {
             reader([&](const char* data, size_t size) {
-                out.body.append(data, size);
+                keeper.take(out.body, out.size, data, size);
                 return true;
             });
             const std::string type = out.contentType.substr(0, out.contentType.find(';'));
@@ -471,9 +501,7 @@ bool SandboxServer::start(std::string* error) {
     }
 
     auto record = [&s](const httplib::Request& request, const httplib::ContentReader& reader) {
-        ReceivedRequest received = State::readRequest(request, reader);
-        s.keep(received);
-        return received;
+        s.keep(s.readRequest(request, reader));
     };
     auto behaviourOf = [&s](Behaviour State::*member) {
         std::lock_guard lock(s.mutex);
@@ -664,6 +692,7 @@ std::vector<ReceivedRequest> SandboxServer::received(const std::string& path) co
 void SandboxServer::clearReceived() {
     std::lock_guard lock(state_->mutex);
     state_->received.clear();
+    state_->receivedBytes = 0;
 }
 
 bool SandboxServer::waitForReceived(const std::string& path, std::size_t count,

@@ -15,19 +15,28 @@ struct ReceivedPart {
     std::string name;
     std::string filename;
     std::string contentType;
-    std::string body;
+    std::string body;      // what was kept of it: its start, when the request's body was truncated
+    std::size_t size = 0;  // the bytes that arrived
+
+    bool truncated() const { return size > body.size(); }
 };
 
-// One request the sandbox answered (or dropped).
+// One request the sandbox answered (or dropped). Of its body, only the first
+// SandboxServer::Options::maxBodyBytesKept bytes are kept (the parts' together); the rest is
+// counted, not kept.
 struct ReceivedRequest {
     std::string method;
     std::string path;
     std::string contentType;
-    std::string body;  // raw body; empty for multipart requests (see parts)
+    std::string body;      // raw body; empty for multipart requests (see parts)
+    std::size_t size = 0;  // the raw body's bytes that arrived
     std::vector<std::pair<std::string, std::string>> formFields;  // decoded, in order (form bodies only)
     std::vector<ReceivedPart> parts;                              // in order (multipart bodies only)
     bool multipart = false;
 
+    bool truncated() const { return size > body.size(); }
+    // The body bytes kept, the parts' included.
+    std::size_t bytesKept() const;
     // The first form field or multipart text part of that name.
     std::optional<std::string> field(const std::string& name) const;
     nlohmann::json toJson() const;
@@ -58,7 +67,8 @@ struct Behaviour {
 // A local stand-in for the remote verification service, on a loopback port:
 //   POST /get_parameters               the parameters answer (default: data/sandbox/parameters.json,
 //                                      every service address rewritten to point back here)
-//   POST /log_text, /log_img, /api     uploads; every request is kept, parts included
+//   POST /log_text, /log_img, /api     uploads; every request is kept, parts included, within
+//                                      the bounds of Options
 //   POST /compare_multi_doc_vs_selfie  the face-matching answer
 //   POST /_control, GET /_control      tests steer the answers (see README.md)
 //   GET /_received, DELETE /_received  what was received
@@ -69,7 +79,13 @@ public:
         int port = 0;                              // 0: any free port
         std::string parametersFile;                // empty: the bundled default answer
         std::optional<nlohmann::json> parameters;  // takes precedence over parametersFile
-        std::size_t maxKept = 500;                 // oldest requests are forgotten beyond this
+        // What is kept of the requests received, so that large or many posts do not grow the
+        // memory without end: the oldest requests are forgotten beyond `maxKept` requests or
+        // beyond `maxBytesKept` bytes of bodies in all (the newest request is always kept), and
+        // of one request's body only the first `maxBodyBytesKept` bytes are kept.
+        std::size_t maxKept = 500;
+        std::size_t maxBodyBytesKept = std::size_t{8} << 20;
+        std::size_t maxBytesKept = std::size_t{64} << 20;
         // The parameters answer carries a timestamp of this start instead of its own. A client
         // keeps the parameters it stored while the timestamp is unchanged, so without it a client
         // configured by an earlier sandbox keeps that sandbox's addresses (its port, now closed).

@@ -2,12 +2,13 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "SandboxServer.h"
+#include "StandardOutput.h"
+#include "WholeNumber.h"
 
 #ifndef ORVID_VERSION
 #define ORVID_VERSION "unknown"
@@ -15,32 +16,33 @@
 
 namespace {
 
+constexpr const char* kProgram = "orvid-sandbox";
+
 int usage(std::ostream& out, int status) {
+    const orvid::sandbox::SandboxServer::Options bounds;
     out << "usage: orvid-sandbox [--port N] [--host ADDRESS] [--parameters FILE]\n"
            "  --port N           port to listen on (default 8080; 0 picks a free one)\n"
            "  --host ADDRESS     address to listen on (default 127.0.0.1)\n"
            "  --parameters FILE  parameters answer to serve (default: the bundled one)\n"
            "  -h, --help         this help\n"
            "  --version          the program's version\n"
-           "The first line printed is \"listening HOST:PORT\". Stops on SIGINT or SIGTERM.\n";
+           "The first line printed is \"listening HOST:PORT\". Stops on SIGINT or SIGTERM.\n"
+        << "It keeps the requests it receives (GET /_received): the last " << bounds.maxKept << ", at most "
+        << (bounds.maxBodyBytesKept >> 20) << " MiB of each one's body (the rest is counted, not kept) and "
+        << (bounds.maxBytesKept >> 20) << " MiB of bodies in all, the oldest forgotten first.\n";
     return status;
 }
 
 bool parsePort(const std::string& text, int& port) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > 65535) return false;
-    port = static_cast<int>(value);
-    return true;
+    const auto value = orvid::programs::wholeNumber(text, 0, 65535);
+    if (value) port = static_cast<int>(*value);
+    return value.has_value();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    orvid::sandbox::SandboxServer::Options options;
-    options.port = 8080;
-    options.ownTimestamp = true;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+// Nothing when the options ask the program to serve; otherwise the exit status, after what was
+// asked (the help, the version) or why not.
+std::optional<int> readOptions(const std::vector<std::string>& args,
+                               orvid::sandbox::SandboxServer::Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") return usage(std::cout, 0);
@@ -67,6 +69,18 @@ int main(int argc, char** argv) {
             return usage(std::cerr, 2);
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    orvid::programs::StandardOutput output;
+    orvid::sandbox::SandboxServer::Options options;
+    options.port = 8080;
+    options.ownTimestamp = true;
+    if (const auto status = readOptions({argv + 1, argv + argc}, options))
+        return output.checkedStatus(kProgram, *status);
 
     // The server's threads inherit this mask, so only sigwait below sees the stop signals.
     sigset_t stopSignals;
@@ -79,12 +93,14 @@ int main(int argc, char** argv) {
     std::string error;
     if (!server.start(&error)) {
         std::cerr << "orvid-sandbox: " << error << "\n";
-        return 1;
+        return output.checkedStatus(kProgram, 1);
     }
     std::cout << "listening " << options.host << ":" << server.port() << std::endl;
+    // Whoever started it learns its port from that line: without it, nobody can reach it.
+    if (const int status = output.checkedStatus(kProgram, 0); status != 0) return status;
 
     int received = 0;
     sigwait(&stopSignals, &received);
     server.stop();
-    return 0;
+    return output.checkedStatus(kProgram, 0);
 }

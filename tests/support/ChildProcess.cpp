@@ -94,7 +94,9 @@ int spawn(std::vector<std::string> argv, const ChildOptions& options, OutputChan
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.writing.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(
+        &actions, options.outputDescriptor >= 0 ? options.outputDescriptor : out.writing.get(),
+        STDOUT_FILENO);
     if (options.errorFile.empty())
         posix_spawn_file_actions_adddup2(&actions, err.writing.get(), STDERR_FILENO);
     else
@@ -117,7 +119,8 @@ void collectOutputs(pid_t pid, OutputChannel& out, OutputChannel& err,
         int fd;
         std::string* into;
     };
-    std::vector<Stream> open{{out.reading.get(), &outcome.out}};
+    std::vector<Stream> open;
+    if (out.reading.get() >= 0) open.push_back({out.reading.get(), &outcome.out});
     if (err.reading.get() >= 0) open.push_back({err.reading.get(), &outcome.err});
     while (!open.empty()) {
         int wait = -1;
@@ -162,7 +165,8 @@ ChildOutcome runChild(const std::vector<std::string>& argv, const ChildOptions& 
     const auto started = Clock::now();
     OutputChannel out, err;
     const bool errorCaptured = options.errorFile.empty();
-    if (argv.empty() || !openPipe(out) ||
+    const bool outputCaptured = options.outputDescriptor < 0;
+    if (argv.empty() || (outputCaptured && !openPipe(out)) ||
         (errorCaptured && !(options.errorOnTerminal ? openTerminal(err) : openPipe(err)))) {
         outcome.startProblem = argv.empty() ? "no program" : std::string("no pipe: ") + std::strerror(errno);
         return outcome;

@@ -11,6 +11,10 @@ namespace orvid::testing {
 struct ChildOptions {
     // Variables set (a value) or removed (nothing) in the child; the rest of ours is kept.
     std::map<std::string, std::optional<std::string>> environment;
+    // Standard output goes to this descriptor of ours (a file or a pipe the test opened: /dev/full,
+    // a pipe whose reader is gone) instead of ChildOutcome::out; -1 for ChildOutcome::out. One of
+    // the two outputs is read at least: the time limit is kept while one is.
+    int outputDescriptor = -1;
     // Standard error goes into this file instead of ChildOutcome::err ("/dev/null" discards it).
     std::string errorFile;
     // Standard error is a terminal (a pseudo-terminal read into `err`, its line ends as "\r\n").
@@ -24,6 +28,10 @@ struct ChildOptions {
     }
     ChildOptions& remove(const std::string& name) {
         environment[name] = std::nullopt;
+        return *this;
+    }
+    ChildOptions& outputTo(int descriptor) {
+        outputDescriptor = descriptor;
         return *this;
     }
     ChildOptions& errorInto(const std::string& file) {

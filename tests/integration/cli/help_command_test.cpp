@@ -165,9 +165,22 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
         {{"configure", "--frobnicate"}, "orvid configure: unknown option '--frobnicate'", 2},
         {{"scan", "--frobnicate"}, "orvid scan: unknown option '--frobnicate'", 3},
         {{"read", "--type"}, "orvid read: --type needs a value", 1},
+        // A number followed by anything else is no number, as --timeout has it.
         {{"read", "--type", "0102mar", "--step", "0", "x.png"},
          "orvid read: --step takes a whole number of at least 1",
          1},
+        {{"read", "--type", "0102mar", "--step", "1x", "x.png"},
+         "orvid read: --step takes a whole number of at least 1",
+         1},
+        {{"read", "--type", "0102mar", "--step", "2 junk", "x.png"},
+         "orvid read: --step takes a whole number of at least 1",
+         1},
+        {{"configure", "--timeout", "30s"},
+         "orvid configure: --timeout takes a number of seconds from 1 to 600",
+         2},
+        {{"configure", "--timeout", " 30"},
+         "orvid configure: --timeout takes a number of seconds from 1 to 600",
+         2},
         // An option's value that looks like help is a value, not a request for help.
         {{"read", "--type", "--help"},
          "usage: orvid read --type CODE [--lang LANG] [--url URL] [--token TOKEN] "

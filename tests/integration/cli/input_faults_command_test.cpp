@@ -39,6 +39,7 @@ protected:
         write(at("notes\nline.jpg"), "not a picture");
         write(at("red\x1b[31m.jpg"), "not a picture");
         write(at("text.jpg"), "not a picture");
+        write(at("empty.jpg"), "");
         fs::copy_file(std::string(ORVID_SOURCE_DIR) + "/tests/integration/cli/fixtures/zero-frames.mp4",
                       at("zero-frames.mp4"));
         // A real JPEG's header, then zeros up to 300 MB (a sparse file).
@@ -114,6 +115,21 @@ TEST_F(InputFaults, EachFaultIsToldInOneLineWithTheSameExitStatusInEveryCommand)
         {{"read", "--type", "03fra", at("text.jpg")},
          1,
          "orvid read: cannot read '" + dir + "text.jpg" + neither},
+        // An empty file is said to be empty in every command, not "not a PNG, JPEG...".
+        {{"read", "--type", "03fra", at("empty.jpg")},
+         1,
+         "orvid read: cannot read '" + dir + "empty.jpg' as an image or a video: it is empty"},
+        {{"ocr", at("empty.jpg")},
+         1,
+         "orvid ocr: cannot read '" + dir + "empty.jpg' as an image or a video: it is empty"},
+        {{"faces", at("empty.jpg")},
+         1,
+         "orvid faces: cannot read an image from '" + dir + "empty.jpg': it is empty"},
+        // The screen says a camera it cannot open on the console; the command's line says it once.
+        {{"scan", "--type", "03fra", "--sandbox", "--camera", "7"},
+         1,
+         "orvid scan: Missing capture devices."},
+        {{"selfie", "--sandbox", "--camera", "7"}, 1, "orvid selfie: Missing capture devices."},
         // A bad address is a wrong value, in read as in configure.
         {{"read", "--type", "03fra", "--url", "notaurl", kPage},
          2,

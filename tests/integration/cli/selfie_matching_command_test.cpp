@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
@@ -102,6 +104,45 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
             std::string::npos)
             << run.err;
     }
+}
+
+// --photos DIR sent every picture of DIR as a document face photo, the side images `orvid scan`
+// writes beside them (01-1.jpg...) included. Only its face photos go, face-N.jpg in the order of
+// N; a folder without one is told before anything is sent.
+TEST_F(SelfieMatching, PhotosSendsTheFolderFacePhotosAlone) {
+    const std::string samples = std::string(ORVID_SOURCE_DIR) + "/data/samples/";
+    const std::string faces = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
+    const fs::path photos = folder.path() / "photos";
+    fs::create_directories(photos);
+    // Pictures of very different sizes, so that each is known by the size of what is sent.
+    fs::copy_file(samples + "mar-id-front.jpg", photos / "01-1.jpg");
+    fs::copy_file(samples + "mar-id-back.jpg", photos / "02-1.jpg");
+    fs::copy_file(faces + "lisa2.jpg", photos / "face.jpg");
+
+    const ChildOutcome none = selfie(json::object(), {"--photos", photos.string()});
+    EXPECT_EQ(none.exitStatus, 1);
+    EXPECT_EQ(none.err,
+              "orvid selfie: the folder '" + photos.string() +
+                  "' holds no face photo: --photos takes the face-N.jpg files that orvid scan writes\n");
+    EXPECT_TRUE(sandbox.received().empty());
+
+    if (kInstrumented) GTEST_SKIP() << "a whole selfie run, in the release build";
+    fs::copy_file(faces + "Paul.jpeg", photos / "face-1.jpg");           // 512 x 720
+    fs::copy_file(samples + "passport-mar.jpg", photos / "face-2.jpg");  // 1250 x 880
+    fs::copy_file(faces + "001_03.jpg", photos / "face-10.jpg");         // 675 x 675
+    const ChildOutcome run = selfie(json::object(), {"--photos", photos.string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    const auto requests = sandbox.received("/compare_multi_doc_vs_selfie");
+    ASSERT_EQ(requests.size(), 1u);
+    std::vector<std::pair<std::string, std::size_t>> sent;  // the document photos, by name and size
+    for (const auto& part : requests.front().parts)
+        if (part.name.rfind("doc_", 0) == 0) sent.emplace_back(part.name, part.body.size());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].first, "doc_1_1");
+    EXPECT_EQ(sent[2].first, "doc_1_3");
+    // face-2, the largest, before face-10.
+    EXPECT_LT(sent[0].second, sent[2].second);
+    EXPECT_LT(sent[2].second, sent[1].second);
 }
 
 // The service's status label holding CSI, OSC, DEL and a right-to-left override reached the

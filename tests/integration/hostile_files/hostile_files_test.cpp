@@ -140,7 +140,7 @@ TEST_F(HostileFiles, ReadSaysWhichFilesItCannotTakeInItsOwnWords) {
         {{"read", "--type", "0102mar", gif},
          "orvid read: cannot read '" + gif +
              "' as an image or a video: 65535 x 65535 pixels is larger than the 16384 pixels a side taken\n"},
-        {{"ocr", cut}, "orvid ocr: cannot read an image from '" + cut + "': it is cut short\n"},
+        {{"ocr", cut}, "orvid ocr: cannot read '" + cut + "' as an image or a video: it is cut short\n"},
         // The folder for the side images is checked before the reading, once, with the reason.
         {{"read", "--type", "01fra", "--images", "/proc/nope", picture},
          "orvid read: cannot write images into '/proc/nope': No such file or directory\n"},

@@ -369,8 +369,8 @@ CommandRun orvid(const std::string& arguments, const std::string& environment = 
     // The suppressions only matter to a program built with ThreadSanitizer.
     const std::string suppressions = std::string(ORVID_SOURCE_DIR) + "/tests/sanitizers/tsan.supp";
     const std::string command = "TSAN_OPTIONS=\"${TSAN_OPTIONS:-} suppressions=" + suppressions + "\" " +
-                                environment + " " + std::string(ORVID_BINARY_DIR) + "/bin/orvid " + arguments + " >" +
-                                (dir / "out").string() + " 2>" + (dir / "err").string();
+                                environment + " " + std::string(ORVID_BINARY_DIR) + "/bin/orvid " +
+                                arguments + " >" + (dir / "out").string() + " 2>" + (dir / "err").string();
     const int status = std::system(command.c_str());
     CommandRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -437,6 +437,23 @@ TEST_F(OrvidOcrCommand, ReadsTheSameWithOneRecognizerOrSeveral) {
 
 // `orvid ocr` starts orvid-ocr, whose start must not load the libraries of the screens, the video
 // input or the face detector: with them, starting took longer than reading the picture.
+// `orvid read` takes a file that is no PNG, JPEG, BMP, TIFF or WebP picture as a video (a PPM is one
+// of one frame), which ocr refused. ocr takes a file as read does, and reads a video's first frame:
+// a page written as PNG and as PPM reads the same.
+TEST_F(OrvidOcrCommand, TakesTheFilesReadTakesAVideoByItsFirstFrame) {
+    const Picture page =
+        testing::renderPage(900, 300, {{"PLACE DU MARCHE", PrintedText::Font::Sans, 26, 60, 120, {}}});
+    ASSERT_TRUE(page.image.writeFile((dir_ / "page.png").string()));
+    ASSERT_TRUE(page.image.writeFile((dir_ / "page.ppm").string()));
+    const CommandRun png = orvid("ocr " + (dir_ / "page.png").string());
+    const CommandRun ppm = orvid("ocr " + (dir_ / "page.ppm").string());
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.err;
+    const auto lines = nlohmann::json::parse(ppm.out)["lines"];
+    ASSERT_EQ(lines.size(), 1u) << ppm.out;
+    EXPECT_EQ(lines[0]["text"], "PLACE DU MARCHE");
+    EXPECT_EQ(lines, nlohmann::json::parse(png.out)["lines"]);
+}
+
 TEST_F(OrvidOcrCommand, ItsProgramLoadsNoneOfTheOtherCommandsLibraries) {
     const std::string program = std::string(ORVID_BINARY_DIR) + "/bin/orvid-ocr";
     const std::string command = "ldd " + program + " >" + (dir_ / "libraries").string() + " 2>&1";
@@ -456,8 +473,11 @@ TEST_F(OrvidOcrCommand, BadInputIsAClearErrorWithANonZeroExit) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {"ocr " + (dir_ / "missing.png").string(), 1, "cannot read an image from"},
-        {"ocr " + (dir_ / "notes.png").string(), 1, "cannot read an image from"},
+        {"ocr " + (dir_ / "missing.png").string(), 1,
+         "orvid ocr: cannot read '" + (dir_ / "missing.png").string() + "': no such file\n"},
+        {"ocr " + (dir_ / "notes.png").string(), 1,
+         "orvid ocr: cannot read '" + (dir_ / "notes.png").string() +
+             "' as an image or a video: it is neither"},
         {"ocr", 2, "usage: orvid ocr IMAGE [--blocks]"},
         {"ocr --lines " + (dir_ / "notes.png").string(), 2, "unknown option '--lines'"},
         {"ocr a.png b.png", 2, "one image at a time"},

@@ -220,6 +220,59 @@ TEST_F(SandboxTest, KeepsFormFieldsDecodedAndMultipartPartsInOrder) {
     EXPECT_TRUE(server.received().empty());
 }
 
+// Every request body was kept whole, without end: eight 60 MB posts held 707 MB. Of each body
+// only its start is kept, and the oldest requests are forgotten beyond a total.
+TEST(SandboxKeeping, KeepsTheStartOfEachBodyAndForgetsTheOldestBeyondATotal) {
+    SandboxServer::Options bounds;
+    bounds.maxBodyBytesKept = 1000;
+    bounds.maxBytesKept = 2500;
+    SandboxServer server(bounds);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    httplib::Client client("127.0.0.1", server.port());
+    const std::string large(3000, 'a');
+    ASSERT_TRUE(client.Post("/log_text", "token=" + large, "application/x-www-form-urlencoded"));
+    httplib::MultipartFormDataItems items = {{"token", "t", "", ""},
+                                             {"file_1", std::string(700, 'b'), "file_1", "image/jpeg"},
+                                             {"file_2", std::string(3000, 'c'), "file_2", "image/jpeg"}};
+    ASSERT_TRUE(client.Post("/log_img", items));
+
+    const auto form = server.received("/log_text");
+    ASSERT_EQ(form.size(), 1u);
+    EXPECT_EQ(form[0].size, 3006u);
+    EXPECT_EQ(form[0].body, "token=" + large.substr(0, 994));
+    EXPECT_TRUE(form[0].truncated());
+    const auto multipart = server.received("/log_img");
+    ASSERT_EQ(multipart.size(), 1u);
+    ASSERT_EQ(multipart[0].parts.size(), 3u);
+    EXPECT_EQ(multipart[0].parts[1].body, std::string(700, 'b'));
+    EXPECT_EQ(multipart[0].parts[2].body, std::string(299, 'c'));  // the rest of the request's 1000
+    EXPECT_EQ(multipart[0].parts[2].size, 3000u);
+    const json listed = json::parse(client.Get("/_received?path=/log_img")->body)[0]["parts"][2];
+    EXPECT_EQ(listed["size"], 3000);
+    EXPECT_EQ(listed["truncated"], true);
+    EXPECT_EQ(listed["body"].get<std::string>().size(), 299u);
+
+    // 2000 bytes kept; a third request's 1000 would be beyond the 2500: the first is forgotten.
+    ASSERT_TRUE(client.Post("/api", large, "application/octet-stream"));
+    const auto kept = server.received();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].path, "/log_img");
+    EXPECT_EQ(kept[1].path, "/api");
+}
+
+TEST(SandboxKeeping, ByDefaultKeepsEightMegabytesOfABody) {
+    SandboxServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    httplib::Client client("127.0.0.1", server.port());
+    ASSERT_TRUE(client.Post("/api", std::string(9u << 20, 'x'), "application/octet-stream"));
+    const auto kept = server.received("/api");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].body.size(), 8u << 20);
+    EXPECT_EQ(kept[0].size, 9u << 20);
+}
+
 TEST_F(SandboxTest, UnknownEndpointsAreKeptAndRefused) {
     auto result = client->Post("/somewhere/else", "a=1", "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
