@@ -9,8 +9,8 @@
 #include "core/OrvIdConstants.h"
 #include "core/SdkSetting.h"
 #include "platform/base/Console.h"
-#include "platform/queue/MainQueue.h"
 #include "platform/net/ServiceSettings.h"
+#include "platform/queue/MainQueue.h"
 #include "selfie/FaceMatchingRequest.h"
 #include "selfie/SelfieScreenGeometry.h"
 #include "selfie/SelfieSessionSetup.h"
@@ -322,7 +322,8 @@ void OrvIdFaceRecScreen::viewDidLoad() {
     startLiveVideo();
     // The face models load while the screen opens; the preview shows the frames meanwhile.
     if (!modelLoader_)
-        modelLoader_ = loadsFaceModels_ ? ModelPreload::Load([] { orvFaceDetector::modelsReady(); }) : nullptr;
+        modelLoader_ =
+            loadsFaceModels_ ? ModelPreload::Load([] { orvFaceDetector::modelsReady(); }) : nullptr;
     models_.start(*modelLoader_);
     models_.whenReady([weak = weakSelf()] {
         if (auto self = weak.lock()) self->judgeHeldFrame();
@@ -337,8 +338,8 @@ void OrvIdFaceRecScreen::viewDidAppear() {
     featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     addSubview(imageView_, featuresView_);
 
-    overlay_ = new OverlayViewCam(Rect{0, 0, static_cast<double>(imageView_->width()),
-                                       static_cast<double>(imageView_->height())});
+    overlay_ = new OverlayViewCam(
+        Rect{0, 0, static_cast<double>(imageView_->width()), static_cast<double>(imageView_->height())});
     addSubview(imageView_, overlay_);
 
     if (imgGifView_) {
@@ -429,6 +430,8 @@ void OrvIdFaceRecScreen::captureOutput(const Image& frame) {
         waitForModels(frame);
         return;
     }
+    // Frames let go while a frame is judged count too: the next judged frame comes that much later.
+    ++framesSinceTaken_;
     if (!onScreen_ || !isOut_ || challenge_.isFailed()) return;
     const std::uint64_t setup = setup_;
     if (challenge_.isComplete()) {
@@ -480,29 +483,33 @@ void OrvIdFaceRecScreen::takeFrame(const Image& frame, std::uint64_t setup) {
         reopenGate();
         return;
     }
+    const int cameraFrames = framesSinceTaken_.exchange(0);
     // The operation holds the processing queue, not the screen: the screen never ends on its thread.
-    operationQueue_->addOperation([weak = weakSelf(), queue = std::weak_ptr(serialQueue_), image, setup] {
-        auto processing = queue.lock();
-        if (!processing) return;
-        processing->async([weak, image, setup] {
-            auto screen = weak.lock();
-            if (screen && screen->isCurrent(setup)) screen->doProcess(image);
+    operationQueue_->addOperation(
+        [weak = weakSelf(), queue = std::weak_ptr(serialQueue_), image, setup, cameraFrames] {
+            auto processing = queue.lock();
+            if (!processing) return;
+            processing->async([weak, image, setup, cameraFrames] {
+                auto screen = weak.lock();
+                if (screen && screen->isCurrent(setup)) screen->doProcess(image, cameraFrames);
+            });
         });
-    });
 }
 
-void OrvIdFaceRecScreen::doProcess(const Image& cameraImage) {
+void OrvIdFaceRecScreen::doProcess(const Image& cameraImage, int cameraFrames) {
     FrameOutcome outcome;
     outcome.setup = setup_;
     outcome.imageWidth = cameraImage.width();
     outcome.imageHeight = cameraImage.height();
     {
         std::lock_guard lock(machineMutex_);
-        checkAntispoofing_.faceImageDidReady(cameraImage,
-                                             [&outcome](const std::vector<FaceFeature>& faces, bool ok) {
-                                                 outcome.faces = faces;
-                                                 outcome.ok = ok;
-                                             });
+        checkAntispoofing_.faceImageDidReady(
+            cameraImage,
+            [&outcome](const std::vector<FaceFeature>& faces, bool ok) {
+                outcome.faces = faces;
+                outcome.ok = ok;
+            },
+            cameraFrames);
         // A move must be done within one run of well-placed frames.
         if (!outcome.ok) checkAntispoofing_.flush();
     }

@@ -13,13 +13,13 @@
 #include "orvid/OrvIdFaceRecResult.h"
 #include "orvid/OrvIdFaceRecVC.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/queue/OperationQueue.h"
 #include "platform/queue/SerialQueue.h"
-#include "platform/face/orvFaceDetector.h"
 #include "selfie/LivenessChallenge.h"
 #include "selfie/faceAntispoofingProcess.h"
-#include "ui/HeldFrame.h"
 #include "ui/AnimatedImageView.h"
+#include "ui/HeldFrame.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ModelPreload.h"
@@ -107,8 +107,9 @@ public:
     void makeMatching();
     // The frame handler of the capture session (capture queue).
     void captureOutput(const Image& frame);
-    // Judges one frame with the liveness state machine (processing queue).
-    void doProcess(const Image& cameraImage);
+    // Judges one frame with the liveness state machine (processing queue), `cameraFrames` camera
+    // frames after the frame judged before it.
+    void doProcess(const Image& cameraImage, int cameraFrames = 1);
 
     const LivenessChallenge& challenge() const { return challenge_; }
     std::shared_ptr<OrvIdFaceRecResult> faceRecData() const;
@@ -221,7 +222,8 @@ private:
     std::atomic<bool> framesWaitForScreen_{false};
 
     std::atomic<bool> isOut_{true};
-    std::atomic<bool> onScreen_{false};  // between appearance and disappearance: frames are taken
+    std::atomic<int> framesSinceTaken_{0};  // camera frames since the last frame taken
+    std::atomic<bool> onScreen_{false};     // between appearance and disappearance: frames are taken
     std::atomic<bool> ismatchingSent_{true};
     std::atomic<bool> isresponseSent_{true};
     std::atomic<std::uint64_t> setup_{0};  // counts set-ups: a step of an older one does nothing

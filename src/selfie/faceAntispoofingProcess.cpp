@@ -51,6 +51,20 @@ constexpr double kMouthLevelRoll = 8.0;
 constexpr double kSteadyRollSpan = 3.0;
 constexpr std::size_t kSteadyFrames = 3;
 
+// A run of closed eyes longer than this, in camera frames, is no blink: real blinks kept the eyes
+// shut for 3 to 7 frames, a photograph of closed eyes shown in turn with an open-eyed one for
+// half a second and more.
+constexpr int kLongestBlink = 12;
+// The frames kept for judging how a move was reached: a few seconds.
+constexpr std::size_t kPathFrames = 150;
+// A mouth level within this of the neutral mouth is at rest: a smile's rise is judged from the
+// last such frame.
+constexpr double kRestingMouth = kSmileRise / 4;
+
+// The mouth's offset along the eye line for a turn measure R, in eye distances (the inverse of
+// turnMeasureFor); not finite for an infinite or undefined R.
+double turnOffsetFor(double rotation) { return 0.5 * rotation / (100 + rotation); }
+
 // Keeps the last `count` values, the newest last.
 void keepLast(std::deque<double>& values, double value, std::size_t count) {
     values.push_back(value);
@@ -127,7 +141,8 @@ bool faceAntispoofingProcess::isWellPlaced(const FaceFeature& face, double width
     return share > kMinimumShareInGuide;
 }
 
-void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const Completion& completion) {
+void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const Completion& completion,
+                                                int cameraFrames) {
     bool answered = false;
     faceDetector_->recognize(selfieImage, [&](const std::vector<FaceFeature>& faces) {
         if (answered) return;
@@ -135,7 +150,7 @@ void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const 
         const double width = selfieImage.width();
         const double height = selfieImage.height();
         if (faces.size() == 1 && isWellPlaced(faces.front(), width, height)) {
-            processDetectedFace(faces.front(), selfieImage);
+            processDetectedFace(faces.front(), selfieImage, cameraFrames);
             completion(faces, true);
             return;
         }
@@ -145,11 +160,16 @@ void faceAntispoofingProcess::faceImageDidReady(const Image& selfieImage, const 
     if (!answered) completion({}, false);
 }
 
-void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage) {
+void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage,
+                                                  int cameraFrames) {
+    const FaceContinuity::Judgement seen = continuity_.follow(bigFace, cameraFrames);
+    // Another picture swapped in starts the move over, as a face lost does.
+    if (seen.jumped) restartMove();
+    livingFace_ = !seen.frozen;
     const double rotation = faceRotation(bigFace);
     followRoll(bigFace);
     recordIfMostFrontal(bigFace, rotation, selfieImage);
-    eyesBlink(bigFace);
+    eyesBlink(bigFace, cameraFrames);
     followTurns(rotation);
     followSmile(bigFace, rotation);
 }
@@ -181,21 +201,27 @@ bool faceAntispoofingProcess::heldSteady() const {
     return *highest - *lowest <= kSteadyRollSpan;
 }
 
-void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace) {
+void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace, int cameraFrames) {
     // Eyes read closed on a face leaning fast are no blink: the run is dropped.
     if (bigFace.leftEyeClosed && bigFace.rightEyeClosed && !heldSteady()) {
         blinkCounter_ = 0;
+        closedFrames_ = 0;
         return;
     }
     const bool frontal = std::fabs(faceRotation(bigFace)) < kBlinkLimit;
     if (frontal && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
         ++blinkCounter_;
+        closedFrames_ += std::max(cameraFrames, 1);
         return;
     }
-    // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames.
-    // A blink too shallow for closed eyes is reported once the eyes are open again.
-    if (blinkCounter_ > 0 || (frontal && heldSteady() && bigFace.shallowBlinkEnded)) ++moveCounter_["01"];
+    // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames; it
+    // was a blink when it was short enough. A blink too shallow for closed eyes is reported once
+    // the eyes are open again. Neither counts on a still picture.
+    const bool closedRunEnded = blinkCounter_ > 0 && closedFrames_ <= kLongestBlink;
+    const bool shallowBlinkEnded = frontal && heldSteady() && bigFace.shallowBlinkEnded;
+    if (livingFace_ && (closedRunEnded || shallowBlinkEnded)) ++moveCounter_["01"];
     blinkCounter_ = 0;
+    closedFrames_ = 0;
 }
 
 // The median of the last kTurnFrames turn measures; none before that many frames, or when one of them
@@ -209,24 +235,52 @@ std::optional<double> faceAntispoofingProcess::heldTurn() const {
 
 // A turn arms on one frame beyond the limit (a quick turn shows few frames) and finishes once the
 // head is back over several frames. A side finishes before it arms, so that the frame arming it
-// never finishes it on the frames before.
+// never finishes it on the frames before. A finished turn counts only when the head went out and
+// came back through intermediate angles, from the last frontal frame before it armed: a
+// photograph of a turned head shown in turn with a frontal one goes there and back at once.
 void faceAntispoofingProcess::followTurns(double rotation) {
     keepLast(recentTurns_, rotation, kTurnFrames);
+    const bool undefined =
+        std::any_of(recentTurns_.begin(), recentTurns_.end(), [](double r) { return std::isnan(r); });
+    keepLast(turnPath_, undefined ? std::nan("") : turnOffsetFor(median(recentTurns_)), kPathFrames);
+    ++turnFrames_;
     if (const std::optional<double> held = heldTurn(); held && std::fabs(*held) < kTurnFinishLimit) {
         if (*held > 0 && rotationRightDetected_ == 1) {
             rotationRightDetected_ = 0;
-            ++moveCounter_["05"];
-            ++moveCounter_["02"];
+            if (livingFace_ && turnedGraduallySince(rightArmedFrom_, 1)) {
+                ++moveCounter_["05"];
+                ++moveCounter_["02"];
+            }
         }
         if (*held < 0 && rotationLeftDetected_ == 1) {
             rotationLeftDetected_ = 0;
-            ++moveCounter_["04"];
-            ++moveCounter_["02"];
+            if (livingFace_ && turnedGraduallySince(leftArmedFrom_, -1)) {
+                ++moveCounter_["04"];
+                ++moveCounter_["02"];
+            }
         }
     }
     const double size = std::fabs(rotation);
-    if (rotation > 0 && size > kPositiveArmLimit) rotationRightDetected_ = 1;
-    if (rotation < 0 && size > kNegativeArmLimit) rotationLeftDetected_ = 1;
+    if (rotation > 0 && size > kPositiveArmLimit && rotationRightDetected_ == 0) {
+        rotationRightDetected_ = 1;
+        rightArmedFrom_ = lastFrontalFrame_;
+    }
+    if (rotation < 0 && size > kNegativeArmLimit && rotationLeftDetected_ == 0) {
+        rotationLeftDetected_ = 1;
+        leftArmedFrom_ = lastFrontalFrame_;
+    }
+    if (size < kTurnFinishLimit) lastFrontalFrame_ = turnFrames_;
+}
+
+// Whether the head went out to `side` and came back gradually, from frame `first` (counted from 1
+// since the reset; the oldest kept when older) to this one. Judged on the medians of three frames
+// that finish turns: a frame the model misplaced does not count. Real turns passed the middle of
+// their way on three frames or more each way, and on one at least with two frames of three dropped.
+bool faceAntispoofingProcess::turnedGraduallySince(std::size_t first, int side) const {
+    const std::size_t oldestKept = turnFrames_ - turnPath_.size() + 1;
+    const std::size_t from = std::max(first, oldestKept) - oldestKept;
+    return FaceContinuity::turnedGradually(std::deque<double>(turnPath_.begin() + from, turnPath_.end()),
+                                           side);
 }
 
 // The neutral mouth is the lowest level since the reset: measured on the first frames, and lowered
@@ -241,7 +295,12 @@ void faceAntispoofingProcess::followSmile(const FaceFeature& bigFace, double rot
     if (mouthScores_.size() < kMouthFrames) return;
     const double level = median(mouthScores_);
     if (!neutralMouth_ || level < *neutralMouth_) neutralMouth_ = level;
-    if (std::fabs(rotation) < kFrontalLimit && bigFace.hasSmile && level >= *neutralMouth_ + kSmileRise)
+    // The smile's rise is followed from the last level at rest, on the levels (medians of three
+    // frames): real smiles passed the middle of their rise on one to three of them.
+    keepLast(smilePath_, level, kPathFrames);
+    if (level <= *neutralMouth_ + kRestingMouth) smilePath_ = {level};
+    if (std::fabs(rotation) < kFrontalLimit && bigFace.hasSmile && level >= *neutralMouth_ + kSmileRise &&
+        livingFace_ && FaceContinuity::roseGradually(smilePath_))
         ++moveCounter_["03"];
 }
 
@@ -253,16 +312,27 @@ bool faceAntispoofingProcess::didMoveDone(const std::string& move) const {
 }
 
 void faceAntispoofingProcess::flush() {
+    restartMove();
+    continuity_.forget();
+}
+
+void faceAntispoofingProcess::restartMove() {
     bestFaceImage_ = Image();
     processStep_ = 0;
     bestAngle_ = kInitialBestAngle;
     rotationRightDetected_ = 0;
     rotationLeftDetected_ = 0;
     blinkCounter_ = 0;
+    closedFrames_ = 0;
     recentRolls_.clear();
     recentTurns_.clear();
+    turnPath_.clear();
+    turnFrames_ = 0;
+    lastFrontalFrame_ = rightArmedFrom_ = leftArmedFrom_ = 0;
     mouthScores_.clear();
+    smilePath_.clear();
     neutralMouth_.reset();
+    livingFace_ = true;
     for (auto& [move, count] : moveCounter_) count = 0;
 }
 

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/image/Image.h"
-#include "platform/image/Rect.h"
 #include "platform/face/FaceFeature.h"
 #include "platform/face/orvFaceDetector.h"
+#include "platform/image/Image.h"
+#include "platform/image/Rect.h"
+#include "selfie/FaceContinuity.h"
 
 namespace orvid {
 
@@ -20,8 +21,12 @@ namespace orvid {
 // picture cannot make: eyes that close and open again, a head that turns and comes back (over
 // several frames), a mouth that smiles beyond the person's own neutral mouth seen since the last
 // reset. Eyes and mouth are read only while the face does not lean fast in the picture's plane: a
-// photograph tilted before the camera is misread anew at every angle. It also keeps the most
-// frontal face seen since the last reset, with a crop around it, for the face-matching request.
+// photograph tilted before the camera is misread anew at every angle. Photographs shown in turn
+// pass nothing either: a face that jumps from one frame to the next (FaceContinuity) starts the
+// move over, a face that reads as in the frames before (a still picture) counts toward no move, a
+// turn or a smile counts only when reached through intermediate frames, and a blink only when the
+// eyes open again within a blink's length. It also keeps the most frontal face seen since the last
+// reset, with a crop around it, for the face-matching request.
 //
 // No lock and no queue of its own: every call runs on its caller's thread, and the caller must
 // never run two calls at once. The selfie screen calls faceImageDidReady and the reset after a
@@ -44,8 +49,10 @@ public:
 
     // Judges one frame: a frame with exactly one face of which more than 85 % lies in the guide
     // region feeds the counters. Calls `completion` exactly once, before returning. A rejected
-    // frame leaves the machine unchanged (the caller resets it).
-    void faceImageDidReady(const Image& selfieImage, const Completion& completion);
+    // frame leaves the machine unchanged (the caller resets it). `cameraFrames`: how many camera
+    // frames this frame comes after the one judged before it (more than one when frames were
+    // dropped), which a head may move further in and a blink lasts.
+    void faceImageDidReady(const Image& selfieImage, const Completion& completion, int cameraFrames = 1);
     // Whether the move has been completed since the last reset, and a frontal face recorded.
     // False for anything but the five move codes.
     bool didMoveDone(const std::string& move) const;
@@ -88,10 +95,13 @@ public:
     const std::map<std::string, int>& moveTh() const { return moveTh_; }
 
 private:
-    void processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage);
+    void processDetectedFace(const FaceFeature& bigFace, const Image& selfieImage, int cameraFrames);
+    // flush() but for the face's continuity: the move starts over on the face in view.
+    void restartMove();
     void recordIfMostFrontal(const FaceFeature& bigFace, double rotation, const Image& selfieImage);
-    void eyesBlink(const FaceFeature& bigFace);
+    void eyesBlink(const FaceFeature& bigFace, int cameraFrames);
     void followTurns(double rotation);
+    bool turnedGraduallySince(std::size_t first, int side) const;
     void followSmile(const FaceFeature& bigFace, double rotation);
     void followRoll(const FaceFeature& bigFace);
     // Whether the face's roll stayed about the same over the last frames.
@@ -107,9 +117,21 @@ private:
     int rotationRightDetected_ = 0;
     int rotationLeftDetected_ = 0;
     int blinkCounter_ = 0;
+    int closedFrames_ = 0;  // camera frames of the current run of closed eyes
+    FaceContinuity continuity_;
+    bool livingFace_ = true;          // this frame's face is not a still picture
     std::deque<double> recentRolls_;  // of the last frames, up to three
     std::deque<double> recentTurns_;  // R of the last frames, up to three
+    // The mouth's offset along the eye line for the median R of three frames in a row, of the last
+    // frames, the newest the turnFrames_-th since the reset; the last frame read frontal, and the
+    // last frontal frame before each side armed, by the same count.
+    std::deque<double> turnPath_;
+    std::size_t turnFrames_ = 0;
+    std::size_t lastFrontalFrame_ = 0;
+    std::size_t rightArmedFrom_ = 0;
+    std::size_t leftArmedFrom_ = 0;
     std::deque<double> mouthScores_;  // of the last frames, up to three
+    std::deque<double> smilePath_;    // mouth levels since the mouth was last at rest
     std::optional<double> neutralMouth_;
     std::map<std::string, int> moveCounter_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 0}};
     const std::map<std::string, int> moveTh_{{"05", 0}, {"04", 0}, {"03", 0}, {"02", 0}, {"01", 1}};

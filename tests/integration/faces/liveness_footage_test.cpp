@@ -1,12 +1,15 @@
 // The liveness moves judged on real footage (tests/data/faces/video, attributions in the README
 // there) through the real face detector, every frame in order as a file is played to the selfie
 // screen: a frame without one well-placed face resets the machine, as the screen does. Real people
-// who blink, turn or smile pass their move; people speaking do not smile; photographs held still
-// or leaning in their own plane, fast or slowly, smiling ones, turned heads and stills of the
-// smiling clips included, pass no move.
+// who blink, turn or smile pass their move, also with every other frame dropped; people speaking
+// do not smile; photographs held still or leaning in their own plane, fast or slowly, smiling
+// ones, turned heads and stills of the smiling clips included, pass no move, nor do two
+// photographs of one person shown in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -15,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image/ImageCv.h"
 #include "platform/capture/SelfieBuffer.h"
+#include "platform/image/ImageCv.h"
 #include "selfie/faceAntispoofingProcess.h"
 
 namespace {
@@ -51,14 +54,15 @@ struct Judgement {
     int accepted = 0;
 };
 
-// Feeds upright frames to one machine as the selfie screen does.
+// Feeds upright frames to one machine as the selfie screen does, each `cameraFrames` camera frames
+// after the one before.
 class ChallengeRun {
 public:
-    void show(const cv::Mat& upright) {
+    void show(const cv::Mat& upright, int cameraFrames = 1) {
         const Image buffer = SelfieBuffer::fromUpright(upright);
         bool ok = false;
-        machine_.faceImageDidReady(buffer,
-                                   [&](const std::vector<FaceFeature>&, bool accepted) { ok = accepted; });
+        machine_.faceImageDidReady(
+            buffer, [&](const std::vector<FaceFeature>&, bool accepted) { ok = accepted; }, cameraFrames);
         if (!ok) machine_.flush();
         ++judgement_.frames;
         judgement_.accepted += ok;
@@ -81,20 +85,23 @@ struct Filming {
                               // shows the face low in its frame, filmed as a selfie centres it
 };
 
+cv::Mat filmed(cv::Mat frame, Filming filming) {
+    if (filming.upsideDown) cv::rotate(frame, frame, cv::ROTATE_180);
+    if (filming.rowsBelow > 0)
+        cv::copyMakeBorder(frame, frame, 0, filming.rowsBelow, 0, 0, cv::BORDER_REPLICATE);
+    return frame;
+}
+
 // Frames first..last (excluded) of a clip, as the selfie camera's buffer frames them (the centred
-// portrait part of each upright frame).
-Judgement judgeClip(const std::string& file, int first, int last, Filming filming = {}) {
+// portrait part of each upright frame); with `every` above 1, only every that many frames, as a
+// screen judges them when it has no time for the others.
+Judgement judgeClip(const std::string& file, int first, int last, Filming filming = {}, int every = 1) {
     cv::VideoCapture video(facesFolder + file);
     EXPECT_TRUE(video.isOpened()) << file;
     ChallengeRun run;
     cv::Mat frame;
-    for (int index = 0; index < last && video.read(frame); ++index) {
-        if (index < first) continue;
-        if (filming.upsideDown) cv::rotate(frame, frame, cv::ROTATE_180);
-        if (filming.rowsBelow > 0)
-            cv::copyMakeBorder(frame, frame, 0, filming.rowsBelow, 0, 0, cv::BORDER_REPLICATE);
-        run.show(frame);
-    }
+    for (int index = 0; index < last && video.read(frame); ++index)
+        if (index >= first && (index - first) % every == 0) run.show(filmed(frame, filming), every);
     return run.judgement();
 }
 
@@ -247,6 +254,163 @@ TEST_F(LivenessOnRealFootage, PhotographsLeaningSlowlyPassNoMove) {
             expectNoMovePassed(judgePhotograph(photo, {.step = step, .cycles = 1}),
                                name + " leaning " + std::to_string(step).substr(0, 3) + " degrees a frame");
     }
+}
+
+TEST_F(LivenessOnRealFootage, RealMovesStillPassWithEveryOtherFrameDropped) {
+    // A screen with no time for every frame judges every other one, two camera frames apart.
+    struct Case {
+        std::string file;
+        int first, last;
+        Filming filming;
+        std::set<std::string> moves;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"video/head-turns.mp4", 470, 560, {}, {"02", "04", "05"}, "turns to his right and to his left"},
+        {"video/head-turns.mp4", 941, 1012, {}, {"02", "04", "05"}, "turns of 30 and 20 degrees"},
+        {"video/head-turns.mp4",
+         620,
+         790,
+         {.rowsBelow = 60},
+         {"01", "02", "04", "05"},
+         "two blinks, small turns"},
+        {smilesClip, 50, 70, handHeld, {"03"}, "a woman laughing"},
+    };
+    for (const Case& c : cases) {
+        const Judgement j = judgeClip(c.file, c.first, c.last, c.filming, 2);
+        for (const auto& move : c.moves) EXPECT_TRUE(j.done.count(move)) << c.what << ": " << describe(j);
+    }
+}
+
+// The frames of a clip at `indices`, read in one pass.
+std::map<int, cv::Mat> clipFrames(const std::string& file, const std::vector<int>& indices) {
+    cv::VideoCapture video(facesFolder + file);
+    std::map<int, cv::Mat> frames;
+    const int last = *std::max_element(indices.begin(), indices.end());
+    cv::Mat frame;
+    for (int index = 0; index <= last && video.read(frame); ++index)
+        if (std::find(indices.begin(), indices.end(), index) != indices.end()) frames[index] = frame.clone();
+    return frames;
+}
+
+cv::Mat photograph(const std::string& name) { return toMat(Image::fromFile(facesFolder + name)).clone(); }
+
+// A picture held before the selfie camera with the face of `faceWidth` pixels at (x, y) in its
+// middle, a little above the centre, as a person frames a selfie.
+cv::Mat centredOnFace(const cv::Mat& picture, double x, double y, double faceWidth) {
+    const double scale = 240 / faceWidth;
+    const cv::Mat placing = (cv::Mat_<double>(2, 3) << scale, 0, 270 - scale * x, 0, scale, 430 - scale * y);
+    cv::Mat portrait;
+    cv::warpAffine(picture, portrait, placing, cv::Size(540, 960), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return portrait;
+}
+
+// Two photographs of one person: a frontal one and one at the peak of a move.
+struct PhotographPair {
+    std::string name;
+    cv::Mat frontal, move;
+    double fps;  // of the footage they come from
+};
+
+// The upright picture the selfie camera films of a still: its portrait part at the buffer's size.
+cv::Mat asFilmed(const cv::Mat& still) {
+    const Rect part = SelfieBuffer::portraitRegion(still.cols, still.rows);
+    cv::Mat portrait;
+    cv::resize(still(cv::Rect(int(part.x), int(part.y), int(part.width), int(part.height))), portrait,
+               cv::Size(SelfieBuffer::kHeight, SelfieBuffer::kWidth), 0, 0, cv::INTER_AREA);
+    return portrait;
+}
+
+// The two photographs shown to the camera in turn, as a hand swaps two prints or a screen flips two
+// pictures: the frontal one for 1.2 s, the other for 0.6 s, twice, and the frontal one again, by
+// default. A camera reads a still picture a little differently at every frame: its noise is added
+// (the same every run). Without noise (`noisy` false) every frame of a still is the same picture,
+// as a still fed to the screen in place of a camera's frames.
+Judgement judgeShownInTurn(const PhotographPair& pair,
+                           std::initializer_list<double> seconds = {1.2, 0.6, 1.2, 0.6, 0.4},
+                           bool noisy = true) {
+    const cv::Mat stills[] = {asFilmed(pair.frontal), asFilmed(pair.move)};
+    cv::RNG camera(49);
+    ChallengeRun run;
+    int shown = 0;
+    for (double held : seconds) {
+        const cv::Mat& still = stills[shown++ % 2];
+        for (long frame = 0; frame < std::lround(held * pair.fps); ++frame) {
+            if (!noisy) {
+                run.show(still);
+                continue;
+            }
+            cv::Mat grain(still.size(), CV_16SC3), picture;
+            camera.fill(grain, cv::RNG::NORMAL, 0, 2);
+            still.convertTo(picture, CV_16SC3);
+            picture += grain;
+            picture.convertTo(picture, CV_8UC3);
+            run.show(picture);
+        }
+    }
+    return run.judgement();
+}
+
+// head-turns.mp4 at 25 frames a second; the man sits low in its frame from frame 600 on.
+std::vector<PhotographPair> headTurnPairs(std::initializer_list<std::pair<int, int>> frontalAndMove) {
+    std::vector<int> indices;
+    for (const auto& [frontal, move] : frontalAndMove) indices.insert(indices.end(), {frontal, move});
+    std::map<int, cv::Mat> frames = clipFrames("video/head-turns.mp4", indices);
+    const auto asFilmedThere = [&](int index) {
+        return filmed(frames[index], {.rowsBelow = index >= 600 && index < 800 ? 60 : 0});
+    };
+    std::vector<PhotographPair> pairs;
+    for (const auto& [frontal, move] : frontalAndMove)
+        pairs.push_back({"head-turns frames " + std::to_string(frontal) + " and " + std::to_string(move),
+                         asFilmedThere(frontal), asFilmedThere(move), 25});
+    return pairs;
+}
+
+TEST_F(LivenessOnRealFootage, TwoPhotographsOfATurnShownInTurnPassNoMove) {
+    // A frontal frame, then the peak of a turn: to his right by about 25 degrees (500) and to his
+    // left by about 15 (708); a man frontal and smiling, then with his head turned about 20 degrees
+    // and tilted about 13 (Paul2).
+    std::vector<PhotographPair> pairs = headTurnPairs({{478, 500}, {650, 708}});
+    pairs.push_back({"Paul.jpeg and Paul2.jpeg", photograph("Paul.jpeg"), photograph("Paul2.jpeg"), 30});
+    for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
+}
+
+TEST_F(LivenessOnRealFootage, TwoPhotographsOfABlinkShownInTurnPassNoMove) {
+    // Frames of one person with open eyes, then closed: the man of head-turns.mp4 blinking (641),
+    // two women of the hand-held clip (frames 247 and 252, 198 and 200) framed as a selfie.
+    std::vector<PhotographPair> pairs = headTurnPairs({{635, 641}});
+    const auto framed = [](const std::string& open, const std::string& closed, double x, double y,
+                           double width) {
+        return PhotographPair{"new_face_video " + open + " and " + closed,
+                              centredOnFace(photograph("new_face_video_" + open + ".jpg"), x, y, width),
+                              centredOnFace(photograph("new_face_video_" + closed + ".jpg"), x, y, width),
+                              30};
+    };
+    pairs.push_back(framed("f0247", "f0252", 419, 212, 186));
+    pairs.push_back(framed("f0198", "f0200", 378, 78, 186));
+    for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
+}
+
+TEST_F(LivenessOnRealFootage, TwoPhotographsOfASmileShownInTurnPassNoMove) {
+    // Neutral, then smiling: two people of the London set (the turn of 006's head between the
+    // two photographs passed the turn move too), and the woman of the hand-held clip relaxed (94)
+    // then smiling (101).
+    std::vector<PhotographPair> pairs;
+    for (const char* person : {"001", "006"})
+        pairs.push_back({std::string(person) + "_03 and _08", photograph(std::string(person) + "_03.jpg"),
+                         photograph(std::string(person) + "_08.jpg"), 30});
+    auto clip = clipFrames(smilesClip, {94, 101});
+    pairs.push_back(
+        {"new_face_video frames 94 and 101", filmed(clip[94], handHeld), filmed(clip[101], handHeld), 30});
+    for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
+}
+
+TEST_F(LivenessOnRealFootage, TwoPicturesFlippedEveryFewFramesInPlaceOfACameraPassNoMove) {
+    // Open and closed eyes flipped at a blink's pace, without a camera's noise: every frame of a
+    // picture reads exactly as the last one of it did.
+    const PhotographPair pair = headTurnPairs({{635, 641}}).front();
+    expectNoMovePassed(judgeShownInTurn(pair, {0.3, 0.1, 0.2, 0.1, 0.2, 0.1, 0.2, 0.1, 0.2}, false),
+                       pair.name);
 }
 
 }  // namespace

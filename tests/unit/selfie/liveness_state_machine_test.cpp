@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "../face/SyntheticFace.h"
@@ -42,11 +44,18 @@ FaceFeature faceWith(double leftEyeY, double rightEyeY, double mouthY) {
 }
 
 // A face whose turn measure is exactly `rotation` (right eye at 200, mouth at 300, left eye at
-// 400 + 2 R, which keeps every step of the arithmetic exact for whole values).
-FaceFeature faceTurnedBy(double rotation) { return faceWith(400 + 2 * rotation, 200, 300); }
+// 400 + 2 R, which keeps every step of the arithmetic exact for whole values). Its eyes lie further
+// apart the further it turns: faces a few degrees apart only are the same face.
+FaceFeature faceTurnedExactlyBy(double rotation) { return faceWith(400 + 2 * rotation, 200, 300); }
+
+// A face turned as a head turns, its turn measure `rotation` within a rounding error: the eyes stay
+// (at 400 and 200), the mouth moves along the eye line.
+FaceFeature faceTurnedBy(double rotation) {
+    return faceWith(400, 200, 300 - 100 * rotation / (100 + rotation));
+}
 
 // A face whose mouth is level with its right eye: R is infinite.
-FaceFeature faceWithInfiniteTurn() { return faceWith(300, 200, 200); }
+FaceFeature faceWithInfiniteTurn() { return faceWith(400, 200, 200); }
 
 // A face whose R is not a number: the half eye distance vanishes when added to the right eye's
 // height, so the numerator and the denominator are both zero.
@@ -81,6 +90,14 @@ FaceFeature faceOccupying(const Rect& rect, int width = kWidth, int height = kHe
     return face;
 }
 
+// The face moved across the frame by `eyeDistances` (of faceWith's 204 px), towards the buffer's
+// right.
+FaceFeature movedBy(FaceFeature face, double eyeDistances) {
+    const double shift = eyeDistances * std::hypot(40, 200);
+    for (FacePoint* p : {&face.leftEyePosition, &face.rightEyePosition, &face.mouthPosition}) p->x += shift;
+    return face;
+}
+
 // Answers each selfie call with the faces the test put in `next`.
 class ScriptedDetector : public orvFaceDetector {
 public:
@@ -96,16 +113,27 @@ protected:
         machine = std::make_unique<faceAntispoofingProcess>(std::move(scripted));
     }
 
-    // One frame showing `faces`; a rejected frame resets the machine, as the selfie screen does.
-    bool feed(const std::vector<FaceFeature>& faces, const Image& frame) {
+    // One frame showing `faces`, `cameraFrames` camera frames after the frame before; a rejected
+    // frame resets the machine, as the selfie screen does. The faces' eyes and mouth are moved by a
+    // sixteenth of a pixel or so from one frame to the next, as the landmarks of a living face
+    // wander (a face read exactly as in the frames before is a still picture), unless `exactly`.
+    bool feed(std::vector<FaceFeature> faces, const Image& frame, int cameraFrames = 1,
+              bool exactly = false) {
+        const double wander = exactly ? 0 : (frames_++ % 5) / 16.0;
+        for (FaceFeature& face : faces)
+            for (FacePoint* p : {&face.leftEyePosition, &face.rightEyePosition, &face.mouthPosition})
+                p->x += wander;
         detector_->next = faces;
         int calls = 0;
         bool accepted = false;
-        machine->faceImageDidReady(frame, [&](const std::vector<FaceFeature>& answered, bool ok) {
-            ++calls;
-            accepted = ok;
-            EXPECT_EQ(answered, ok ? faces : std::vector<FaceFeature>{});
-        });
+        machine->faceImageDidReady(
+            frame,
+            [&](const std::vector<FaceFeature>& answered, bool ok) {
+                ++calls;
+                accepted = ok;
+                EXPECT_EQ(answered, ok ? faces : std::vector<FaceFeature>{});
+            },
+            cameraFrames);
         EXPECT_EQ(calls, 1);
         if (!accepted) machine->flush();
         return accepted;
@@ -113,18 +141,41 @@ protected:
     bool show(const FaceFeature& face) { return feed({face}, frame_); }
     bool showNothing() { return feed({}, frame_); }
     // Each position held for `frames` frames: a turn finishes once the head is back over three.
+    // A head turns through the positions between; tests list them.
     void showTurns(const std::vector<double>& rotations, int frames = 3) {
         for (double rotation : rotations) {
             const FaceFeature face = std::isinf(rotation) ? faceWithInfiniteTurn() : faceTurnedBy(rotation);
             for (int frame = 0; frame < frames; ++frame) ASSERT_TRUE(show(face)) << rotation;
         }
     }
+    // Shows every face in turn; the moves the machine reported done at any frame, as the screen
+    // asks before every frame.
+    std::set<std::string> play(const std::vector<FaceFeature>& faces, bool exactly = false) {
+        std::set<std::string> done;
+        for (const FaceFeature& face : faces) {
+            EXPECT_TRUE(feed({face}, frame_, 1, exactly));
+            for (const char* move : {"01", "02", "03", "04", "05"})
+                if (machine->didMoveDone(move)) done.insert(move);
+        }
+        return done;
+    }
     int count(const char* move) const { return machine->moveCounter().at(move); }
 
     ScriptedDetector* detector_ = nullptr;
     std::unique_ptr<faceAntispoofingProcess> machine;
     Image frame_ = gradientFrame();
+    int frames_ = 0;
 };
+
+// `count` frames of `face`.
+std::vector<FaceFeature> held(const FaceFeature& face, int count) {
+    return std::vector<FaceFeature>(count, face);
+}
+
+std::vector<FaceFeature> operator+(std::vector<FaceFeature> first, const std::vector<FaceFeature>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
 
 }  // namespace
 
@@ -133,7 +184,8 @@ TEST(LivenessTurnMeasure, FollowsTheEyesAndMouthHeights) {
     EXPECT_DOUBLE_EQ(faceAntispoofingProcess::faceRotation(faceWith(200, 300, 250)), 200);
     EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWith(250, 250, 100)), 0);
     EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWith(250, 250, 250)), 0);  // level eyes first
-    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceTurnedBy(-5)), -5);
+    EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceTurnedExactlyBy(-5)), -5);
+    EXPECT_NEAR(faceAntispoofingProcess::faceRotation(faceTurnedBy(-5)), -5, 1e-9);
 
     const double infinity = std::numeric_limits<double>::infinity();
     EXPECT_EQ(faceAntispoofingProcess::faceRotation(faceWithInfiniteTurn()), infinity);
@@ -204,7 +256,7 @@ TEST_F(LivenessStateMachine, AcceptsOnlyAFaceMoreThan85PercentInsideTheGuideRegi
 }
 
 TEST_F(LivenessStateMachine, RejectedFramesAnswerNothingAndLeaveTheMachineAlone) {
-    showTurns({80});
+    showTurns({2, 20, 40});
     const FaceFeature armed = faceTurnedBy(80);
     const std::vector<std::vector<FaceFeature>> rejected = {
         {}, {armed, armed}, {faceOccupying({177, 200, 100, 120})}};
@@ -219,7 +271,7 @@ TEST_F(LivenessStateMachine, RejectedFramesAnswerNothingAndLeaveTheMachineAlone)
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(machine->rotationRightDetected(), 1);  // still armed: only the caller resets
     }
-    showTurns({5});
+    showTurns({20, 5});
     EXPECT_EQ(count("05"), 1);
 }
 
@@ -240,28 +292,27 @@ TEST_F(LivenessStateMachine, ADetectorThatNeverAnswersStillGetsTheCallerAnAnswer
 TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
-        std::vector<double> rotations;
-        int right, left, either;  // counters "05", "04", "02"
+        std::vector<double> rotations;  // each held three frames
+        int right, left, either;        // counters "05", "04", "02"
         int rightArmed, leftArmed;
     };
     const Case cases[] = {
-        {{80, 5}, 1, 0, 1, 0, 0},
-        {{80, 30, 50, 7}, 1, 0, 1, 0, 0},  // 8..70 changes nothing
-        {{80, -5}, 0, 0, 0, 1, 0},         // straight to the other side finishes and arms nothing
-        {{-20, -5}, 0, 1, 1, 0, 0},
-        {{-16, 3}, 0, 0, 0, 0, 1},  // a positive finish does not end a
-                                    // negative turn
-        {{16, 5}, 0, 0, 0, 0, 0},   // the positive side arms beyond 16.3 only
-        {{17, 5}, 1, 0, 1, 0, 0},
-        {{-12, -5}, 0, 0, 0, 0, 0},  // and the negative side beyond 12.3 only: the same
-        {{-13, -5}, 0, 1, 1, 0, 0},  // mouth offset, 0.07 eye distances, either way
-        {{80, 8}, 0, 0, 0, 1, 0},    // both finish below 8
-        {{80, 0}, 0, 0, 0, 1, 0},    // R = 0 finishes neither side
-        {{-20, 0}, 0, 0, 0, 0, 1},
-        {{80, 5, 5, 80, 3}, 2, 0, 2, 0, 0},
-        {{80, -20, 5, -5}, 1, 1, 2, 0, 0},
-        {{inf, 5}, 1, 0, 1, 0, 0},   // an infinite R arms...
-        {{80, inf}, 0, 0, 0, 1, 0},  // ...but never finishes
+        {{2, 20, 40, 80, 40, 5}, 1, 0, 1, 0, 0},
+        {{2, 20, 40, 80, 30, 50, 25, 7}, 1, 0, 1, 0, 0},  // between the limits changes nothing
+        {{2, 20, 40, 10, -5}, 0, 0, 0, 1, 0},  // through to the other side finishes and arms nothing
+        {{-2, -12, -20, -12, -5}, 0, 1, 1, 0, 0},
+        {{-2, -9, -16, 3}, 0, 0, 0, 0, 1},       // a positive finish does not end a negative turn
+        {{2, 9, 16, 5}, 0, 0, 0, 0, 0},          // the positive side arms beyond 16.3 only
+        {{2, 11, 17, 11, 5}, 1, 0, 1, 0, 0},     //
+        {{-2, -7, -12, -5}, 0, 0, 0, 0, 0},      // and the negative side beyond 12.3 only: the same
+        {{-2, -9, -13, -9, -5}, 0, 1, 1, 0, 0},  // mouth offset, 0.07 eye distances, either way
+        {{2, 20, 40, 10, 0}, 0, 0, 0, 1, 0},     // R = 0 finishes neither side
+        {{-2, -12, -20, -12, 0}, 0, 0, 0, 0, 1},
+        {{2, 20, 40, 80, 40, 5, 5, 20, 40, 80, 40, 5}, 2, 0, 2, 0, 0},
+        {{2, 20, 40, 10, -12, -20, -12, 5, -5}, 1, 1, 2, 0, 0},
+        {{inf}, 0, 0, 0, 1, 0},  // an infinite R arms
+        // A head already turned when first seen, coming back: no turn out was seen.
+        {{40, 20, 2}, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         machine->flush();
@@ -275,37 +326,53 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
     }
 }
 
+TEST_F(LivenessStateMachine, TurnsFinishStrictlyBelowEight) {
+    for (const double side : {1.0, -1.0}) {
+        machine->flush();
+        SCOPED_TRACE(side);
+        for (const double rotation : {2.0, 11.0, 20.0, 14.0, 8.0})
+            for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(faceTurnedExactlyBy(side * rotation)));
+        EXPECT_EQ(count("02"), 0);
+        for (int frame = 0; frame < 2; ++frame) ASSERT_TRUE(show(faceTurnedExactlyBy(side * 7)));
+        EXPECT_EQ(count("02"), 1);
+        EXPECT_EQ(count(side > 0 ? "05" : "04"), 1);
+    }
+}
+
 TEST_F(LivenessStateMachine, OneFrameReadFrontalAmidATurnedHeadIsNoReturn) {
     // The landmarks of a photograph of a turned head, misread at one angle as it leans.
-    showTurns({80});
+    showTurns({2, 12, 25});
     showTurns({5}, 1);
-    showTurns({80});
+    showTurns({25});
     EXPECT_EQ(count("02"), 0);
     EXPECT_EQ(machine->rotationRightDetected(), 1);
+    showTurns({15});
     showTurns({5}, 2);  // two frames of the last three back
     EXPECT_EQ(count("05"), 1);
     EXPECT_EQ(count("02"), 1);
 }
 
 TEST_F(LivenessStateMachine, AnUndefinedTurnSatisfiesNoTest) {
-    showTurns({80, -20});
+    // (Its eyes lie far from any face's: shown after one, it would start the move over.)
     ASSERT_TRUE(show(smiling(faceWithUndefinedTurn())));
-    EXPECT_EQ(machine->rotationRightDetected(), 1);
-    EXPECT_EQ(machine->rotationLeftDetected(), 1);
+    ASSERT_TRUE(show(withEyesClosed(faceWithUndefinedTurn())));
+    ASSERT_TRUE(show(smiling(faceWithUndefinedTurn())));
+    EXPECT_EQ(machine->rotationRightDetected(), 0);
+    EXPECT_EQ(machine->rotationLeftDetected(), 0);
     EXPECT_EQ(machine->processStep(), 0);
     for (const char* move : {"01", "02", "03", "04", "05"}) EXPECT_EQ(count(move), 0) << move;
 }
 
 TEST_F(LivenessStateMachine, KeepsTheMostFrontalFaceAndItsCrop) {
     const Image first = gradientFrame(), second = gradientFrame(), third = gradientFrame();
-    ASSERT_TRUE(feed({faceTurnedBy(10)}, first));  // the first must lie strictly below 10
+    ASSERT_TRUE(feed({faceTurnedExactlyBy(10)}, first));  // the first must lie strictly below 10
     EXPECT_EQ(machine->processStep(), 0);
-    ASSERT_TRUE(feed({faceTurnedBy(-6)}, first));
-    ASSERT_TRUE(feed({faceTurnedBy(6)}, second));  // equal values keep the earlier face
+    ASSERT_TRUE(feed({faceTurnedExactlyBy(-4)}, first));
+    ASSERT_TRUE(feed({faceTurnedExactlyBy(4)}, second));  // equal values keep the earlier face
     EXPECT_EQ(machine->processStep(), 1);
-    EXPECT_EQ(machine->bestAngle(), 6);
+    EXPECT_EQ(machine->bestAngle(), 4);
     EXPECT_EQ(machine->bestFaceImage().data(), first.data());
-    ASSERT_TRUE(feed({faceTurnedBy(-100)}, third));  // level eyes: R = 0
+    ASSERT_TRUE(feed({faceTurnedExactlyBy(0)}, third));
     EXPECT_EQ(machine->processStep(), 2);
     EXPECT_EQ(machine->bestAngle(), 0);
     EXPECT_EQ(machine->bestFaceImage().data(), third.data());
@@ -350,12 +417,20 @@ TEST_F(LivenessStateMachine, ARunOfClosedEyeFramesCountsOneBlinkWhenItEnds) {
     EXPECT_EQ(count("01"), 1);
     EXPECT_EQ(machine->blinkCounter(), 0);
 
-    // Closed eyes count only below 15; an infinite R ends a run like open eyes do.
-    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-15))));
+    // Closed eyes count only below 15; a turned face ends a run like open eyes do.
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-16))));
     EXPECT_EQ(machine->blinkCounter(), 0);
     ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-14))));
-    ASSERT_TRUE(show(withEyesClosed(faceWithInfiniteTurn())));
+    EXPECT_EQ(machine->blinkCounter(), 1);
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(-18))));
     EXPECT_EQ(count("01"), 2);
+    machine->flush();
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedExactlyBy(-15))));
+    EXPECT_EQ(machine->blinkCounter(), 0);
+    // An infinite R ends a run too (its mouth lies far from any face's: it starts the move over).
+    ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(0))));
+    ASSERT_TRUE(show(withEyesClosed(faceWithInfiniteTurn())));
+    EXPECT_EQ(machine->blinkCounter(), 0);
 }
 
 TEST_F(LivenessStateMachine, AShallowBlinkEndedOnAFrontalFaceCountsOneBlink) {
@@ -367,7 +442,7 @@ TEST_F(LivenessStateMachine, AShallowBlinkEndedOnAFrontalFaceCountsOneBlink) {
     EXPECT_EQ(count("01"), 1);
 
     // A head turned as far as closed eyes do not count either.
-    FaceFeature turned = faceTurnedBy(-15);
+    FaceFeature turned = faceTurnedBy(-16);
     turned.shallowBlinkEnded = true;
     ASSERT_TRUE(show(turned));
     EXPECT_EQ(count("01"), 1);
@@ -401,13 +476,20 @@ TEST_F(LivenessStateMachine, ASmileIsAMouthRisingAboveThePersonsOwnNeutralMouth)
         const char* what;
     };
     const Case cases[] = {
-        {{0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2}, false, "a smile held from the first frame, as on a photograph"},
+        {{0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2},
+         false,
+         "a smile held from the first frame, as on a photograph"},
         {{0.20, 0.23, 0.21, 0.23, 0.20, 0.23, 0.23}, false, "a photograph whose score wanders by 0.03"},
-        {{0, 0, 0, 0.2, 0.2}, true, "neutral, then a smile"},
-        {{0.2, 0.2, 0.2, 0, 0, 0, 0.2, 0.2}, true, "smiling as the move is shown, relaxed, then smiling again"},
-        {{0, 0, 0, 0.11, 0.11, 0.11}, false, "a mouth opened to speak: as high a rise, judged not smiling"},
+        {{0, 0, 0, 0.07, 0.14, 0.2, 0.2}, true, "neutral, then a smile"},
+        {{0.2, 0.2, 0.2, 0, 0, 0, 0.07, 0.14, 0.2, 0.2},
+         true,
+         "smiling as the move is shown, relaxed, then smiling again"},
+        {{0, 0, 0, 0.06, 0.11, 0.11, 0.11},
+         false,
+         "a mouth opened to speak: as high a rise, judged not smiling"},
         {{0.2, 0.2, 0.05, 0.2, 0.2, 0.2}, false, "one frame misread is no neutral mouth"},
         {{0, 0, 0, 0.2, 0, 0, 0}, false, "one frame misread is no smile"},
+        {{0, 0, 0, 0, 0.2, 0.2, 0.2, 0.2}, false, "a neutral photograph, then a smiling one"},
     };
     for (const Case& c : cases) {
         machine->flush();
@@ -420,8 +502,8 @@ TEST_F(LivenessStateMachine, ASmileIsAMouthRisingAboveThePersonsOwnNeutralMouth)
 TEST_F(LivenessStateMachine, ASmileCountsOnAFrontalFaceAgainstAnUprightNeutralMouth) {
     for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(withMouth(faceTurnedBy(0), 0)));
     EXPECT_EQ(machine->neutralMouth(), 0.0);
-    ASSERT_TRUE(show(smiling(faceTurnedBy(10))));
-    ASSERT_TRUE(show(smiling(faceTurnedBy(10))));  // not below 10: no smile counted
+    for (double score : {0.07, 0.14, 0.2, 0.2})  // not below 10: no smile counted
+        ASSERT_TRUE(show(withMouth(faceTurnedExactlyBy(10), score)));
     EXPECT_EQ(count("03"), 0);
     ASSERT_TRUE(show(smiling(faceTurnedBy(-9))));
     EXPECT_EQ(count("03"), 1);
@@ -449,7 +531,7 @@ TEST_F(LivenessStateMachine, EyesAndMouthCountOnlyOnAFaceNotLeaningFast) {
         }
     };
     const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(open);
-    const FaceFeature neutral = withMouth(open, 0), smile = smiling(open);
+    const FaceFeature neutral = withMouth(open, 0), widening = withMouth(open, 0.1), smile = smiling(open);
     for (double step : {2.0, 1.0}) {
         const bool counted = step < 2;
         SCOPED_TRACE(step);
@@ -459,30 +541,28 @@ TEST_F(LivenessStateMachine, EyesAndMouthCountOnlyOnAFaceNotLeaningFast) {
         EXPECT_EQ(machine->didMoveDone("01"), counted);
 
         machine->flush();
-        showLeaning(step, {neutral, neutral, neutral, neutral, neutral, smile, smile, smile, smile});
+        showLeaning(step, {neutral, neutral, neutral, neutral, neutral, widening, smile, smile, smile});
         EXPECT_EQ(machine->didMoveDone("03"), counted);
     }
 }
 
 TEST_F(LivenessStateMachine, NoMoveIsDoneBeforeAFrontalFace) {
-    for (int turn = 0; turn < 5; ++turn) {
-        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(80))));
-        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(5))));
-        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-20))));
-        ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(-5))));
-    }
-    EXPECT_EQ(count("02"), 10);
+    for (int turn = 0; turn < 2; ++turn)
+        for (double rotation : {2, 20, 40, 80, 40, 5, -12, -20, -12, -5})
+            for (int frame = 0; frame < 3; ++frame)
+                ASSERT_TRUE(show(withoutFaceAngle(faceTurnedBy(rotation))));
+    EXPECT_EQ(count("02"), 4);
     for (const char* move : {"02", "04", "05"}) EXPECT_FALSE(machine->didMoveDone(move)) << move;
-    ASSERT_TRUE(show(faceTurnedBy(-100)));
+    ASSERT_TRUE(show(faceTurnedBy(0)));
     for (const char* move : {"02", "04", "05"}) EXPECT_TRUE(machine->didMoveDone(move)) << move;
     EXPECT_FALSE(machine->didMoveDone("06"));
     EXPECT_FALSE(machine->didMoveDone(""));
 }
 
 TEST_F(LivenessStateMachine, FlushResetsTheMoveButKeepsTheCropAndThresholds) {
-    showTurns({80, 5, -20, 0});
+    showTurns({80, 40, 5, -12, -20, -12, 0});
     ASSERT_TRUE(show(withEyesClosed(faceTurnedBy(0))));
-    showTurns({80, -20});
+    showTurns({10, 40, 80, 40, 10, -12, -20});
     const Image crop = machine->bestFaceImageCropped();
     ASSERT_FALSE(crop.empty());
     const auto thresholds = machine->moveTh();
@@ -499,4 +579,104 @@ TEST_F(LivenessStateMachine, FlushResetsTheMoveButKeepsTheCropAndThresholds) {
     EXPECT_EQ(machine->bestFaceImageCropped().data(), crop.data());
     EXPECT_EQ(machine->moveTh(), thresholds);
     EXPECT_EQ(thresholds.at("01"), 1);
+}
+
+// Photographs of one person shown to the camera in turn, a frontal one for 1.2 s and one at the
+// peak of a move for 0.6 s, twice, at 25 frames a second (the fixture's wander stands for the
+// camera's noise, which reads a still picture a little differently every frame), and the same
+// moves made by a living face. Each still is chosen near enough to the frontal one that the face
+// does not jump: what tells them apart is how the move is reached.
+TEST_F(LivenessStateMachine, PhotographsShownInTurnPassNoMoveAndMovesMadeGraduallyDo) {
+    const auto shownInTurn = [](const FaceFeature& frontal, const FaceFeature& peak) {
+        return held(frontal, 30) + held(peak, 15) + held(frontal, 30) + held(peak, 15) + held(frontal, 10);
+    };
+    const auto turning = [](std::initializer_list<double> rotations) {
+        std::vector<FaceFeature> faces;
+        for (double rotation : rotations) faces = faces + held(faceTurnedBy(rotation), 2);
+        return faces;
+    };
+    const auto mouthRising = [](std::initializer_list<double> scores) {
+        std::vector<FaceFeature> faces;
+        for (double score : scores) faces = faces + held(withMouth(faceTurnedBy(0), score), 2);
+        return faces;
+    };
+    const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(faceTurnedBy(0));
+    struct Case {
+        const char* move;
+        std::vector<FaceFeature> photographs, living;
+    };
+    const Case cases[] = {
+        {"05", shownInTurn(faceTurnedBy(2), faceTurnedBy(25)),
+         held(faceTurnedBy(2), 10) + turning({6, 12, 18, 25, 25, 18, 12, 6, 2, 2})},
+        {"04", shownInTurn(faceTurnedBy(-2), faceTurnedBy(-20)),
+         held(faceTurnedBy(-2), 10) + turning({-6, -11, -16, -20, -20, -16, -11, -6, -2, -2})},
+        {"03", shownInTurn(withMouth(faceTurnedBy(0), 0), withMouth(faceTurnedBy(0), 0.2)),
+         mouthRising({0, 0, 0, 0.05, 0.1, 0.15, 0.2, 0.2})},
+        {"01", shownInTurn(open, closed),
+         held(open, 10) + held(closed, 3) + held(open, 10) + held(closed, 3) + held(open, 3)},
+    };
+    for (const Case& c : cases) {
+        machine->flush();
+        EXPECT_FALSE(play(c.photographs).count(c.move)) << c.move << " passed by photographs";
+        machine->flush();
+        EXPECT_TRUE(play(c.living).count(c.move)) << c.move << " not passed by a living face";
+    }
+}
+
+TEST_F(LivenessStateMachine, AFaceReadExactlyAsInTheFramesBeforeCountsTowardNoMove) {
+    // Two pictures fed to the camera in turn, frame after frame, without a camera's noise: each
+    // frame reads exactly as one before it. The same faces with a living face's wander blink.
+    const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(faceTurnedBy(0));
+    for (int every : {1, 2, 4}) {
+        std::vector<FaceFeature> flipped = held(open, 4);
+        for (int blink = 0; blink < 3; ++blink) flipped = flipped + held(closed, every) + held(open, every);
+        machine->flush();
+        EXPECT_FALSE(play(flipped, true).count("01")) << "flipped every " << every << " frames";
+        EXPECT_EQ(count("01"), 0);
+        machine->flush();
+        EXPECT_TRUE(play(flipped).count("01")) << "a living face blinking every " << every << " frames";
+    }
+    // A frame repeated now and then, as some cameras do, stops nothing.
+    machine->flush();
+    std::vector<FaceFeature> turn = held(faceTurnedBy(2), 3);
+    for (double rotation : {8, 14, 20, 25, 20, 14, 8, 2, 2}) turn = turn + held(faceTurnedBy(rotation), 2);
+    for (std::size_t frame = 0; frame < turn.size(); ++frame)
+        ASSERT_TRUE(feed({turn[frame]}, frame_, 1, frame % 4 == 1));
+    EXPECT_EQ(count("05"), 1);
+}
+
+TEST_F(LivenessStateMachine, AFaceThatJumpsStartsTheMoveOverAsALostFaceDoes) {
+    // A turn out, then a frame whose face lies 1.5 eye distances aside: further than a head moves
+    // in one camera frame, not in three. Once the move starts over, the turn back is half a turn.
+    for (const int cameraFrames : {1, 3}) {
+        machine->flush();
+        SCOPED_TRACE(cameraFrames);
+        showTurns({2, 10, 18, 25});
+        ASSERT_EQ(machine->rotationRightDetected(), 1);
+        ASSERT_EQ(machine->processStep(), 1);
+        ASSERT_TRUE(feed({movedBy(faceTurnedBy(25), 1.5)}, frame_, cameraFrames));
+        const bool sameFace = cameraFrames == 3;
+        EXPECT_EQ(machine->processStep(), sameFace ? 1 : 0);  // the frontal face recorded, or forgotten
+        for (double rotation : {25, 18, 10, 2})
+            for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(movedBy(faceTurnedBy(rotation), 1.5)));
+        EXPECT_EQ(count("05"), sameFace ? 1 : 0);
+    }
+}
+
+TEST_F(LivenessStateMachine, ABlinkKeepsTheEyesClosedForTwelveCameraFramesAtMost) {
+    struct Case {
+        int closedFrames, cameraFrames;  // judged closed frames, each that many camera frames apart
+        bool blink;
+    };
+    const Case cases[] = {{3, 1, true}, {12, 1, true}, {13, 1, false}, {15, 1, false},
+                          {6, 2, true}, {7, 2, false}, {4, 3, true},   {5, 3, false}};
+    const FaceFeature open = faceTurnedBy(0), closed = withEyesClosed(faceTurnedBy(0));
+    for (const Case& c : cases) {
+        machine->flush();
+        for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(show(open));
+        for (int frame = 0; frame < c.closedFrames; ++frame)
+            ASSERT_TRUE(feed({closed}, frame_, c.cameraFrames));
+        ASSERT_TRUE(feed({open}, frame_, c.cameraFrames));
+        EXPECT_EQ(count("01"), c.blink ? 1 : 0) << c.closedFrames << " frames " << c.cameraFrames << " apart";
+    }
 }

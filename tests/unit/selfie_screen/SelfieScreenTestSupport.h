@@ -93,7 +93,9 @@ inline Faces closedEyes() { return {frontalFace(true)}; }
 inline Faces twoFaces() { return {frontalFace(), frontalFace()}; }
 
 // Answers each selfie detection with the next scripted list, and with the standing answer once
-// the script has run out.
+// the script has run out. The faces' eyes and mouth wander by a sixteenth of a pixel or so from
+// one call to the next, as a living face's landmarks do: the liveness machine takes a face read
+// exactly as in the frames before for a still picture.
 class ScriptedSelfieDetector : public orvFaceDetector {
 public:
     void script(std::vector<Faces> answers) {
@@ -139,6 +141,10 @@ public:
                 answer = script_.front();
                 script_.pop_front();
             }
+            const double wander = (calls_ % 5) / 16.0;
+            for (FaceFeature& face : answer)
+                for (FacePoint* p : {&face.leftEyePosition, &face.rightEyePosition, &face.mouthPosition})
+                    p->y += wander;
         }
         completion(answer);
     }
