@@ -13,13 +13,13 @@
 #include "orvid/OrvIdFaceRecResult.h"
 #include "orvid/OrvIdFaceRecVC.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/queue/OperationQueue.h"
 #include "platform/queue/SerialQueue.h"
-#include "platform/face/orvFaceDetector.h"
 #include "selfie/LivenessChallenge.h"
 #include "selfie/faceAntispoofingProcess.h"
-#include "ui/HeldFrame.h"
 #include "ui/AnimatedImageView.h"
+#include "ui/HeldFrame.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ModelPreload.h"
@@ -159,6 +159,8 @@ private:
     void failChallenge(std::uint64_t setup, const std::string& reason);
     void awaitAnswer(std::uint64_t setup);
     void selfieStep(std::uint64_t setup);
+    bool hostLetsMatchingGo(const std::shared_ptr<OrvIdFaceRecResult>& result) const;
+    void deliverUnsent(std::uint64_t setup, const std::shared_ptr<OrvIdFaceRecResult>& result);
     void showLoading(std::uint64_t setup);
     void pollAnswer(std::uint64_t setup);
     void pollOnMainQueue(std::uint64_t setup);
