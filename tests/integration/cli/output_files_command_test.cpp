@@ -27,6 +27,16 @@ using nlohmann::json;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
+#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
+// Each case is a whole instrumented run: these builds keep one planted name per command (every
+// planted name takes the same path) and the full disk, and leave the selfie to the release build
+// (its step runs on the main queue; the screen's path of a request kept back runs in the selfie
+// screen's own tests under these builds).
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td3-fra/clean.jpg";
 const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
 const std::string kOutsideBytes = "a file of the user's, outside the output folder\n";
@@ -145,6 +155,7 @@ TEST_F(OutputFiles, ANamePlantedInTheFolderIsNeitherWrittenThroughNorReplaced) {
     int run = 0;
     for (const Command& command : commands) {
         for (const Planted& p : planted) {
+            if (kInstrumented && &p != &planted.front()) continue;
             const std::string out = at("out-" + std::to_string(++run));
             SCOPED_TRACE(command.name + ", " + command.planted + " is " + p.kind + " (" + out + ")");
             std::ofstream(at("outside.txt")) << kOutsideBytes;
@@ -217,6 +228,7 @@ TEST_F(OutputFiles, AResultWhoseImagesCannotBeWrittenIsNotSent) {
 // A scan without --out makes the next free scan-N folder: a dangling scan-1 link is a name taken,
 // passed over like any other, not a folder to make at the link's end.
 TEST_F(OutputFiles, ADanglingLinkNamedLikeTheNextScanFolderIsPassedOver) {
+    if (kInstrumented) GTEST_SKIP() << "a path of the folder's making alone, run in the release build";
     fs::create_directories(at("work"));
     fs::create_symlink(at("nowhere"), at("work/scan-1"));
     const ChildOutcome outcome = orvid(scan({}), at("work"));
@@ -233,6 +245,7 @@ TEST_F(OutputFiles, ADanglingLinkNamedLikeTheNextScanFolderIsPassedOver) {
 // answer was never printed. Now nothing is sent; and where the document was uploaded before the
 // selfie failed, `verify` still prints the document's result.
 TEST_F(OutputFiles, ASelfieThatCannotBeWrittenIsNotSent) {
+    if (kInstrumented) GTEST_SKIP() << "two whole selfie runs, run in the release build";
     fs::create_directories(at("photos"));
     fs::copy_file(std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/001_03.jpg", at("photos/face-1.jpg"));
     const std::string url = sandbox.url("/get_parameters");
