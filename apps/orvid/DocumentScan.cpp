@@ -21,7 +21,6 @@ namespace orvid::cli {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 // The capture source of one input: a camera, or one file, read at the screen's pace or held as a
 // camera would film it.
@@ -49,15 +48,58 @@ void loadModels() {
 struct ScanState {
     std::mutex mutex;
     std::shared_ptr<OrvIdDocAnalysisResult> result;
+    json files;
+    std::string notWritten;  // why the images could not be written: nothing was uploaded
     std::optional<ScanProgress> progress;
     std::string captureError;
     bool inputEnded = false;
     ProgressLine line;
 };
 
+// The side images as "SIDE-N.jpg" and the face photos as "face-N.jpg", described as
+// {"sideImages", "facePhotos"}; nothing, with the error, at the first that cannot be written, and
+// then none of them is left.
+std::optional<json> writeDocumentFiles(const OrvIdDocAnalysisResult& result, OutputFolder& folder,
+                                       std::string& error) {
+    const auto failed = [&] {
+        folder.removeWritten();
+        return std::nullopt;
+    };
+    json sideImages = json::object();
+    for (const auto& [side, images] : result.documentImages()) {
+        json paths = json::array();
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto path = folder.writeJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error);
+            if (!path) return failed();
+            paths.push_back(path->string());
+        }
+        sideImages[side] = paths;
+    }
+    json photos = json::array();
+    const auto facePhotos = result.documentPhoto();
+    for (std::size_t i = 0; i < facePhotos.size(); ++i) {
+        const auto path =
+            folder.writeJpeg("face-" + std::to_string(i + 1) + ".jpg", facePhotos[i].img, error);
+        if (!path) return failed();
+        photos.push_back({{"path", path->string()}, {"rate", facePhotos[i].rate}});
+    }
+    return json{{"sideImages", sideImages}, {"facePhotos", photos}};
+}
+
 class ResultReceiver : public OrvDocumentsAnalyzerResultReadyDelegate {
 public:
-    explicit ResultReceiver(std::shared_ptr<ScanState> state) : state_(std::move(state)) {}
+    ResultReceiver(std::shared_ptr<ScanState> state, OutputFolder& folder)
+        : state_(std::move(state)), folder_(folder) {}
+    // The images are written before the extracted data leaves: a result that cannot be kept is
+    // not uploaded.
+    bool shouldUploadDocumentAnalysis(const std::shared_ptr<OrvIdDocAnalysisResult>& with) override {
+        std::string error;
+        const auto files = writeDocumentFiles(*with, folder_, error);
+        std::lock_guard lock(state_->mutex);
+        if (files) state_->files = *files;
+        else state_->notWritten = error;
+        return files.has_value();
+    }
     void didDocumentAnalysisEnd(std::shared_ptr<OrvIdDocAnalysisResult> with) override {
         std::lock_guard lock(state_->mutex);
         if (!state_->result) state_->result = std::move(with);
@@ -65,6 +107,7 @@ public:
 
 private:
     std::shared_ptr<ScanState> state_;
+    OutputFolder& folder_;
 };
 
 std::string progressLine(const ScanProgress& progress) {
@@ -125,17 +168,17 @@ ScanObserver observerFor(const std::shared_ptr<ScanState>& state, const Document
 
 }  // namespace
 
-DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request) {
+DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request, OutputFolder& folder) {
     OrvIdScreens::install();
     auto refusals = std::make_shared<RefusalRecorder>();
     OrvIdBuilder::shared().delegate = refusals;
     const auto screen =
         std::dynamic_pointer_cast<OrvIdDocAnalysisScreen>(OrvIdBuilder::shared().getDocAnalysisInstance(
             request.type, request.lang, OrvIdConfigure::shared().generateOrvIdGuide()));
-    if (!screen) return {nullptr, refusals->describeDocument(request.type, request.lang), true};
+    if (!screen) return {nullptr, {}, refusals->describeDocument(request.type, request.lang), true};
 
     auto state = std::make_shared<ScanState>();
-    auto receiver = std::make_shared<ResultReceiver>(state);
+    auto receiver = std::make_shared<ResultReceiver>(state, folder);
     screen->setDelegate(receiver);
     screen->setCaptureSource(sourceFor(request, 0));
     screen->setObserver(observerFor(state, request, screen));
@@ -154,55 +197,17 @@ DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& re
     state->line.clear();
 
     std::lock_guard lock(state->mutex);
-    if (state->result) return {state->result, {}, false};
-    if (!state->captureError.empty()) return {nullptr, state->captureError, false};
-    return {nullptr, "the input ended first: " + whyNotRead(state->progress), false};
+    if (!state->notWritten.empty()) return {nullptr, {}, state->notWritten};
+    if (state->result) return {state->result, state->files, {}};
+    if (!state->captureError.empty()) return {nullptr, {}, state->captureError};
+    return {nullptr, {}, "the input ended first: " + whyNotRead(state->progress)};
 }
 
-fs::path outputFolder(const std::string& requested, const std::string& name) {
-    if (!requested.empty()) return requested;
-    for (int n = 1;; ++n) {
-        fs::path candidate = fs::current_path() / (name + "-" + std::to_string(n));
-        std::error_code ignored;
-        if (!fs::exists(candidate, ignored)) return candidate;
-    }
-}
-
-std::optional<json> documentJson(const OrvIdDocAnalysisResult& result, const fs::path& folder, bool uploaded,
-                                 std::string& error) {
-    std::error_code code;
-    fs::create_directories(folder, code);
-    if (code) {
-        error = "cannot create " + displayName(folder.string()) + ": " + code.message();
-        return std::nullopt;
-    }
-    json sideImages = json::object();
-    for (const auto& [side, images] : result.documentImages()) {
-        json paths = json::array();
-        for (std::size_t i = 0; i < images.size(); ++i) {
-            const fs::path path = folder / (side + "-" + std::to_string(i + 1) + ".jpg");
-            if (std::string why; !images[i].writeFile(path.string(), &why)) {
-                error = "cannot write " + displayName(path.string()) + ": " + why;
-                return std::nullopt;
-            }
-            paths.push_back(path.string());
-        }
-        sideImages[side] = paths;
-    }
-    json photos = json::array();
-    const auto facePhotos = result.documentPhoto();
-    for (std::size_t i = 0; i < facePhotos.size(); ++i) {
-        const fs::path path = folder / ("face-" + std::to_string(i + 1) + ".jpg");
-        if (std::string why; !facePhotos[i].img.writeFile(path.string(), &why)) {
-            error = "cannot write " + displayName(path.string()) + ": " + why;
-            return std::nullopt;
-        }
-        photos.push_back({{"path", path.string()}, {"rate", facePhotos[i].rate}});
-    }
-    return json{{"documentType", result.documentType()},
-                {"fields", result.documentFields()},
-                {"sideImages", sideImages},
-                {"facePhotos", photos},
+json documentJson(const DocumentScanOutcome& outcome, bool uploaded) {
+    return json{{"documentType", outcome.result->documentType()},
+                {"fields", outcome.result->documentFields()},
+                {"sideImages", outcome.files.value("sideImages", json::object())},
+                {"facePhotos", outcome.files.value("facePhotos", json::array())},
                 {"uploaded", uploaded}};
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "OutputFolder.h"
 #include "ScreenHost.h"
 #include "orvid/OrvIdDocAnalysisResult.h"
 
@@ -26,26 +26,25 @@ struct DocumentScanRequest {
 
 struct DocumentScanOutcome {
     std::shared_ptr<OrvIdDocAnalysisResult> result;  // the delivered document, or null
+    nlohmann::json files;                            // its images as written: sideImages, facePhotos
     std::string failure;                             // why there is none, in one line
     bool refused = false;                            // the builder refused the request (a usage error)
 };
 
 // Runs the document screen, shown through the host, until it delivers or its input runs out.
 // The library must be configured. A progress line goes to standard error when it is a terminal.
-DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request);
+// The side images and face photos are written into the folder once the result is complete, before
+// its data is uploaded: when they cannot all be, none is left, nothing is uploaded, and the
+// outcome has no result and says why.
+DocumentScanOutcome scanDocument(ScreenHost& host, const DocumentScanRequest& request, OutputFolder& folder);
 
-// Writes the side images and face photos into the folder and describes the result as
-// {"documentType", "fields", "sideImages", "facePhotos", "uploaded"}; nothing, with the error,
-// when a file cannot be written.
-std::optional<nlohmann::json> documentJson(const OrvIdDocAnalysisResult& result,
-                                           const std::filesystem::path& folder, bool uploaded,
-                                           std::string& error);
+// Describes the delivered result as {"documentType", "fields", "sideImages", "facePhotos",
+// "uploaded"}.
+nlohmann::json documentJson(const DocumentScanOutcome& outcome, bool uploaded);
 // Why the service did not accept the upload of the extracted data, in one line; nothing when it
 // did (waits for its answer a while).
 std::optional<std::string> uploadProblem();
 // Why the face matching answer is not a success, in one line; nothing when it is.
 std::optional<std::string> matchingProblem(const std::string& answer);
-// The requested folder, or a new NAME-N folder in the current directory.
-std::filesystem::path outputFolder(const std::string& requested, const std::string& name);
 
 }  // namespace orvid::cli

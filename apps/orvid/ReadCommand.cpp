@@ -209,22 +209,24 @@ std::optional<DocumentReadSession::Options> sessionOptions(const ReadOptions& op
     return session;
 }
 
-// The folder for the side images, when one is asked for, is checked before the work.
-bool isWritableFolder(const std::string& directory) {
-    const auto problem = outputFolderProblem(directory);
-    if (problem) std::cerr << "orvid read: " << *problem << "\n";
-    return !problem;
+// The folder for the side images, when one is asked for, is made before the work; nothing, after
+// one line, when it cannot be.
+bool makeImagesFolder(const std::string& directory, std::shared_ptr<OutputFolder>& folder) {
+    if (directory.empty()) return true;
+    std::string error;
+    folder = OutputFolder::make(directory, "read", error);
+    if (!folder) std::cerr << "orvid read: " << error << "\n";
+    return folder != nullptr;
 }
 
-// False, after one line, at the first image that cannot be written.
-bool writeSideImages(const DocumentReadSession& session, const std::string& directory) {
+// False, after one line, at the first image that cannot be written; none of them is left then.
+bool writeSideImages(const DocumentReadSession& session, OutputFolder& folder) {
     for (const auto& [side, images] : session.result()->documentImages()) {
         for (std::size_t i = 0; i < images.size(); ++i) {
-            const auto path =
-                std::filesystem::path(directory) / (side + "-" + std::to_string(i + 1) + ".jpg");
-            if (std::string why; !images[i].writeFile(path.string(), &why)) {
-                std::cerr << "orvid read: could not write " << displayName(path.string()) << ": " << why
-                          << "\n";
+            std::string error;
+            if (!folder.writeJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error)) {
+                folder.removeWritten();
+                std::cerr << "orvid read: " << error << "\n";
                 return false;
             }
         }
@@ -256,7 +258,8 @@ int runRead(const std::vector<std::string>& args) {
         return 2;  // a wrong value, as configure says of it
     }
     if (!areReadable(options->files)) return 1;
-    if (!isWritableFolder(options->imagesDirectory)) return 1;
+    std::shared_ptr<OutputFolder> images;
+    if (!makeImagesFolder(options->imagesDirectory, images)) return 1;
     if (const auto problem = documentsFolderProblem()) {
         std::cerr << "orvid read: " << terminalSafe(*problem) << "\n";
         return 1;
@@ -320,7 +323,7 @@ int runRead(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!options->imagesDirectory.empty() && !writeSideImages(session, options->imagesDirectory)) return 1;
+    if (images && !writeSideImages(session, *images)) return 1;
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [key, value] : session.result()->documentFields()) fields[key] = value;
     const nlohmann::json output{{"documentType", options->type}, {"fields", fields}};

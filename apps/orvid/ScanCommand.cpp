@@ -35,21 +35,19 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
-    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
+    std::string error;
+    const auto folder = OutputFolder::make(parsed->value("--out"), "scan", error);
+    if (!folder) return arguments.failure(error);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
-    std::string error;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
-    const DocumentScanOutcome outcome = scanDocument(host, request);
+    const DocumentScanOutcome outcome = scanDocument(host, request, *folder);
     if (outcome.refused) return arguments.usageError(outcome.failure);
     if (!outcome.result) return arguments.failure(outcome.failure);
     const auto uploadFailure = uploadProblem();
     if (!uploadFailure) programs::StandardOutput::noteDone("the extracted data was uploaded");
-    const auto described =
-        documentJson(*outcome.result, outputFolder(parsed->value("--out"), "scan"), !uploadFailure, error);
-    if (!described) return arguments.failure(error);
-    std::cout << PrintedJson::text(*described) << "\n";
+    std::cout << PrintedJson::text(documentJson(outcome, !uploadFailure)) << "\n";
     return uploadFailure ? arguments.failure(*uploadFailure) : 0;
 }
 

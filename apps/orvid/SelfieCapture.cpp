@@ -54,12 +54,26 @@ struct SelfieState {
     std::string captureError;
     bool inputEnded = false;
     bool matchingStarted = false;
+    std::optional<std::string> selfieFile;
+    std::string notWritten;  // why the selfie could not be written: nothing was sent
     ProgressLine line;
 };
 
 class SelfieReceiver : public OrvFaceRecognitionResultReadyDelegate {
 public:
-    explicit SelfieReceiver(std::shared_ptr<SelfieState> state) : state_(std::move(state)) {}
+    SelfieReceiver(std::shared_ptr<SelfieState> state, OutputFolder& folder)
+        : state_(std::move(state)), folder_(folder) {}
+    // The selfie is written before it leaves: a selfie that cannot be kept is not sent.
+    bool shouldSendFaceMatching(const std::shared_ptr<OrvIdFaceRecResult>& with) override {
+        const Image selfie = with->selfieImage();
+        if (selfie.empty()) return true;
+        std::string error;
+        const auto path = folder_.writeJpeg("selfie.jpg", selfie, error);
+        std::lock_guard lock(state_->mutex);
+        if (path) state_->selfieFile = path->string();
+        else state_->notWritten = error;
+        return path.has_value();
+    }
     void didFaceRecEnd(std::shared_ptr<OrvIdFaceRecResult> with) override {
         std::lock_guard lock(state_->mutex);
         if (!state_->result) state_->result = std::move(with);
@@ -71,6 +85,7 @@ public:
 
 private:
     std::shared_ptr<SelfieState> state_;
+    OutputFolder& folder_;
 };
 
 std::string progressLine(const SelfieProgress& progress) {
@@ -130,7 +145,7 @@ std::string whyInputEnded(const SelfieState& state) {
 
 }  // namespace
 
-SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
+SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request, OutputFolder& folder) {
     OrvIdScreens::install();
     auto refusals = std::make_shared<RefusalRecorder>();
     OrvIdBuilder::shared().delegate = refusals;
@@ -151,7 +166,7 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
         return failed;
     }
     auto state = std::make_shared<SelfieState>();
-    auto receiver = std::make_shared<SelfieReceiver>(state);
+    auto receiver = std::make_shared<SelfieReceiver>(state, folder);
     screen->setDelegate(receiver);
     screen->setCaptureSource(sourceFor(request));
     screen->setObserver(observerFor(state));
@@ -177,6 +192,11 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     SelfieOutcome outcome;
     outcome.result = state->result;
     if (const auto data = screen->faceRecData()) outcome.moves = data->antispoofingCheck();
+    outcome.selfieFile = state->selfieFile;
+    if (!state->notWritten.empty()) {
+        outcome.notWritten = true;
+        outcome.failure = state->notWritten;
+    }
     if (state->result) return outcome;
     if (state->failed) {
         outcome.livenessFailed = true;
@@ -189,24 +209,14 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request) {
     return outcome;
 }
 
-std::optional<json> selfieJson(const SelfieOutcome& outcome, const fs::path& folder, std::string& error) {
+json selfieJson(const SelfieOutcome& outcome) {
     json described{{"liveness", outcome.livenessFailed || !outcome.result ? "failed" : "passed"},
                    {"moves", outcome.moves},
                    {"matching", nullptr},
                    {"selfie", nullptr}};
     if (!outcome.result) return described;
     if (const auto answer = outcome.result->matchingResult()) described["matching"] = json::parse(*answer);
-    const Image selfie = outcome.result->selfieImage();
-    if (selfie.empty()) return described;
-    std::error_code code;
-    fs::create_directories(folder, code);
-    const fs::path path = folder / "selfie.jpg";
-    std::string why = code.message();
-    if (code || !selfie.writeFile(path.string(), &why)) {
-        error = "cannot write " + displayName(path.string()) + ": " + why;
-        return std::nullopt;
-    }
-    described["selfie"] = path.string();
+    if (outcome.selfieFile) described["selfie"] = *outcome.selfieFile;
     return described;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFolder.h"
 #include "ScreenHost.h"
 #include "orvid/OrvIdFaceRecResult.h"
 #include "orvid/orvIdFacePhoto.h"
@@ -29,18 +29,20 @@ struct SelfieOutcome {
     std::shared_ptr<OrvIdFaceRecResult> result;  // set when the challenge passed and the answer came
     bool livenessFailed = false;                 // the challenge failed
     std::map<std::string, bool> moves;           // the moves presented: "01_1" -> passed
-    std::string failure;                         // why there is no result, in one line
+    std::optional<std::string> selfieFile;       // where the selfie was written
+    bool notWritten = false;                     // the selfie could not be written: nothing was sent
+    std::string failure;                         // why there is no result or it was not sent, in one line
     bool refused = false;                        // the builder refused the request (a usage error)
 };
 
 // Runs the selfie screen, shown through the host, until the matching answer is delivered, the
-// challenge fails or the input runs out. The library must be configured.
-SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request);
+// challenge fails or the input runs out. The library must be configured. The selfie is written
+// into the folder as "selfie.jpg" once the challenge has passed, before the matching request is
+// sent: when it cannot be, nothing of it is left and nothing is sent (notWritten, and why).
+SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request, OutputFolder& folder);
 
-// Writes the selfie into the folder and describes the outcome as {"liveness", "moves",
-// "matching", "selfie"}; nothing, with the error, when the file cannot be written.
-std::optional<nlohmann::json> selfieJson(const SelfieOutcome& outcome, const std::filesystem::path& folder,
-                                         std::string& error);
+// Describes the outcome as {"liveness", "moves", "matching", "selfie"}.
+nlohmann::json selfieJson(const SelfieOutcome& outcome);
 
 // The face photos of a folder, the face-N.jpg files `orvid scan` writes, in the order of N, as one
 // list; nothing, with the error, when the folder cannot be read or holds none.

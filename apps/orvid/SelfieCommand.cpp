@@ -43,17 +43,17 @@ int runSelfie(const std::vector<std::string>& args) {
         request.photos = *photos;
     }
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
-    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
+    const auto folder = OutputFolder::make(parsed->value("--out"), "selfie", error);
+    if (!folder) return arguments.failure(error);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
-    const SelfieOutcome outcome = captureSelfie(host, request);
+    const SelfieOutcome outcome = captureSelfie(host, request, *folder);
     if (outcome.refused) return arguments.usageError(outcome.failure);
+    if (outcome.notWritten) return arguments.failure(outcome.failure);
     if (outcome.result) programs::StandardOutput::noteDone("the selfie was sent to the face matching");
-    const auto described = selfieJson(outcome, outputFolder(parsed->value("--out"), "selfie"), error);
-    if (!described) return arguments.failure(error);
-    std::cout << PrintedJson::text(*described, {json::json_pointer("/matching")}) << "\n";
+    std::cout << PrintedJson::text(selfieJson(outcome), {json::json_pointer("/matching")}) << "\n";
     if (!outcome.result) return arguments.failure(outcome.failure);
     if (const auto matchingFailure = matchingProblem(outcome.result->matchingResult().value_or("")))
         return arguments.failure(*matchingFailure);

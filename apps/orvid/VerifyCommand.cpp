@@ -17,7 +17,6 @@ namespace orvid::cli {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 int runVerify(const std::vector<std::string>& args) {
     ScanArguments arguments(commandInfo("verify"));
@@ -48,29 +47,32 @@ int runVerify(const std::vector<std::string>& args) {
     if (const auto problem = inputFilesProblem(document.files))
         return arguments.failure("document: " + *problem);
     if (const auto problem = inputFilesProblem(selfie.files)) return arguments.failure("selfie: " + *problem);
-    if (const auto problem = outputFolderProblem(parsed->value("--out"))) return arguments.failure(*problem);
+    const auto folder = OutputFolder::make(parsed->value("--out"), "verify", error);
+    if (!folder) return arguments.failure(error);
+    const auto documentFolder = folder->subfolder("document", error);
+    if (!documentFolder) return arguments.failure(error);
+    const auto selfieFolder = folder->subfolder("selfie", error);
+    if (!selfieFolder) return arguments.failure(error);
 
     ScreenHost host(parsed->flag("--verbose"));
     ServiceConnection connection;
     if (!connection.open(parsed->service, error)) return arguments.failure(error);
-    const fs::path folder = outputFolder(parsed->value("--out"), "verify");
-    const DocumentScanOutcome scanned = scanDocument(host, document);
+    const DocumentScanOutcome scanned = scanDocument(host, document, *documentFolder);
     if (scanned.refused) return arguments.usageError(scanned.failure);
     if (!scanned.result) return arguments.failure("document: " + scanned.failure);
     const auto uploadFailure = uploadProblem();
     if (!uploadFailure) programs::StandardOutput::noteDone("the extracted data was uploaded");
-    const auto documentDescribed = documentJson(*scanned.result, folder / "document", !uploadFailure, error);
-    if (!documentDescribed) return arguments.failure(error);
 
+    // The document's data has left: its result is printed whatever happens to the selfie.
     selfie.photos = facePhotosOf(scanned.result->documentPhoto());
-    const SelfieOutcome captured = captureSelfie(host, selfie);
-    if (captured.refused) return arguments.usageError(captured.failure);
-    if (captured.result) programs::StandardOutput::noteDone("the selfie was sent to the face matching");
-    const auto selfieDescribed = selfieJson(captured, folder / "selfie", error);
-    if (!selfieDescribed) return arguments.failure(error);
-    const json described{{"document", *documentDescribed}, {"selfie", *selfieDescribed}};
+    const SelfieOutcome captured = captureSelfie(host, selfie, *selfieFolder);
+    if (captured.result && !captured.notWritten)
+        programs::StandardOutput::noteDone("the selfie was sent to the face matching");
+    const json described{{"document", documentJson(scanned, !uploadFailure)},
+                         {"selfie", captured.refused ? json(nullptr) : selfieJson(captured)}};
     std::cout << PrintedJson::text(described, {json::json_pointer("/selfie/matching")}) << "\n";
-    if (!captured.result) return arguments.failure("selfie: " + captured.failure);
+    if (captured.refused) return arguments.usageError(captured.failure);
+    if (captured.notWritten || !captured.result) return arguments.failure("selfie: " + captured.failure);
     if (uploadFailure) return arguments.failure("document: " + *uploadFailure);
     if (const auto matchingFailure = matchingProblem(captured.result->matchingResult().value_or("")))
         return arguments.failure("selfie: " + *matchingFailure);

@@ -12,6 +12,14 @@ class OrvDocumentsAnalyzerResultReadyDelegate {
 public:
     virtual ~OrvDocumentsAnalyzerResultReadyDelegate() = default;
     virtual void didDocumentAnalysisEnd(std::shared_ptr<OrvIdDocAnalysisResult> with) = 0;
+    // Called once per document with the complete result, before its extracted data is uploaded,
+    // on the screen's capture thread (not the main queue, which it must not wait for: the main
+    // queue may be waiting for the screen meanwhile). A host that must keep the result before any
+    // of it leaves (its images written) does it here; false keeps the upload back, and the result
+    // is then delivered through didDocumentAnalysisEnd as usual, not uploaded.
+    virtual bool shouldUploadDocumentAnalysis(const std::shared_ptr<OrvIdDocAnalysisResult>& /*with*/) {
+        return true;
+    }
 };
 
 // The document capture screen as the builder and the host see it. The screen itself (camera,

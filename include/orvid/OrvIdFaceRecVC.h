@@ -16,6 +16,11 @@ public:
     virtual void didFaceRecEnd(std::shared_ptr<OrvIdFaceRecResult> with) = 0;
     // The liveness challenge failed; no result is passed.
     virtual void didFaceFailed() = 0;
+    // Called once per set-up when the challenge has passed and the selfie is in the result, before
+    // the face-matching request is sent, on the main queue. A host that must keep the selfie before
+    // it leaves does it here; false keeps the request back, and the result is then delivered
+    // through didFaceRecEnd at once, without a matching answer.
+    virtual bool shouldSendFaceMatching(const std::shared_ptr<OrvIdFaceRecResult>& /*with*/) { return true; }
 };
 
 // The selfie capture screen as the builder and the host see it. The screen itself (camera,

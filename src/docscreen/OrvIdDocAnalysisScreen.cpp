@@ -346,8 +346,8 @@ void OrvIdDocAnalysisScreen::viewDidAppear() {
     featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     addSubview(imageView_, featuresView_);
 
-    overlay_ = new OverlayView(Rect{0, 0, static_cast<double>(imageView_->width()),
-                                    static_cast<double>(imageView_->height())});
+    overlay_ = new OverlayView(
+        Rect{0, 0, static_cast<double>(imageView_->width()), static_cast<double>(imageView_->height())});
     insertSubview(imageView_, overlay_, featuresView_);
 
     const std::vector<std::string> texts = listTxt();
@@ -619,8 +619,8 @@ void OrvIdDocAnalysisScreen::drawTextMarks(const Image& frame) {
     if (!reader) return;
     const UIColor color(SdkSetting::shared().detected_text_color.get());
     for (const Rect& rect : reader->drawingRect)
-        GraphicUtils::shared().addRectangle(
-            docscreen::markRect(rect, frame.width(), frame.height(), bounds), featuresView_, color);
+        GraphicUtils::shared().addRectangle(docscreen::markRect(rect, frame.width(), frame.height(), bounds),
+                                            featuresView_, color);
 }
 
 void OrvIdDocAnalysisScreen::drawFaceMarks(const FrameOutcome& outcome) {
@@ -705,7 +705,8 @@ void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
     }
     if (result && settled) result->pushDocumentFields(*settled);
     operationQueue_.cancelAllOperations();
-    if (configuration) OcrResultRequest::shared().dumpExtractedData(result, *configuration);
+    const bool upload = hostLetsUploadGo(scan, result);
+    if (configuration && upload) OcrResultRequest::shared().dumpExtractedData(result, *configuration);
     ocrContext_->ocrManager->flush();
     MainQueue::shared().async([weak = weakSelf(), scan, result] {
         auto self = weak.lock();
@@ -714,6 +715,15 @@ void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
         if (!self->isCurrent(scan)) return;
         if (auto receiver = self->delegate()) receiver->didDocumentAnalysisEnd(result);
     });
+}
+
+// The host keeps the complete result (writes its images) before any of it leaves; a host that
+// could not keeps the upload back, and still receives the result.
+bool OrvIdDocAnalysisScreen::hostLetsUploadGo(std::uint64_t scan,
+                                              const std::shared_ptr<OrvIdDocAnalysisResult>& result) const {
+    if (!result || !isCurrent(scan)) return true;
+    const auto receiver = delegate();
+    return !receiver || receiver->shouldUploadDocumentAnalysis(result);
 }
 
 void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {

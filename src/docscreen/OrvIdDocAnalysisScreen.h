@@ -13,16 +13,16 @@
 #include "orvid/OrvIdDocAnalysisResult.h"
 #include "orvid/OrvIdDocAnalysisVC.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/queue/OperationQueue.h"
 #include "platform/queue/SerialQueue.h"
-#include "platform/face/orvFaceDetector.h"
 #include "recognition/OcrContext.h"
 #include "ui/HeldFrame.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ModelPreload.h"
-#include "ui/ViewController.h"
 #include "ui/OverlayView.h"
+#include "ui/ViewController.h"
 #include "ui/flipView.h"
 
 class QWidget;
@@ -152,6 +152,7 @@ private:
     void reportProgress();
     void endOfSide();
     void finish(std::uint64_t scan);
+    bool hostLetsUploadGo(std::uint64_t scan, const std::shared_ptr<OrvIdDocAnalysisResult>& result) const;
     void flip(std::uint64_t scan);
     void stopCamera();
     // A frame that came before the models were ready: shown, not read.

@@ -671,13 +671,35 @@ void OrvIdFaceRecScreen::selfieStep(std::uint64_t setup) {
         selfiImage_ = selfie;
         croppedSelfiImage_ = cropped;
     }
-    if (auto result = faceRecData()) {
+    const auto result = faceRecData();
+    if (result) {
         result->setSelfieImage(selfie);
         result->setCroppedSelfieImage(cropped);
+    }
+    if (!hostLetsMatchingGo(result)) {
+        deliverUnsent(setup, result);
+        return;
     }
     makeMatching();
     if (auto started = observer().matchingStarted) started();
     pollOnMainQueue(setup);
+}
+
+// The host keeps the selfie (writes it) before it leaves; a host that could not keeps the request
+// back, and still receives the result.
+bool OrvIdFaceRecScreen::hostLetsMatchingGo(const std::shared_ptr<OrvIdFaceRecResult>& result) const {
+    if (!result) return true;
+    const auto receiver = delegate();
+    return !receiver || receiver->shouldSendFaceMatching(result);
+}
+
+// Delivered at once, in the step that kept the request back: nothing is awaited, and no program
+// watching the screen sees a moment with neither an answer to wait for nor a result.
+void OrvIdFaceRecScreen::deliverUnsent(std::uint64_t setup,
+                                       const std::shared_ptr<OrvIdFaceRecResult>& result) {
+    if (!isresponseSent_.exchange(false)) return;
+    isOut_ = false;
+    deliver(setup, result);
 }
 
 void OrvIdFaceRecScreen::makeMatching() {
@@ -691,7 +713,8 @@ void OrvIdFaceRecScreen::makeMatching() {
 }
 
 void OrvIdFaceRecScreen::showLoading(std::uint64_t setup) {
-    if (!isCurrent(setup) || !imageView_) return;
+    // Nothing to wait for once the result is delivered (a request the host kept back).
+    if (!isCurrent(setup) || !imageView_ || !isresponseSent_) return;
     loadingView_ = new AnimatedImageView;
     const QRect bounds = imageView_->rect();
     loadingView_->setGeometry(toQRect(selfiescreen::loadingFrame(bounds.width(), bounds.height())));

@@ -160,6 +160,8 @@ private:
     void failChallenge(std::uint64_t setup, const std::string& reason);
     void awaitAnswer(std::uint64_t setup);
     void selfieStep(std::uint64_t setup);
+    bool hostLetsMatchingGo(const std::shared_ptr<OrvIdFaceRecResult>& result) const;
+    void deliverUnsent(std::uint64_t setup, const std::shared_ptr<OrvIdFaceRecResult>& result);
     void showLoading(std::uint64_t setup);
     void pollAnswer(std::uint64_t setup);
     void pollOnMainQueue(std::uint64_t setup);

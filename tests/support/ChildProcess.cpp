@@ -102,6 +102,8 @@ int spawn(std::vector<std::string> argv, const ChildOptions& options, OutputChan
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!options.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     std::vector<std::string> environment = environmentWith(options.environment);
     const auto argPointers = pointersTo(argv);
     const auto envPointers = pointersTo(environment);

@@ -21,6 +21,8 @@ struct ChildOptions {
     bool errorOnTerminal = false;
     // A program still running when the time is up is killed; without one it is waited for.
     std::optional<std::chrono::milliseconds> timeout;
+    // The child's working folder; ours when empty.
+    std::string workingFolder;
 
     ChildOptions& set(const std::string& name, const std::string& value) {
         environment[name] = value;
@@ -44,6 +46,10 @@ struct ChildOptions {
     }
     ChildOptions& killAfter(std::chrono::milliseconds time) {
         timeout = time;
+        return *this;
+    }
+    ChildOptions& workIn(const std::string& folder) {
+        workingFolder = folder;
         return *this;
     }
 };

@@ -1,7 +1,7 @@
 // Each fault of an input is told in one line saying why, with the same exit status in every
 // command: a folder, a name holding a line break or an escape sequence, a video without a frame,
 // a picture above the size read, a file that is neither, a bad address, an unreachable service,
-// an --out folder that is a file, an image that cannot be written.
+// an --out folder that is a file (an image that cannot be written: output_files_command_test).
 // A JPEG with a damaged stretch is read without libjpeg's warnings reaching standard error.
 #include <gtest/gtest.h>
 
@@ -197,20 +197,6 @@ TEST_F(InputFaults, AnOutThatIsAFileIsRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(sandbox.received().empty()) << sandbox.received().front().path;
     }
-}
-
-// A full disk: the side image's name leads to /dev/full, which takes the file but none of its bytes.
-TEST_F(InputFaults, AnImageThatCannotBeWrittenSaysWhy) {
-    fs::create_directories(at("out"));
-    std::error_code error;
-    fs::create_symlink("/dev/full", at("out/03-1.jpg"), error);
-    ASSERT_FALSE(error) << error.message();
-    const ChildOutcome run = orvid({"scan", "--type", "03fra", "--sandbox", "--out", at("out"), kPage});
-    EXPECT_EQ(run.exitStatus, 1) << run.err;
-    EXPECT_NE(
-        run.err.find("orvid scan: cannot write '" + at("out/03-1.jpg") + "': No space left on device\n"),
-        std::string::npos)
-        << run.err;
 }
 
 }  // namespace

@@ -351,6 +351,13 @@ private:
 // The host's receiver of the result.
 class RecordingResultReceiver : public OrvDocumentsAnalyzerResultReadyDelegate {
 public:
+    // The host's step before the upload, when a test gives one (set between scans): its answer
+    // decides whether the upload goes.
+    std::function<bool(const std::shared_ptr<OrvIdDocAnalysisResult>&)> beforeUpload;
+
+    bool shouldUploadDocumentAnalysis(const std::shared_ptr<OrvIdDocAnalysisResult>& with) override {
+        return beforeUpload ? beforeUpload(with) : true;
+    }
     void didDocumentAnalysisEnd(std::shared_ptr<OrvIdDocAnalysisResult> with) override {
         std::lock_guard lock(mutex_);
         results_.push_back(std::move(with));

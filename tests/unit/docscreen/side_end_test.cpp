@@ -168,6 +168,46 @@ TEST_F(DocScreenSideEnd, OneDeliveryAndOneUploadWhateverComesAfterTheFinish) {
     EXPECT_EQ(server.received().size(), 1u);
 }
 
+// A host that must keep the result before any of it leaves (writes its images) is asked once the
+// result is complete, before the upload starts; when it could not keep it, nothing is uploaded and
+// the result still reaches it, once.
+TEST_F(DocScreenSideEnd, TheHostIsAskedBeforeTheUploadAndMayKeepItBack) {
+    loopback::LoopbackServer server;
+    orvIdDataFile::shared().InsertIntoProduct("01", "", "", server.url("/log"), kPassport, "eng");
+    storeService(kPassport, "", 2);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        auto page = readers->add(false);
+        page->add(SideReader::read({{"document_number", "X123"}}), 2);
+        http::waitForAll();
+        const std::size_t uploadsBefore = server.received().size();
+        int asked = 0;
+        std::size_t uploadsWhenAsked = 0;
+        std::map<std::string, std::string> fieldsWhenAsked;
+        std::shared_ptr<OrvIdDocAnalysisResult> resultAsked;
+        receiver->beforeUpload = [&](const std::shared_ptr<OrvIdDocAnalysisResult>& result) {
+            ++asked;
+            resultAsked = result;
+            fieldsWhenAsked = result->documentFields();
+            http::waitForAll();  // an upload started before this would be received now
+            uploadsWhenAsked = server.received().size();
+            return kept;
+        };
+        setUpScan(kPassport);
+        const std::size_t delivered = receiver->count();
+        feed(3);
+        ASSERT_EQ(receiver->count(), delivered + 1);
+        http::waitForAll();
+
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(resultAsked, receiver->last());
+        EXPECT_EQ(fieldsWhenAsked, (std::map<std::string, std::string>{{"document_number", "X123"}}));
+        EXPECT_EQ(uploadsWhenAsked, uploadsBefore);
+        EXPECT_EQ(server.received().size(), uploadsBefore + (kept ? 1 : 0));
+    }
+    receiver->beforeUpload = nullptr;
+}
+
 TEST_F(DocScreenSideEnd, ASecondSetUpGivesAFreshResultAndLeavesTheDeliveredOneAlone) {
     storeService(kPassport, "", 1);
     readers->add(false)->add(SideReader::read({{"document_number", "FIRST1"}}));

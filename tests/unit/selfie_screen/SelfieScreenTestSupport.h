@@ -185,6 +185,13 @@ private:
 class RecordingReceiver : public OrvFaceRecognitionResultReadyDelegate {
 public:
     std::function<bool()> cameraRunning;
+    // The host's step before the matching request, when a test gives one: its answer decides
+    // whether the request goes.
+    std::function<bool(const std::shared_ptr<OrvIdFaceRecResult>&)> beforeMatching;
+
+    bool shouldSendFaceMatching(const std::shared_ptr<OrvIdFaceRecResult>& with) override {
+        return beforeMatching ? beforeMatching(with) : true;
+    }
 
     void didFaceRecEnd(std::shared_ptr<OrvIdFaceRecResult> with) override {
         const bool running = cameraRunning && cameraRunning();

@@ -149,6 +149,50 @@ TEST_F(SelfieMatchingTest, SlowAnswerIsDeliveredOnceAfterTheCameraStoppedWithEve
     EXPECT_EQ(requests[0].field("guid"), "session-1");
 }
 
+// A host that must keep the selfie before it leaves (writes it) is asked once the challenge has
+// passed, on the main queue, with the selfie in the result and before the request starts; when it
+// could not keep it, nothing is sent and the result reaches it at once, without an answer.
+TEST_F(SelfieMatchingTest, TheHostIsAskedBeforeTheRequestAndMayKeepItBack) {
+    TemporaryStore::selfieService("01", "", sandbox.url(kMatchingPath));
+    std::size_t delivered = 0;
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        const std::size_t requestsBefore = sandbox.received(kMatchingPath).size();
+        int asked = 0;
+        bool selfieWhenAsked = false;
+        bool onMainQueue = false;
+        std::size_t requestsWhenAsked = 0;
+        receiver->beforeMatching = [&](const std::shared_ptr<OrvIdFaceRecResult>& result) {
+            ++asked;
+            selfieWhenAsked = !result->selfieImage().empty() && !result->croppedSelfieImage().empty();
+            onMainQueue = dispatch::MainQueue::shared().isMainThread();
+            requestsWhenAsked = sandbox.received(kMatchingPath).size();
+            return kept;
+        };
+        setUpAndPresent(documentPhotos());
+        passBlink();
+        ASSERT_TRUE(waitForResults(delivered + 1));
+        ++delivered;
+        feed(10);
+        drainMainQueue();
+        if (kept) ASSERT_TRUE(sandbox.waitForReceived(kMatchingPath, requestsBefore + 1, 5s));
+
+        EXPECT_EQ(receiver->results(), delivered);
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(selfieWhenAsked);
+        EXPECT_TRUE(onMainQueue);
+        EXPECT_EQ(requestsWhenAsked, requestsBefore);
+        EXPECT_EQ(sandbox.received(kMatchingPath).size(), requestsBefore + (kept ? 1 : 0));
+        EXPECT_EQ(receiver->last()->matchingResult().has_value(), kept);
+        EXPECT_TRUE(receiver->last()->antispoofingStatus());
+        EXPECT_FALSE(receiver->cameraRunningAtAnyCall());
+        if (!kept) EXPECT_FALSE(screen->loadingView()) << "nothing is awaited";
+        screen->dismissScreen();
+        drainMainQueue();
+    }
+    receiver->beforeMatching = nullptr;
+}
+
 TEST_F(SelfieMatchingTest, EveryAnswerOrFailureOfTheServiceReachesTheHostAsTheClientStoredIt) {
     TemporaryStore::selfieService("01", "", sandbox.url(kMatchingPath));
     struct Case {
