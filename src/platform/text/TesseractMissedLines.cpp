@@ -103,7 +103,10 @@ std::vector<SparseLine> TesseractRecognizer::sparseLayout(const cv::Mat& picture
     setPicture(general_, picture);
     shownFrame_ = 0;
     std::vector<SparseLine> lines;
-    for (const auto& line : laidOutLines(general_)) lines.push_back({line.box, line.angle});
+    // A noisy frame's sparse layout can hold a thousand lines: its lines are found without the
+    // paragraphs, whose cost grows with their square.
+    for (const auto& line : textLinesOf(general_.linesWithoutParagraphs()))
+        lines.push_back({line.box, line.angle});
     return lines;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/text/RecognizerConfig.h"
 #include "platform/text/RecognizerPool.h"
 #include "platform/text/SingleLanguageEngines.h"
+#include "platform/text/TesseractEngine.h"
 #include "platform/text/TesseractLayout.h"
 #include "platform/text/TesseractReading.h"
 #include "platform/text/TextRecognizer.h"
@@ -297,7 +298,7 @@ private:
 
     const RecognizerConfig::Settings settings_;
     std::mutex mutex_;
-    tesseract::TessBaseAPI general_;
+    TesseractEngine general_;
     // The general models one language an engine, for readings taken whole (loaded at the first).
     SingleLanguageEngines wholeReaders_{settings_.languages,
                                         [this](tesseract::TessBaseAPI& engine, const std::string& language) {
