@@ -105,7 +105,8 @@ std::vector<SparseLine> TesseractRecognizer::sparseLayout(const cv::Mat& picture
     std::vector<SparseLine> lines;
     // A noisy frame's sparse layout can hold a thousand lines: its lines are found without the
     // paragraphs, whose cost grows with their square.
-    for (const auto& line : textLinesOf(general_.linesWithoutParagraphs()))
+    for (const auto& line :
+         textLinesOf(timedLayout(picture, [&] { return general_.linesWithoutParagraphs(); })))
         lines.push_back({line.box, line.angle});
     return lines;
 }
@@ -135,7 +136,7 @@ layout::WordLine TesseractRecognizer::readSetRectangle(const Rect& box, double a
                                                        tesseract::PageSegMode mode) {
     general_.SetPageSegMode(mode);
     layout::WordLine line{box, {}, angle};
-    if (general_.Recognize(nullptr) != 0) return line;
+    if (general_.Recognize(&monitor_) != 0) return line;
     for (auto& block : readWords(general_))
         for (auto& part : block.lines)
             for (auto& word : part.words) line.words.push_back(std::move(word));
