@@ -9,10 +9,10 @@
 #include "docscreen/OrvIdDocAnalysisScreen.h"
 #include "orvid/OrvIdBuilder.h"
 #include "platform/base/Console.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/net/HttpClient.h"
 #include "platform/queue/MainQueue.h"
 #include "platform/text/TextRecognizer.h"
-#include "platform/face/orvFaceDetector.h"
 #include "selfie/OrvIdScreens.h"
 
 namespace orvid::cli {
@@ -81,6 +81,8 @@ std::string whyNotRead(const std::optional<ScanProgress>& progress) {
                       " of " + std::to_string(progress->quota) + " readings kept in " +
                       std::to_string(progress->framesProcessed) + " frames read";
     if (progress->photoNeeded && !progress->photoSeen) why += ", the holder's photo was not seen";
+    if (const int count = progress->framesOutOfTime; count > 0)
+        why += "; " + std::to_string(count) + (count == 1 ? " frame" : " frames") + " ran out of time";
     return why;
 }
 
