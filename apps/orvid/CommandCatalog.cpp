@@ -70,7 +70,8 @@ constexpr const char* kNotes =
     R"(Prints {"image", "width", "height", "lines" or "blocks": [{"text", "box"}]} on standard output;
 a box is in the picture's pixels, origin at the top left, y down (as in every JSON output of orvid).
 The file is taken as orvid read takes it: a picture, or a video, whose first frame is read.
-Exit status: 0 the image was read, 1 it could not be decoded, 2 usage error.)";
+Exit status: 0 the image was read, 1 it could not be decoded or was not read within its time
+limit (four times a frame's, 120 s by default), 2 usage error.)";
 
 const OptionTable& ocrOptions() {
     static const OptionTable table{

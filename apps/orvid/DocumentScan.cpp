@@ -125,6 +125,8 @@ std::string whyNotRead(const std::optional<ScanProgress>& progress) {
                       " of " + std::to_string(progress->quota) + " readings kept in " +
                       std::to_string(progress->framesProcessed) + " frames read";
     if (progress->photoNeeded && !progress->photoSeen) why += ", the holder's photo was not seen";
+    if (const int count = progress->framesOutOfTime; count > 0)
+        why += "; " + std::to_string(count) + (count == 1 ? " frame" : " frames") + " ran out of time";
     return why;
 }
 

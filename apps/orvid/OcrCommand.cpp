@@ -4,9 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "Command.h"
 #include "CommandCatalog.h"
+#include "DisplayName.h"
 #include "OcrInput.h"
 #include "PrintedJson.h"
 #include "ProgressTicker.h"
@@ -27,12 +29,17 @@ namespace {
 // same by any instance: the output does not depend on their number.
 constexpr long kMostPixelsReadTogether = 16'000'000;
 
-std::shared_ptr<TextRecognizer> recognizerForOnePicture(const Image& picture) {
+// A picture is read at its own size, up to ten times a camera frame's pixels, often on one
+// instance: it may take this many times a frame's time limit.
+constexpr double kPictureTimeLimitInFrames = 4;
+
+RecognizerConfig::Settings settingsForOnePicture(const Image& picture) {
     RecognizerConfig::shared().setupRecognizer();
     RecognizerConfig::Settings settings = RecognizerConfig::shared().settings();
     const bool large = long(picture.width()) * picture.height() > kMostPixelsReadTogether;
     if (settings.threads == 0) settings.threads = large ? 1 : std::clamp(availableCores(), 1, 3);
-    return makeTesseractRecognizerWith(settings);
+    settings.timeLimit *= kPictureTimeLimitInFrames;
+    return settings;
 }
 
 nlohmann::json boxJson(const Rect& box) {
@@ -83,6 +90,14 @@ std::optional<OcrArguments> readArguments(const CommandInfo& command, const std:
     return std::nullopt;
 }
 
+int notReadInTime(const std::string& path, double seconds) {
+    std::ostringstream limit;
+    limit << seconds;
+    std::cerr << "orvid ocr: " << displayName(path) << " was not read within its time limit (" << limit.str()
+              << " s)\n";
+    return 1;
+}
+
 int runOcr(const std::vector<std::string>& args) {
     const CommandInfo& command = commandInfo("ocr");
     int status = 0;
@@ -98,11 +113,17 @@ int runOcr(const std::vector<std::string>& args) {
     }
 
     OrvTextLines lines;
+    const RecognizerConfig::Settings settings = settingsForOnePicture(image);
+    bool outOfTime = false;
     {
         const ProgressTicker ticker("orvid ocr: reading " + path);
-        orvOcrEngine engine(recognizerForOnePicture(image));
+        orvOcrEngine engine(makeTesseractRecognizerWith(settings));
         lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
+        outOfTime = engine.recognitionsOutOfTime() > 0;
     }
+    // What was read of a picture when its time ran out would depend on the machine's speed: none of
+    // it is printed, as none of a frame that runs out is read.
+    if (outOfTime) return notReadInTime(path, settings.timeLimit);
 
     nlohmann::json found = nlohmann::json::array();
     for (const auto& line : lines) found.push_back({{"text", line->value}, {"box", boxJson(line->bounds)}});

@@ -93,7 +93,8 @@ struct OrvIdDocAnalysisScreen::FrameOutcome {
     bool isOcr = false;
     bool isDocDetected = false;
     FieldsInformationPtr fields;
-    Rect documentArea;  // where the side's reader found the document, in the frame's pixels
+    Rect documentArea;       // where the side's reader found the document, in the frame's pixels
+    bool outOfTime = false;  // the recognizer ran out of time on the frame: it was not read
 };
 
 OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
@@ -151,7 +152,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
     ocrContext_->createChecks(orvIdParams::shared().getActiveChecks(productId, docType));
     MainQueue::shared().async([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->framesProcessed_ = 0;
+        if (auto self = weak.lock()) self->framesProcessed_ = self->framesOutOfTime_ = 0;
     });
     // A frame of the previous scan still in hand is dropped: the next one may come.
     // Otherwise the session is not told: a word that answers no frame would let a frame in while
@@ -496,19 +497,31 @@ void OrvIdDocAnalysisScreen::readFrame(const Image& image, std::uint64_t scan) {
                         [&faces](const std::vector<FaceFeature>& found) { faces = found; });
     // The real readers complete on the main queue; one that completes where it runs is brought
     // there all the same, since everything after this touches views.
-    std::weak_ptr<IdentityOcrizer> reader = ocrContext_->ocrManager->ocrizerEngine();
-    ocrContext_->ocrManager->imageDidReady(image, [weak = weakSelf(), reader, scan, image, faces](
-                                                      bool isOcr, bool isDocDetected,
-                                                      FieldsInformationPtr fields) {
-        const auto placed = reader.lock();
-        FrameOutcome outcome{
-            scan, image, faces, isOcr, isDocDetected, std::move(fields), placed ? placed->docRect : Rect{}};
-        auto handle = [weak, outcome = std::move(outcome)] {
-            if (auto self = weak.lock()) self->lookCloserOrHandle(outcome);
-        };
-        if (MainQueue::shared().isMainThread()) handle();
-        else MainQueue::shared().async(std::move(handle));
-    });
+    const IdentityOcrizerPtr placedReader = ocrContext_->ocrManager->ocrizerEngine();
+    std::weak_ptr<IdentityOcrizer> reader = placedReader;
+    // The reader's recognizer tells whether it ran out of time on the frame.
+    std::weak_ptr<orvOcrEngine> recognizer = placedReader->ocrEngine;
+    const std::uint64_t outOfTimeBefore =
+        placedReader->ocrEngine ? placedReader->ocrEngine->recognitionsOutOfTime() : 0;
+    ocrContext_->ocrManager->imageDidReady(
+        image, [weak = weakSelf(), reader, recognizer, outOfTimeBefore, scan, image, faces](
+                   bool isOcr, bool isDocDetected, FieldsInformationPtr fields) {
+            const auto placed = reader.lock();
+            const auto recognized = recognizer.lock();
+            FrameOutcome outcome{scan,
+                                 image,
+                                 faces,
+                                 isOcr,
+                                 isDocDetected,
+                                 std::move(fields),
+                                 placed ? placed->docRect : Rect{},
+                                 recognized && recognized->recognitionsOutOfTime() != outOfTimeBefore};
+            auto handle = [weak, outcome = std::move(outcome)] {
+                if (auto self = weak.lock()) self->lookCloserOrHandle(outcome);
+            };
+            if (MainQueue::shared().isMainThread()) handle();
+            else MainQueue::shared().async(std::move(handle));
+        });
 }
 
 // A document filmed small (a card across half a portrait frame) shows a holder's face below the
@@ -542,6 +555,14 @@ void OrvIdDocAnalysisScreen::lookCloserOrHandle(const FrameOutcome& outcome) {
 
 void OrvIdDocAnalysisScreen::handleOutcome(const FrameOutcome& outcome) {
     if (!isCurrent(outcome.scan) || finished_) return;
+    // A frame not read tells nothing of the document: it is counted, no check hears of it, the
+    // marks stay, and the next frame may come.
+    if (outcome.outOfTime) {
+        ++framesOutOfTime_;
+        reportProgress();
+        warnAndReopen(outcome.scan);
+        return;
+    }
     const auto& manager = ocrContext_->ocrManager;
     checkerObject checks;
     checks.isDocDetected = outcome.isDocDetected;
@@ -664,6 +685,7 @@ void OrvIdDocAnalysisScreen::reportProgress() {
     state.photoNeeded = !manager->isFaceNotIn;
     state.photoSeen = isDocFaceDetected_ && state.photoNeeded;
     state.framesProcessed = framesProcessed_;
+    state.framesOutOfTime = framesOutOfTime_;
     progress(state);
 }
 
@@ -755,7 +777,7 @@ void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {
         sideStarted = observer_.sideStarted;
     }
     MainQueue::shared().async([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->framesProcessed_ = 0;
+        if (auto self = weak.lock()) self->framesProcessed_ = self->framesOutOfTime_ = 0;
     });
     if (sideStarted) sideStarted(ocrContext_->process_id());
     if (isCurrent(scan)) reopenGate();

@@ -38,6 +38,7 @@ struct ScanProgress {
     bool photoNeeded = false;  // the side carries the holder's photo
     bool photoSeen = false;
     int framesProcessed = 0;  // frames read on this side
+    int framesOutOfTime = 0;  // frames of this side the recognizer ran out of time on: not read
 };
 
 // What a program running the screen may want to hear of besides the delegate's result.
@@ -204,6 +205,7 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<std::int64_t> imageId_{0};
     int framesProcessed_ = 0;  // main queue
+    int framesOutOfTime_ = 0;  // main queue
 
     std::unique_ptr<CaptureSession> session_;  // main queue
 

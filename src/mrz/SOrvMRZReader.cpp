@@ -54,6 +54,8 @@ public:
         return recognizer_ ? recognizer_->process(image) : std::nullopt;
     }
 
+    bool ranOutOfTime() const override { return recognizer_ && recognizer_->ranOutOfTime(); }
+
 private:
     TextRecognizerFactory factory_;
     std::shared_ptr<TextRecognizer> recognizer_;

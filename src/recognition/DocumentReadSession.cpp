@@ -3,6 +3,7 @@
 #include "core/OrvIdSession.h"
 #include "core/orvIdParams.h"
 #include "platform/queue/MainQueue.h"
+#include "recognition/orvOcrEngine.h"
 
 namespace orvid {
 
@@ -44,16 +45,24 @@ std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
     if (complete) return "";
     if (stalled) return "the reader did not answer in time";
     if (framesOffered == 0) return "no frame was given for it";
-    if (framesDetected == 0) return "no sign of the document was found in " + frames(framesOffered);
-    if (framesRead == 0)
-        return "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesOffered) +
+    const std::string outOfTime = framesOutOfTime ? frames(framesOutOfTime) + " ran out of time" : "";
+    // What the frames read to the end told; those that ran out of time tell nothing.
+    const int framesLooked = framesOffered - framesOutOfTime;
+    if (framesLooked == 0) return outOfTime;
+    std::string text;
+    if (framesDetected == 0) {
+        text = "no sign of the document was found in " + frames(framesLooked);
+    } else if (framesRead == 0) {
+        text = "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesLooked) +
                " but never read well enough";
-    std::string text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesOffered) +
-                       " and " + std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
-                       " readings needed were kept";
-    for (const auto& [id, count] : rejectedBy)
-        text += "; " + frames(count) + " rejected because " + inProcessCheckName(id);
-    return text;
+    } else {
+        text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesLooked) + " and " +
+               std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
+               " readings needed were kept";
+        for (const auto& [id, count] : rejectedBy)
+            text += "; " + frames(count) + " rejected because " + inProcessCheckName(id);
+    }
+    return outOfTime.empty() ? text : text + "; " + outOfTime;
 }
 
 std::vector<std::string> DocumentReadSession::sidesWithoutReader(const std::string& documentType) {
@@ -98,6 +107,9 @@ DocumentReadSession::FrameOutcome DocumentReadSession::offerFrame(const Image& f
     if (finished_) return FrameOutcome::finished;
     if (stalled_) return FrameOutcome::stalled;
     reports_.back().framesOffered++;
+    // The recognizer of the side's reader tells whether it ran out of time on the frame.
+    const std::shared_ptr<orvOcrEngine> recognizer = context_.ocrManager->ocrizerEngine()->ocrEngine;
+    const std::uint64_t outOfTimeBefore = recognizer ? recognizer->recognitionsOutOfTime() : 0;
 
     struct Pending {
         std::mutex mutex;
@@ -125,6 +137,11 @@ DocumentReadSession::FrameOutcome DocumentReadSession::offerFrame(const Image& f
         stalled_ = true;
         reports_.back().stalled = true;
         return FrameOutcome::stalled;
+    }
+    // A frame not read tells nothing of the document: the checks do not hear of it.
+    if (recognizer && recognizer->recognitionsOutOfTime() != outOfTimeBefore) {
+        reports_.back().framesOutOfTime++;
+        return FrameOutcome::outOfTime;
     }
 
     FrameOutcome outcome;

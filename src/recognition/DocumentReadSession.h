@@ -38,6 +38,7 @@ public:
         detected,    // seen, not read well enough
         read,        // read, but a check rejected it
         accepted,    // read and kept as a candidate reading
+        outOfTime,   // the recognizer ran out of its time on the frame: not read, the next may be
         stalled,     // the reader did not answer in time; the session takes no more frames
     };
 
@@ -48,6 +49,7 @@ public:
         int framesDetected = 0;
         int framesRead = 0;
         int readingsAccepted = 0;
+        int framesOutOfTime = 0;                // offered, but not read: the recognizer ran out of time
         std::map<std::string, int> rejectedBy;  // in-process check id to the frames it rejected
         bool complete = false;
         bool stalled = false;

@@ -1,11 +1,12 @@
 #include "recognition/orvOcrEngine.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
+#include "platform/base/Unicode.h"
 #include "platform/queue/MainQueue.h"
 #include "platform/queue/SerialQueue.h"
-#include "platform/base/Unicode.h"
 
 namespace orvid {
 
@@ -53,6 +54,7 @@ struct orvOcrEngine::State {
     // never waits for a recognition in progress.
     std::mutex anchorsMutex;
     std::vector<std::string> anchors;
+    std::atomic<std::uint64_t> outOfTime{0};
 
     std::vector<std::string> currentAnchors() {
         std::lock_guard lock(anchorsMutex);
@@ -64,7 +66,9 @@ struct orvOcrEngine::State {
         try {
             if (!recognizer && factory) recognizer = factory();
             if (recognizer) recognizer->setAnchors(currentAnchors());
-            return toLines(recognizer ? recognizer->process(image) : std::nullopt, blocks);
+            auto read = recognizer ? recognizer->process(image) : std::nullopt;
+            if (recognizer && recognizer->ranOutOfTime()) ++outOfTime;
+            return toLines(read, blocks);
         } catch (const std::exception&) {
             // A failed recognition reads as a frame without text.
             return {};
@@ -90,6 +94,8 @@ void orvOcrEngine::setAnchors(std::vector<std::string> anchors) {
 OrvTextLines orvOcrEngine::recognizeNow(const Image& image) { return state_->process(image, false); }
 
 OrvTextLines orvOcrEngine::recognizeBlocksNow(const Image& image) { return state_->process(image, true); }
+
+std::uint64_t orvOcrEngine::recognitionsOutOfTime() const { return state_->outOfTime; }
 
 void orvOcrEngine::recognize(const Image& image, Completion completion) {
     run(image, false, std::move(completion));

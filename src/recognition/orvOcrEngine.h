@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,10 @@ public:
     // The same work, synchronously on the calling thread (tools, benchmarks and tests).
     OrvTextLines recognizeNow(const Image& image);
     OrvTextLines recognizeBlocksNow(const Image& image);
+
+    // How many recognitions ran out of their time (TextRecognizer::ranOutOfTime): their frames were
+    // not read, and their lines came empty. Counted before the recognition's completion is called.
+    std::uint64_t recognitionsOutOfTime() const;
 
 private:
     struct State;

@@ -70,6 +70,9 @@ std::optional<Number> parseNumber(const std::string& value) {
     return number;
 }
 
+// An hour: a frame's reading is bounded whatever the file says.
+constexpr double maxTimeLimit = 3600;
+
 bool isUsablePageSegmentation(int mode) {
     // 0 only detects orientation and 2 only analyses the layout: neither reads text.
     return mode >= 1 && mode <= 13 && mode != 2;
@@ -182,6 +185,10 @@ RecognizerConfig::Settings RecognizerConfig::parse(const std::string& text, cons
             auto confidence = parseNumber<double>(value);
             if (confidence && *confidence >= 0 && *confidence <= 100) settings.minConfidence = *confidence;
             else problem(lineNumber, "min_confidence: expected a number from 0 to 100");
+        } else if (key == "time_limit") {
+            auto seconds = parseNumber<double>(value);
+            if (seconds && *seconds > 0 && *seconds <= maxTimeLimit) settings.timeLimit = *seconds;
+            else problem(lineNumber, "time_limit: expected a number of seconds above 0, at most 3600");
         } else if (key == "wide_gap") {
             auto gap = parseNumber<double>(value);
             if (gap && *gap > 0 && *gap <= 1000) settings.wideGap = *gap;

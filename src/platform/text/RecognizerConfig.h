@@ -26,6 +26,7 @@ public:
                                              // environment's ORVID_RECOGNIZER_THREADS overrides)
         bool flattenLighting = true;         // even out shadows and gradients before reading
         double minConfidence = 30;           // words read with less (0..100) are dropped
+        double timeLimit = 30;               // seconds of wall time one frame's reading may take
         std::string configurationFile;       // the file the settings were read from ("" = built-in)
 
         std::string languageList() const;  // "eng+fra"

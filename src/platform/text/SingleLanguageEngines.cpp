@@ -25,14 +25,15 @@ void SingleLanguageEngines::loadOnce() {
     }
 }
 
-tesseract::TessBaseAPI* SingleLanguageEngines::readBest(const cv::Mat& picture, tesseract::PageSegMode mode) {
+tesseract::TessBaseAPI* SingleLanguageEngines::readBest(const cv::Mat& picture, tesseract::PageSegMode mode,
+                                                        tesseract::ETEXT_DESC* monitor) {
     loadOnce();
     tesseract::TessBaseAPI* best = nullptr;
     int bestConfidence = -1;
     for (auto& engine : engines_) {
         engine->SetPageSegMode(mode);
         engine->SetImage(picture.data, picture.cols, picture.rows, 1, static_cast<int>(picture.step));
-        if (engine->Recognize(nullptr) != 0) continue;
+        if (engine->Recognize(monitor) != 0) continue;
         // Ties keep the earlier language, as Tesseract tries its languages in the order given.
         if (const int confidence = engine->MeanTextConf(); confidence > bestConfidence) {
             bestConfidence = confidence;

@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace tesseract {
+class ETEXT_DESC;
 class TessBaseAPI;
-}
+}  // namespace tesseract
 
 namespace orvid {
 
@@ -35,8 +36,9 @@ public:
 
     // The engine that read the one-channel picture best with the given page mode, its results
     // ready to be taken; none when no engine could load or read it. The picture must stay alive
-    // while the results are taken.
-    tesseract::TessBaseAPI* readBest(const cv::Mat& picture, tesseract::PageSegMode mode);
+    // while the results are taken. The monitor, when given, may stop the readings.
+    tesseract::TessBaseAPI* readBest(const cv::Mat& picture, tesseract::PageSegMode mode,
+                                     tesseract::ETEXT_DESC* monitor = nullptr);
 
     // Page modes that take the whole picture as one word, where several languages must not be
     // chosen between by Tesseract itself.

@@ -103,7 +103,11 @@ std::vector<SparseLine> TesseractRecognizer::sparseLayout(const cv::Mat& picture
     setPicture(general_, picture);
     shownFrame_ = 0;
     std::vector<SparseLine> lines;
-    for (const auto& line : laidOutLines(general_)) lines.push_back({line.box, line.angle});
+    // A noisy frame's sparse layout can hold a thousand lines: its lines are found without the
+    // paragraphs, whose cost grows with their square.
+    for (const auto& line :
+         textLinesOf(timedLayout(picture, [&] { return general_.linesWithoutParagraphs(); })))
+        lines.push_back({line.box, line.angle});
     return lines;
 }
 
@@ -132,7 +136,7 @@ layout::WordLine TesseractRecognizer::readSetRectangle(const Rect& box, double a
                                                        tesseract::PageSegMode mode) {
     general_.SetPageSegMode(mode);
     layout::WordLine line{box, {}, angle};
-    if (general_.Recognize(nullptr) != 0) return line;
+    if (general_.Recognize(&monitor_) != 0) return line;
     for (auto& block : readWords(general_))
         for (auto& part : block.lines)
             for (auto& word : part.words) line.words.push_back(std::move(word));

@@ -69,8 +69,10 @@ std::optional<std::vector<layout::WordBlock>> TesseractRecognizer::readWholePage
             sparse[item - 1] = reader.sparseLayoutOf(item - 1, grey, darker);
             return;
         }
+        // The recognition's own layout cannot be stopped midway, its words can.
+        if (!deadline_.allowsLayoutOf(grey.total())) return;
         setFrame(grey, pageMode());
-        if (general_.Recognize(nullptr) == 0) blocks = readWords(general_);
+        if (general_.Recognize(&monitor_) == 0) blocks = readWords(general_);
     });
     return blocks;
 }
@@ -110,7 +112,9 @@ std::vector<std::vector<Rect>> TesseractRecognizer::layoutWordRows(const cv::Mat
             page.pieces.push_back(piece);
         lineWords.clear();
     };
-    if (std::unique_ptr<tesseract::PageIterator> it(general_.AnalyseLayout()); it) {
+    if (std::unique_ptr<tesseract::PageIterator> it = timedLayout(
+            grey, [&] { return std::unique_ptr<tesseract::PageIterator>(general_.AnalyseLayout()); });
+        it) {
         std::size_t block = 0;
         it->Begin();
         do {
@@ -141,7 +145,8 @@ std::optional<std::pair<page_layout::Point, page_layout::Point>> TesseractRecogn
 
 std::vector<layout::WordLine> TesseractRecognizer::layoutLines(const cv::Mat& grey) {
     setFrame(grey, pageMode());
-    return laidOutLines(general_);
+    return textLinesOf(timedLayout(
+        grey, [&] { return std::unique_ptr<tesseract::PageIterator>(general_.AnalyseLayout()); }));
 }
 
 }  // namespace orvid::tesseract_reading

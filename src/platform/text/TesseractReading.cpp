@@ -58,18 +58,21 @@ bool holdsNoText(tesseract::PolyBlockType type) {
     }
 }
 
-std::vector<layout::WordLine> laidOutLines(tesseract::TessBaseAPI& api) {
+std::vector<layout::WordLine> textLinesOf(std::unique_ptr<tesseract::PageIterator> it) {
     std::vector<layout::WordLine> lines;
-    if (std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout()); it) {
-        it->Begin();
-        do {
-            if (holdsNoText(it->BlockType())) continue;
-            const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
-            if (box.height >= minLineHeight && box.width >= minLineHeight)
-                lines.push_back({box, {}, baselineAngle(*it)});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
+    if (!it) return lines;
+    it->Begin();
+    do {
+        if (holdsNoText(it->BlockType())) continue;
+        const Rect box = boxOf(*it, tesseract::RIL_TEXTLINE);
+        if (box.height >= minLineHeight && box.width >= minLineHeight)
+            lines.push_back({box, {}, baselineAngle(*it)});
+    } while (it->Next(tesseract::RIL_TEXTLINE));
     return lines;
+}
+
+std::vector<layout::WordLine> laidOutLines(tesseract::TessBaseAPI& api) {
+    return textLinesOf(std::unique_ptr<tesseract::PageIterator>(api.AnalyseLayout()));
 }
 
 std::vector<layout::WordBlock> readWords(tesseract::TessBaseAPI& api) {

@@ -3,6 +3,7 @@
 #include <tesseract/resultiterator.h>
 #include <opencv2/core.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,11 @@ double baselineAngle(const tesseract::PageIterator& it);
 
 bool holdsNoText(tesseract::PolyBlockType type);
 
-// The text lines the engine's layout finds in its picture, each with its box and slope; blocks
-// that hold no text and lines under minLineHeight either way are left out. Nothing is recognised.
+// The text lines of a page layout, each with its box and slope; blocks that hold no text and
+// lines under minLineHeight either way are left out.
+std::vector<layout::WordLine> textLinesOf(std::unique_ptr<tesseract::PageIterator> layout);
+
+// The text lines the engine's layout finds in its picture. Nothing is recognised.
 std::vector<layout::WordLine> laidOutLines(tesseract::TessBaseAPI& api);
 
 // The words of the last recognition, grouped by the layout's blocks and lines.

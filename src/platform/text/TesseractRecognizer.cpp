@@ -3,6 +3,7 @@
 #include <tesseract/baseapi.h>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +44,13 @@ bool zoneModelFileExists(const RecognizerConfig::Settings& settings) {
 
 }  // namespace
 
-TesseractRecognizer::TesseractRecognizer(RecognizerConfig::Settings settings, int threads)
-    : settings_(std::move(settings)), zoneModelPresent_(zoneModelFileExists(settings_)) {
+TesseractRecognizer::TesseractRecognizer(RecognizerConfig::Settings settings, int threads,
+                                         ReadingDeadline* readersDeadline)
+    : settings_(std::move(settings)),
+      zoneModelPresent_(zoneModelFileExists(settings_)),
+      deadline_(readersDeadline ? *readersDeadline : ownDeadline_) {
+    monitor_.cancel = &ReadingDeadline::cancels;
+    monitor_.cancel_this = &deadline_;
     if (threads > 1) startHelpers(threads);
     ready_ = loadGeneralModel(general_, settings_.languageList());
     if (!ready_) {
@@ -57,8 +63,11 @@ TesseractRecognizer::TesseractRecognizer(RecognizerConfig::Settings settings, in
 
 std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::process(const Image& image) {
     std::lock_guard lock(mutex_);
+    ranOutOfTime_ = false;
     if (!ready_) return std::nullopt;
     if (image.empty()) return std::vector<RecognizedBlock>{};
+    ownDeadline_.start(std::chrono::duration_cast<ReadingDeadline::Clock::duration>(
+        std::chrono::duration<double>(settings_.timeLimit)));
     if (!settings_.parallel) keepOpenMpOffThisThread();
     cv::Mat grey = greyOf(image);
     if (settings_.flattenLighting) grey = flattenedLighting(grey);
@@ -66,7 +75,44 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::process(const I
     // A line or a few cut tight out of a page give the page layout little or no line: such a
     // crop is read inside a border of its own paper. Frames and pages are read as they are.
     const PageMargin margin = PageMargin::forPage(grey);
-    return margin.removed(readFrame(margin.added(grey)));
+    std::optional<std::vector<RecognizedBlock>> blocks;
+    if (!outOfTime()) blocks = readFrame(margin.added(grey));
+    // A frame some of whose steps were cut short is not read: what was read of it is let go.
+    if (ownDeadline_.cutShort()) {
+        ranOutOfTime_ = true;
+        return std::nullopt;
+    }
+    return margin.removed(std::move(blocks));
+}
+
+bool TesseractRecognizer::ranOutOfTime() const {
+    std::lock_guard lock(mutex_);
+    return ranOutOfTime_;
+}
+
+std::unique_ptr<tesseract::PageIterator> TesseractRecognizer::timedLayout(
+    const cv::Mat& picture, const std::function<std::unique_ptr<tesseract::PageIterator>()>& layOut) {
+    auto timed = [&](const cv::Mat& laidOut) {
+        const auto start = ReadingDeadline::Clock::now();
+        std::unique_ptr<tesseract::PageIterator> layout = layOut();
+        deadline_.layoutTook(laidOut.total(), ReadingDeadline::Clock::now() - start);
+        return layout;
+    };
+    // A picture far larger than the layouts measured so far is judged by the layout of a smaller
+    // copy first, then set again.
+    bool copyLaidOut = false;
+    while (const std::size_t pixels = deadline_.pixelsToLayOutFirst(picture.total())) {
+        const double scale = std::sqrt(static_cast<double>(pixels) / static_cast<double>(picture.total()));
+        cv::Mat copy;
+        cv::resize(picture, copy, cv::Size(), scale, scale, cv::INTER_AREA);
+        if (!deadline_.allowsLayoutOf(copy.total())) return nullptr;
+        setPicture(general_, copy);
+        copyLaidOut = true;
+        timed(copy);
+    }
+    if (copyLaidOut) setPicture(general_, picture);
+    if (!deadline_.allowsLayoutOf(picture.total())) return nullptr;
+    return timed(picture);
 }
 
 void TesseractRecognizer::setFocus(RecognitionFocus focus) {
@@ -85,15 +131,17 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readFrame(const
     // on it when its print stands tall enough there; otherwise at its own size.
     cv::Mat frame = copyOfAtMost1080p(grey);
     std::vector<std::vector<Rect>> rows = layoutWordRows(frame, pageMode());
-    if (frame.cols != grey.cols && !layout::printReadsWell(rows)) {
+    if (frame.cols != grey.cols && !layout::printReadsWell(rows) && !outOfTime()) {
         frame = grey;
         rows = layoutWordRows(frame, pageMode());
     }
     // Print too small to read well (a document filmed from afar) is read enlarged.
     const PrintEnlargement enlargement = PrintEnlargement::of(rows, frame);
+    if (outOfTime()) return std::nullopt;
     cv::Mat reading = enlargement.applied(frame);
     if (enlargement) rows = layoutWordRows(reading, pageMode());
     const double slope = levelPage(reading, rows);
+    if (outOfTime()) return std::nullopt;
     // A frame left as it was keeps the page layout found on it: it is not found twice.
     auto blocks = readEverything(reading, slope == 0);
     if (blocks && slope != 0) putBack(*blocks, slope, reading);
@@ -106,14 +154,16 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readFrame(const
 double TesseractRecognizer::levelPage(cv::Mat& grey, const std::vector<std::vector<Rect>>& rows) {
     constexpr double leastSlope = std::numbers::pi / 180;
     std::optional<double> slope = layout::pageSlope(rows);
-    if (!slope) {
+    if (!slope && !outOfTime()) {
         // A blurred card filling much of the frame can be taken for a picture by the page
         // layout, which then finds no rows: the sparse layout still finds the card's texts.
         const auto sparseRows = layoutWordRows(grey, tesseract::PSM_SPARSE_TEXT);
         slope = layout::pageSlope(sparseRows);
         // Blur can run each line's words together into one: their ink tells the lines' slope.
         if (!slope)
-            slope = layout::pageSlope(sparseRows, [&](const Rect& word) { return inkRise(grey, word); });
+            slope = layout::pageSlope(sparseRows, [&](const Rect& word) -> std::optional<double> {
+                return outOfTime() ? std::nullopt : inkRise(grey, word);
+            });
         if (!slope || std::abs(*slope) < leastSlope) return 0;
     }
     if (std::abs(*slope) < leastSlope) return 0;
@@ -156,7 +206,7 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readEverything(
     std::vector<ZoneReadAhead> zoneLines;
     std::optional<std::vector<layout::WordBlock>> blocks =
         wholePage ? readWholePage(grey, sparse, darker) : readPage(grey, *page, zoneLines, sparse, darker);
-    if (!blocks) return std::nullopt;
+    if (!blocks || outOfTime()) return std::nullopt;
 
     std::vector<layout::WordLine*> lines;
     for (auto& block : *blocks)
@@ -174,6 +224,7 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readEverything(
     });
     for (auto& rows : rowsApart)
         for (auto& row : rows) blocks->push_back({{std::move(row)}});
+    if (outOfTime()) return std::nullopt;
 
     if (!settings_.sparseText || (!anchors_.empty() && layout::holdsEveryAnchor(*blocks, anchors_)))
         return layout::buildBlocks(*blocks, settings_.wideGap);
@@ -184,6 +235,7 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readEverything(
             sparse[item] = reader.sparseLayoutOf(item, grey, darker);
         });
     }
+    if (outOfTime()) return std::nullopt;
     std::vector<layout::WordLine> found = findMissedLines(grey, frame, layout::wordBoxes(*blocks), sparse);
     forEach(found.size(), [&](std::size_t item, TesseractRecognizer& reader) {
         if (reader.readAgainIfZone(found[item], grey)) return;
@@ -203,7 +255,7 @@ void TesseractRecognizer::startHelpers(int threads) {
     helpers_.resize(std::size_t(threads - 1));
     pool_ = std::make_unique<RecognizerPool>(threads, [this](int worker) {
         if (!settings_.parallel) keepOpenMpOffThisThread();
-        auto helper = std::make_unique<TesseractRecognizer>(settings_, 1);
+        auto helper = std::make_unique<TesseractRecognizer>(settings_, 1, &deadline_);
         if (!helper->ready_) return false;
         helpers_[std::size_t(worker - 1)] = std::move(helper);
         return true;
@@ -230,11 +282,14 @@ bool TesseractRecognizer::initialise(tesseract::TessBaseAPI& api, const std::str
 
 void TesseractRecognizer::forEach(std::size_t count,
                                   const std::function<void(std::size_t, TesseractRecognizer&)>& read) {
+    // Once the frame is out of time, no item begins: the ones in progress stop at their next word.
     if (!pool_) {
-        for (std::size_t item = 0; item < count; ++item) read(item, *this);
+        for (std::size_t item = 0; item < count && !outOfTime(); ++item) read(item, *this);
         return;
     }
-    pool_->run(count, [&](std::size_t item, int worker) { read(item, reader(worker)); });
+    pool_->run(count, [&](std::size_t item, int worker) {
+        if (!outOfTime()) read(item, reader(worker));
+    });
 }
 
 void TesseractRecognizer::showCut(cv::Mat cut) {

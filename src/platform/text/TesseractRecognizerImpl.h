@@ -1,5 +1,6 @@
 #pragma once
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 #include <opencv2/core.hpp>
 
@@ -14,9 +15,11 @@
 
 #include "platform/image/Image.h"
 #include "platform/text/PageLayout.h"
+#include "platform/text/ReadingDeadline.h"
 #include "platform/text/RecognizerConfig.h"
 #include "platform/text/RecognizerPool.h"
 #include "platform/text/SingleLanguageEngines.h"
+#include "platform/text/TesseractEngine.h"
 #include "platform/text/TesseractLayout.h"
 #include "platform/text/TesseractReading.h"
 #include "platform/text/TextRecognizer.h"
@@ -66,16 +69,29 @@ public:
     // A recognizer of more than one thread reads a frame's lines with instances of its own, one per
     // further thread, each with its own Tesseract engines. Each further thread loads its own
     // instance, side by side with the others and with this one: the recognizer is ready once this
-    // instance is, and the others join the reading as they become ready.
-    TesseractRecognizer(RecognizerConfig::Settings settings, int threads);
+    // instance is, and the others join the reading as they become ready. A frame's reading may take
+    // the settings' time limit; the pool's instances keep to the deadline of the one that reads.
+    TesseractRecognizer(RecognizerConfig::Settings settings, int threads,
+                        ReadingDeadline* readersDeadline = nullptr);
 
     std::optional<std::vector<RecognizedBlock>> process(const Image& image) override;
+
+    bool ranOutOfTime() const override;
 
     void setFocus(RecognitionFocus focus) override;
 
     void setAnchors(std::vector<std::string> anchors) override;
 
 private:
+    // Whether the frame's time is out: a step that finds it so stops, and the frame is not read.
+    bool outOfTime() const { return deadline_.passed(); }
+
+    // The layout of the picture set in the general recognizer when the time left can hold it
+    // (Tesseract cannot stop one midway), timed for the next; nothing, and the frame out of time,
+    // when it cannot.
+    std::unique_ptr<tesseract::PageIterator> timedLayout(
+        const cv::Mat& picture, const std::function<std::unique_ptr<tesseract::PageIterator>()>& layOut);
+
     // One reading of a grey frame: its zone lines alone when they are the focus, else its page.
     std::optional<std::vector<RecognizedBlock>> readFrame(const cv::Mat& grey);
 
@@ -296,8 +312,8 @@ private:
     void showFrame(const cv::Mat& grey, std::uint64_t frame);
 
     const RecognizerConfig::Settings settings_;
-    std::mutex mutex_;
-    tesseract::TessBaseAPI general_;
+    mutable std::mutex mutex_;
+    TesseractEngine general_;
     // The general models one language an engine, for readings taken whole (loaded at the first).
     SingleLanguageEngines wholeReaders_{settings_.languages,
                                         [this](tesseract::TessBaseAPI& engine, const std::string& language) {
@@ -315,6 +331,10 @@ private:
         0;  // the frame set in the general recognizer by showFrame (0: another picture)
     // The page layout found on the picture set in the general recognizer (none: not found).
     std::optional<page_layout::Page> laidOut_;
+    ReadingDeadline ownDeadline_;    // of the frames this instance is given
+    ReadingDeadline& deadline_;      // of the frame being read: its own, or its reader's in a pool
+    tesseract::ETEXT_DESC monitor_;  // stops this instance's recognitions at the deadline
+    bool ranOutOfTime_ = false;      // the last frame given
     std::vector<std::unique_ptr<TesseractRecognizer>> helpers_;  // the instances of workers 1 and up
     std::unique_ptr<RecognizerPool> pool_;                       // none for one thread
 };

@@ -19,6 +19,7 @@ namespace orvid::tesseract_reading {
 void TesseractRecognizer::readDoubtfulWordsAgain(layout::WordLine& line, const cv::Mat& grey) {
     constexpr float doubtfulBelow = 70;
     for (auto& word : line.words) {
+        if (outOfTime()) return;
         if (word.confidence >= doubtfulBelow || word.box.height < minLineHeight) continue;
         // A reading that lost most of its letters is read again over the print's own extent.
         const layout::Word first{word.text,
@@ -26,7 +27,7 @@ void TesseractRecognizer::readDoubtfulWordsAgain(layout::WordLine& line, const c
                                  word.confidence};
         if (!setEnlarged(first.box, grey)) continue;
         general_.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        if (general_.Recognize(nullptr) != 0) continue;
+        if (general_.Recognize(&monitor_) != 0) continue;
         std::unique_ptr<char[]> text(general_.GetUTF8Text());
         std::string again = text ? trimmed(text.get()) : std::string();
         const auto confidence = static_cast<float>(general_.MeanTextConf());
@@ -72,9 +73,9 @@ std::optional<std::pair<Rect, double>> TesseractRecognizer::setEnlarged(const Re
 }
 
 tesseract::TessBaseAPI* TesseractRecognizer::readCutWhole(tesseract::PageSegMode mode) {
-    if (settings_.languages.size() > 1) return wholeReaders_.readBest(picture_, mode);
+    if (settings_.languages.size() > 1) return wholeReaders_.readBest(picture_, mode, &monitor_);
     general_.SetPageSegMode(mode);
-    return general_.Recognize(nullptr) == 0 ? &general_ : nullptr;
+    return general_.Recognize(&monitor_) == 0 ? &general_ : nullptr;
 }
 
 std::vector<layout::Word> TesseractRecognizer::readCutAsRawLine(const cv::Rect& pixels, const cv::Mat& grey) {
@@ -95,7 +96,7 @@ std::vector<layout::WordLine> TesseractRecognizer::readTallWordsAsRows(layout::W
     const auto lineWords = wordsOnTheLine(line);
     if (!lineWords) return apart;
     const auto& [height, bottom] = *lineWords;
-    for (std::size_t at = 0; at < line.words.size(); ++at) {
+    for (std::size_t at = 0; at < line.words.size() && !outOfTime(); ++at) {
         if (!(line.words[at].box.standardized().height > tallerThanLine * height)) continue;
         std::vector<layout::WordLine> rows = readAsRows(line.words[at].box, grey);
         if (rows.size() < 2) continue;
@@ -128,7 +129,7 @@ std::vector<layout::WordLine> TesseractRecognizer::readAsRows(const Rect& box, c
     const cv::Rect pixels(int(area->x), int(area->y), int(area->width), int(area->height));
     showCut(grey(pixels).clone());
     general_.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    if (general_.Recognize(nullptr) != 0) return rows;
+    if (general_.Recognize(&monitor_) != 0) return rows;
     auto inFrame = [&](const Rect& r) { return Rect{r.x + area->x, r.y + area->y, r.width, r.height}; };
     for (auto& block : readWords(general_))
         for (auto& row : block.lines) {

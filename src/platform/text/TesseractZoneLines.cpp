@@ -53,7 +53,7 @@ std::vector<RecognizedBlock> TesseractRecognizer::readZoneLinesOnly(const cv::Ma
     std::vector<layout::WordLine> bands;
     std::vector<layout::WordLine> zone = readZoneIn(grey, bands);
     // Fewer than two lines means the layout's lines were not enough, so the bands were found.
-    if (zone.size() < 2)
+    if (zone.size() < 2 && !outOfTime())
         if (auto enlarged = readZoneCutOut(grey, bands); enlarged.size() > zone.size())
             zone = std::move(enlarged);
     return layout::buildBlocks({{std::move(zone)}}, settings_.wideGap);
@@ -63,7 +63,7 @@ std::vector<layout::WordLine> TesseractRecognizer::readZoneIn(const cv::Mat& gre
                                                               std::vector<layout::WordLine>& bands) {
     std::vector<layout::WordLine> zone = readZone(layout::withJoinedZoneLinesCut(layoutLines(grey)), grey);
     // A zone has two lines at least; the layout may have found a piece of one.
-    if (zone.size() < 2) {
+    if (zone.size() < 2 && !outOfTime()) {
         bands = longInkBands(grey);
         if (auto banded = readZone(bands, grey); banded.size() > zone.size()) zone = std::move(banded);
     }
@@ -77,6 +77,7 @@ std::vector<layout::WordLine> TesseractRecognizer::readZoneCutOut(
     constexpr double readingLineHeight = 22;
     constexpr double mostEnlargement = 3;
     for (const ZoneArea& area : zoneAreas(bands, grey.cols, grey.rows)) {
+        if (outOfTime()) break;
         const cv::Rect pixels(static_cast<int>(area.box.x), static_cast<int>(area.box.y),
                               static_cast<int>(area.box.width), static_cast<int>(area.box.height));
         if (pixels.area() == 0) continue;
@@ -104,6 +105,7 @@ std::vector<layout::WordLine> TesseractRecognizer::readZone(std::vector<layout::
     std::vector<layout::WordLine> zone;
     int misses = 0;
     for (auto& line : layout::zoneLineCandidates(std::move(lines))) {
+        if (outOfTime()) break;
         if (!zone.empty() && !layout::continuesZone(line, zone.back())) break;
         int confidence = 0;
         std::string text = readZoneLine(line, grey, &confidence);
@@ -135,7 +137,7 @@ void TesseractRecognizer::readShortLinesAcrossTheZone(std::vector<layout::WordLi
     const std::size_t expected = zone.size() == 3 ? 30 : longest <= 36 ? 36 : 44;
     for (auto& line : zone) {
         const std::size_t read = line.words.front().text.size();
-        if (read == 0 || read >= expected) continue;
+        if (read == 0 || read >= expected || outOfTime()) continue;
         const double pitch = line.box.width / static_cast<double>(read);
         const double atStart = line.box.minX() - left;
         const double atEnd =
@@ -173,6 +175,7 @@ std::string TesseractRecognizer::readZoneLine(const layout::WordLine& line, cons
     if (strip.empty()) return {};
     setPicture(*zone_, strip);
     if (zoneModelPresent_) readZoneLineRaw(*zone_, strip);
+    zone_->Recognize(&monitor_);  // its text is taken below; a frame whose time runs out is let go
     std::unique_ptr<char[]> raw(zone_->GetUTF8Text());
     if (confidence) *confidence = zone_->MeanTextConf();
     std::string text;

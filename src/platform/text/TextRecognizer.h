@@ -33,6 +33,9 @@ class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;
     virtual std::optional<std::vector<RecognizedBlock>> process(const Image& image) = 0;
+    // Whether the last call of process gave nothing because the frame's reading ran out of its
+    // time: that frame was not read (nothing of it is given), and the next one may be.
+    virtual bool ranOutOfTime() const { return false; }
     // Applies to the calls after it; everything until then.
     virtual void setFocus(RecognitionFocus) {}
     // The labels the caller looks for on every frame, compared on their letters alone (accents,

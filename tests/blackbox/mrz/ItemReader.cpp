@@ -31,6 +31,7 @@ std::string outcomeName(DocumentReadSession::FrameOutcome outcome) {
         case O::detected: return "detected";
         case O::read: return "read";
         case O::accepted: return "accepted";
+        case O::outOfTime: return "out of time";
         case O::stalled: return "stalled";
     }
     return "?";

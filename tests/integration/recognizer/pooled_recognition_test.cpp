@@ -106,6 +106,41 @@ TEST(PooledRecognition, PoolsOfOneAndFourReadTheSameLinesInTheSameOrder) {
     }
 }
 
+std::shared_ptr<TextRecognizer> recognizerOf(int threads, double timeLimit) {
+    RecognizerConfig::shared().setupRecognizer();
+    auto settings = RecognizerConfig::shared().settings();
+    settings.threads = threads;
+    settings.timeLimit = timeLimit;
+    return makeTesseractRecognizerWith(settings);
+}
+
+// A frame whose time runs out is not read at all, whichever step or piece of the pool its time ran
+// out in: the recognizer gives nothing and says it ran out of time, or gives the whole reading an
+// unbounded one gives. Its pool stops every piece and reads the next frame the same way. A time of
+// a microsecond runs out at once; a tenth of a second or so, somewhere in the reading as it may.
+TEST(PooledRecognition, AFrameThatRunsOutOfTimeGivesNothingAndThePoolReadsTheNextFrame) {
+    unsetenv("ORVID_RECOGNIZER_THREADS");
+    const Image frame = frames().front().image;
+    const auto whole = recognizerOf(1, 3600)->process(frame);
+    ASSERT_TRUE(whole && !whole->empty());
+    for (const auto& [threads, timeLimit] : std::vector<std::pair<int, double>>{{1, 1e-6}, {3, 0.15}}) {
+        SCOPED_TRACE("pool of " + std::to_string(threads) + ", " + std::to_string(timeLimit) + " s");
+        const auto recognizer = recognizerOf(threads, timeLimit);
+        for (int reading = 0; reading < 2; ++reading) {
+            const auto read = recognizer->process(frame);
+            if (timeLimit < 1e-3) {
+                EXPECT_FALSE(read.has_value());
+                EXPECT_TRUE(recognizer->ranOutOfTime());
+            } else if (recognizer->ranOutOfTime()) {
+                EXPECT_FALSE(read.has_value());
+            } else {
+                ASSERT_TRUE(read.has_value());
+                EXPECT_EQ(linesOf(*read), linesOf(*whole));
+            }
+        }
+    }
+}
+
 TEST(PooledRecognition, EveryItemIsReadOnceAndEachWorkerKeepsItsThread) {
     for (int size : {1, 3}) {
         SCOPED_TRACE("pool of " + std::to_string(size));

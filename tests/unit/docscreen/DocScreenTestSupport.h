@@ -106,23 +106,33 @@ inline const Rect kDocumentRect{20, 30, 150, 90};
 // The side image kept around it: the document with a tenth of its size on each side.
 inline const Rect kSideImageRect{5, 21, 180, 108};
 
+// A recognizer that runs out of time on every frame.
+class OutOfTimeRecognizer : public TextRecognizer {
+public:
+    std::optional<std::vector<RecognizedBlock>> process(const Image&) override { return std::nullopt; }
+    bool ranOutOfTime() const override { return true; }
+};
+
 // One side's reader. Each frame is answered with the next scripted reading; past the script the
-// frame shows no document. Readings above 2 are read, 1 and 2 only show a document. The next
+// frame shows no document. Readings above 2 are read, 1 and 2 only show a document; a frame whose
+// reading runs out of time is given to its recognizer, which runs out of time on it. The next
 // frame can be held: its completion then waits for release(), from whatever thread calls it.
 class SideReader : public IdentityOcrizer {
 public:
     struct Reading {
         int estimate = 0;
         std::vector<std::pair<std::string, std::string>> fields;
+        bool outOfTime = false;
     };
     static Reading read(std::vector<std::pair<std::string, std::string>> fields) {
         return {3, std::move(fields)};
     }
     static Reading seenNotRead() { return {1, {}}; }
     static Reading nothing() { return {0, {}}; }
+    static Reading runsOutOfTime() { return {0, {}, true}; }
 
     explicit SideReader(bool hasPhoto) {
-        ocrEngine.reset();
+        ocrEngine = std::make_shared<orvOcrEngine>(std::make_shared<OutOfTimeRecognizer>());
         estimationThreshold = 2;
         faceNotIn = !hasPhoto;
     }
@@ -163,7 +173,7 @@ public:
         return true;
     }
 
-    void recognizeImage(const Image&, std::function<void(int)> completion) override {
+    void recognizeImage(const Image& image, std::function<void(int)> completion) override {
         int signs = 0;
         {
             std::lock_guard lock(mutex_);
@@ -171,6 +181,7 @@ public:
             current_ = script_.empty() ? nothing() : script_.front();
             if (!script_.empty()) script_.pop_front();
             signs = current_.estimate > 0 ? 1 : 0;
+            if (current_.outOfTime && ocrEngine) ocrEngine->recognizeNow(image);
             if (holdNext_) {
                 holdNext_ = false;
                 held_ = std::move(completion);

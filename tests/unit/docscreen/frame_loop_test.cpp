@@ -50,6 +50,35 @@ TEST_F(DocScreenFrameLoop, FramesArrivingWhileOneIsReadAreDroppedAndTheGateStays
     EXPECT_EQ(progress().size(), 2u);
 }
 
+// A frame the recognizer runs out of time on is not read: it is counted apart, no check hears of
+// it (ten such frames raise no "no document" warning), and the next frame is read as ever.
+TEST_F(DocScreenFrameLoop, AFrameThatRunsOutOfTimeIsCountedAndTheNextIsRead) {
+    storeService(kPassport, "11", 1);
+    storeCheckText("11", "No document");
+    auto reader = readers->add(false);
+    reader->add(SideReader::runsOutOfTime(), 10);
+    reader->add(SideReader::read({{"document_number", "X123"}}));
+    setUpScan(kPassport);
+    screen->presentScreen();
+
+    for (int i = 0; i < 10; ++i) {
+        feed(frame);
+        clock.advance(1);
+    }
+    ASSERT_EQ(progress().size(), 10u);
+    EXPECT_EQ(progress().back().framesOutOfTime, 10);
+    EXPECT_EQ(progress().back().framesProcessed, 0);
+    EXPECT_TRUE(toasts(screen->imageView()).empty());
+    EXPECT_EQ(receiver->count(), 0u);
+
+    feed(frame);
+    EXPECT_EQ(reader->reads(), 11);
+    EXPECT_EQ(progress().back().framesProcessed, 1);
+    feed(frame);  // the side is complete: the scan ends
+    ASSERT_EQ(receiver->count(), 1u);
+    EXPECT_EQ(receiver->last()->documentFields().at("document_number"), "X123");
+}
+
 TEST_F(DocScreenFrameLoop, SideWithoutPhotoIsNeverSearchedAndKeepsOneSideImage) {
     storeService(kPassport, "", 3);
     auto reader = readers->add(false);

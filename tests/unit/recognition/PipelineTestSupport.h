@@ -30,6 +30,7 @@ inline Image blankImage(int width = 64, int height = 48) {
 
 // Answers each recognition with the next scripted page: one block per text line, each line with
 // its own box; an empty optional stands for a recognizer error. Past the script it finds nothing.
+// A frame scripted as out of time gives nothing and says it ran out of time.
 class ScriptedRecognizer : public TextRecognizer {
 public:
     using Page = std::optional<std::vector<std::string>>;
@@ -37,6 +38,16 @@ public:
     void add(Page page) {
         std::lock_guard lock(mutex_);
         pages_.push_back(std::move(page));
+        outOfTime_.push_back(false);
+    }
+    void addOutOfTime() {
+        std::lock_guard lock(mutex_);
+        pages_.push_back(std::nullopt);
+        outOfTime_.push_back(true);
+    }
+    bool ranOutOfTime() const override {
+        std::lock_guard lock(mutex_);
+        return ranOutOfTime_;
     }
     int calls() const {
         std::lock_guard lock(mutex_);
@@ -46,9 +57,12 @@ public:
     std::optional<std::vector<RecognizedBlock>> process(const Image&) override {
         std::lock_guard lock(mutex_);
         ++calls_;
+        ranOutOfTime_ = false;
         if (pages_.empty()) return std::vector<RecognizedBlock>{};
         Page page = std::move(pages_.front());
         pages_.pop_front();
+        ranOutOfTime_ = outOfTime_.front();
+        outOfTime_.pop_front();
         if (!page) return std::nullopt;
         std::vector<RecognizedBlock> blocks;
         double y = 10;
@@ -63,6 +77,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<Page> pages_;
+    std::deque<bool> outOfTime_;  // one for each page
+    bool ranOutOfTime_ = false;
     int calls_ = 0;
 };
 

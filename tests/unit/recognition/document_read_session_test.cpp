@@ -93,9 +93,23 @@ TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
         std::vector<ScriptedRecognizer::Page> pages;
         std::vector<std::string> checks;
         std::string failure;
+        int framesOutOfTime = 0;  // offered after the pages
     };
     const std::vector<Case> cases = {
         {"no frames", {}, {}, "no frame was given for it"},
+        {"every frame out of time", {}, {}, "3 frames ran out of time", 3},
+        {"never seen, and out of time",
+         {std::vector<std::string>{"blur"}},
+         {},
+         "no sign of the document was found in 1 frame; 1 frame ran out of time",
+         1},
+        {"expired, and out of time",
+         {std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2001"},
+          std::vector<std::string>{"cin_id=AB1", "name=X", "validity_date=01.01.2999"}},
+         {"06"},
+         "it was read in 2 of 2 frames and 1 of the 3 readings needed were kept; 1 frame rejected because "
+         "the document has expired; 2 frames ran out of time",
+         2},
         {"never seen",
          {std::vector<std::string>{"blur"}, std::nullopt},
          {},
@@ -115,12 +129,14 @@ TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
     for (const Case& c : cases) {
         auto recognizer = std::make_shared<ScriptedRecognizer>();
         for (const auto& page : c.pages) recognizer->add(page);
+        for (int i = 0; i < c.framesOutOfTime; ++i) recognizer->addOutOfTime();
         DocumentReadSession::Options options;
         options.documentType = "0102mar";
         options.activeChecks = c.checks;
         options.readerFactory = keyValueCard(recognizer);
         DocumentReadSession session(options);
-        for (std::size_t i = 0; i < c.pages.size(); ++i) session.offerFrame(testing::blankImage());
+        for (std::size_t i = 0; i < c.pages.size() + std::size_t(c.framesOutOfTime); ++i)
+            session.offerFrame(testing::blankImage());
         EXPECT_FALSE(session.finished()) << c.what;
         EXPECT_EQ(session.currentSideIndex(), 0u) << c.what;
         EXPECT_EQ(session.reports().back().failure(session.quota()), c.failure) << c.what;
@@ -149,6 +165,44 @@ TEST(DocumentReadSession, ReaderThatNeverAnswersStallsTheSession) {
     }
     // The answer that comes after the session is gone finds nothing to write to.
     EXPECT_TRUE(reader->release());
+}
+
+// A frame the recognizer runs out of time on is not read: it is said as such, tells the checks
+// nothing (ten of them raise no "no document" warning) and the session goes on with the next frame,
+// where a side is read and turned as ever.
+TEST(DocumentReadSession, FrameThatRunsOutOfTimeIsNotReadAndTheSessionGoesOn) {
+    TemporaryParameterStore store;
+    store.addService("0102mar", "11", R"({"maxProcessedDocs":"1"})");
+    store.addCheckText("11", "eng", "1", "No document");
+    testing::ManualCheckClock clock(10);
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    for (int i = 0; i < 10; ++i) recognizer->addOutOfTime();
+    recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "validity_date=01.01.2999"});
+    recognizer->addOutOfTime();
+    recognizer->add(std::vector<std::string>{"cin_id_back=AB123456", "address=12 RUE DES FLEURS"});
+
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+    options.readerFactory = keyValueCard(recognizer);
+    DocumentReadSession session(options);
+    std::vector<Outcome> outcomes;
+    for (int i = 0; i < 13 && !session.finished(); ++i) {
+        outcomes.push_back(session.offerFrame(testing::blankImage()));
+        clock.advance(1);
+    }
+    std::vector<Outcome> expected(10, Outcome::outOfTime);
+    expected.insert(expected.end(), {Outcome::accepted, Outcome::outOfTime, Outcome::accepted});
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_TRUE(session.finished());
+    EXPECT_FALSE(session.stalled());
+    EXPECT_TRUE(session.warnings().empty());
+    EXPECT_EQ(session.result()->documentFields().at("address"), "12 RUE DES FLEURS");
+    const auto reports = session.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].framesOffered, 11);
+    EXPECT_EQ(reports[0].framesOutOfTime, 10);
+    EXPECT_EQ(reports[0].framesDetected, 1);
+    EXPECT_EQ(reports[1].framesOutOfTime, 1);
 }
 
 // The real zone reader behind the session: a passport read from three frames, one of them with a

@@ -26,7 +26,8 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
         "wide_gap = 3.5\n"
         "parallel = yes\n"
         "flatten_lighting = off\n"
-        "min_confidence = 45\n";
+        "min_confidence = 45\n"
+        "time_limit = 0.5\n";
     std::vector<std::string> problems;
     const auto settings = RecognizerConfig::parse(text, "/etc/orvid", &problems);
     EXPECT_TRUE(problems.empty());
@@ -41,6 +42,7 @@ TEST(RecognizerConfigFile, EveryKeySetsItsSetting) {
     EXPECT_TRUE(settings.parallel);
     EXPECT_FALSE(settings.flattenLighting);
     EXPECT_DOUBLE_EQ(settings.minConfidence, 45);
+    EXPECT_DOUBLE_EQ(settings.timeLimit, 0.5);
 }
 
 TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
@@ -60,6 +62,11 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         "min_confidence = 101",
         "wide_gap = -1",
         "wide_gap = 2x",
+        "time_limit = 0",  // a frame's reading is always bounded
+        "time_limit = -3",
+        "time_limit = 3601",
+        "time_limit = inf",
+        "time_limit = nan",
         "colour = blue",
         "just some words",
     };
@@ -77,6 +84,7 @@ TEST(RecognizerConfigFile, UnusableEntriesAreReportedAndKeepTheBuiltInValue) {
         EXPECT_EQ(settings.parallel, defaults.parallel);
         EXPECT_EQ(settings.flattenLighting, defaults.flattenLighting);
         EXPECT_EQ(settings.minConfidence, defaults.minConfidence);
+        EXPECT_EQ(settings.timeLimit, defaults.timeLimit);
     }
 }
 
