@@ -23,10 +23,10 @@
 #include "core/orvIdDataFile.h"
 #include "core/orvIdParams.h"
 #include "platform/base/Console.h"
-#include "platform/net/HttpClient.h"
+#include "platform/capture/VideoInput.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCv.h"
-#include "platform/capture/VideoInput.h"
+#include "platform/net/HttpClient.h"
 #include "recognition/DocumentReadSession.h"
 
 namespace orvid::cli {
@@ -304,13 +304,18 @@ int runRead(const std::vector<std::string>& args) {
             ++framesRead;
             progress.update([&] { return progressText(session, framesRead); });
         }
-        if (filePerSide && !session.finished() && session.currentSideIndex() == side) break;
+        // The side's file has ended: the side ends on what its readings agree on, or is not read.
+        if (filePerSide && !session.finished() && session.currentSideIndex() == side && !session.endOfInput())
+            break;
         ++fileIndex;
     }
+    if (!filePerSide && !session.finished() && !session.stalled()) session.endOfInput();
 
     progress.clear();
     for (const auto& warning : session.warnings())
         if (!warning.empty()) std::cerr << "warning: " << warning << "\n";
+    for (const auto& field : session.fieldsLeftOut())
+        std::cerr << "warning: " << field << " left out: its readings did not agree\n";
 
     if (!session.finished()) {
         const auto reports = session.reports();

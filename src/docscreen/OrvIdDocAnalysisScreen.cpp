@@ -118,6 +118,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     isOut_ = false;
     ++scan_;  // steps of the previous scan still queued do nothing from here on
     finished_ = false;
+    inputEnded_ = false;
     ocrContext_->setDelegate(weakSelf());
     {
         std::lock_guard lock(mutex_);
@@ -247,6 +248,7 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
         captureError_.clear();
     }
     session_ = std::make_unique<CaptureSession>(source);
+    inputEnded_ = false;
     framesWaitForScreen_ = !source.isCamera() && source.speed == 0;
     CaptureConfiguration configuration;
     configuration.queueLabel = "ocr.serial.queue";
@@ -258,14 +260,7 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
         if (auto self = weak.lock()) self->captureOutput(frame);
     };
     configuration.onInputEnd = [weak = weakSelf()] {
-        auto self = weak.lock();
-        if (!self) return;
-        std::function<void()> ended;
-        {
-            std::lock_guard lock(self->mutex_);
-            ended = self->observer_.inputEnded;
-        }
-        if (ended) ended();
+        if (auto self = weak.lock()) self->inputEnded();
     };
     const CaptureSetup setup = session_->configure(std::move(configuration));
     if (setup.ok()) return;
@@ -346,8 +341,8 @@ void OrvIdDocAnalysisScreen::viewDidAppear() {
     featuresView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     addSubview(imageView_, featuresView_);
 
-    overlay_ = new OverlayView(Rect{0, 0, static_cast<double>(imageView_->width()),
-                                    static_cast<double>(imageView_->height())});
+    overlay_ = new OverlayView(
+        Rect{0, 0, static_cast<double>(imageView_->width()), static_cast<double>(imageView_->height())});
     insertSubview(imageView_, overlay_, featuresView_);
 
     const std::vector<std::string> texts = listTxt();
@@ -428,9 +423,30 @@ void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
     }
     std::lock_guard gate(gateMutex_);
     if (!takesFrames()) return;
-    const bool sideOpen = !ocrContext_->ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_;
+    const bool sideOpen = !ocrContext_->ocrManager->isSideSettled() || !isDocFaceDetected_;
     if (sideOpen) takeFrame(frame, scan_);
     else endOfSide();
+}
+
+void OrvIdDocAnalysisScreen::inputEnded() {
+    std::lock_guard gate(gateMutex_);
+    inputEnded_ = true;
+    // A frame in hand settles it once read.
+    if (takesFrames()) settleAtInputEnd();
+}
+
+void OrvIdDocAnalysisScreen::settleAtInputEnd() {
+    inputEnded_ = false;
+    if (ocrContext_->ocrManager->maxAttemptsExceeded() && isDocFaceDetected_) {
+        endOfSide();
+        return;
+    }
+    std::function<void()> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = observer_.inputEnded;
+    }
+    if (ended) ended();
 }
 
 void OrvIdDocAnalysisScreen::waitForModels(const Image& frame) {
@@ -619,8 +635,8 @@ void OrvIdDocAnalysisScreen::drawTextMarks(const Image& frame) {
     if (!reader) return;
     const UIColor color(SdkSetting::shared().detected_text_color.get());
     for (const Rect& rect : reader->drawingRect)
-        GraphicUtils::shared().addRectangle(
-            docscreen::markRect(rect, frame.width(), frame.height(), bounds), featuresView_, color);
+        GraphicUtils::shared().addRectangle(docscreen::markRect(rect, frame.width(), frame.height(), bounds),
+                                            featuresView_, color);
 }
 
 void OrvIdDocAnalysisScreen::drawFaceMarks(const FrameOutcome& outcome) {
@@ -645,7 +661,9 @@ void OrvIdDocAnalysisScreen::warnAndReopen(std::uint64_t scan) {
     ocrContext_->checkWarning();
     // The frame's last step: only now may the capture queue take the next frame or end the side.
     std::lock_guard gate(gateMutex_);
-    if (isCurrent(scan) && !finished_) reopenGate();
+    if (!isCurrent(scan) || finished_) return;
+    reopenGate();
+    if (inputEnded_) settleAtInputEnd();
 }
 
 void OrvIdDocAnalysisScreen::reportProgress() {
@@ -696,6 +714,8 @@ void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
         if (auto self = weak.lock()) self->clearMarks();
     });
     const FieldsInformationPtr settled = ocrContext_->finalResult();
+    for (const auto& field : ocrContext_->fieldsLeftOut())
+        consoleLog("document screen: " + field + " left out: its readings did not agree");
     const auto result = documentData();
     std::shared_ptr<const LoadedConfiguration> configuration;
     {

@@ -13,16 +13,16 @@
 #include "orvid/OrvIdDocAnalysisResult.h"
 #include "orvid/OrvIdDocAnalysisVC.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/face/orvFaceDetector.h"
 #include "platform/queue/OperationQueue.h"
 #include "platform/queue/SerialQueue.h"
-#include "platform/face/orvFaceDetector.h"
 #include "recognition/OcrContext.h"
 #include "ui/HeldFrame.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ModelPreload.h"
-#include "ui/ViewController.h"
 #include "ui/OverlayView.h"
+#include "ui/ViewController.h"
 #include "ui/flipView.h"
 
 class QWidget;
@@ -149,6 +149,11 @@ private:
     void clearMarks();
     void showNoDocument();
     void warnAndReopen(std::uint64_t scan);
+    // The input ran out (capture queue): the side ends on what its readings agree on once no frame
+    // is in hand, if it holds its quota's readings; otherwise the observer hears of it.
+    void inputEnded();
+    // With the gate held and no frame in hand.
+    void settleAtInputEnd();
     void reportProgress();
     void endOfSide();
     void finish(std::uint64_t scan);
@@ -201,6 +206,7 @@ private:
     std::atomic<bool> isDocFaceDetected_{false};
     std::atomic<std::uint64_t> scan_{0};  // counts set-ups: a step of an older scan does nothing
     std::atomic<bool> finished_{false};
+    std::atomic<bool> inputEnded_{false};  // the source ran out with a frame in hand
     std::atomic<std::int64_t> imageId_{0};
     int framesProcessed_ = 0;  // main queue
 
