@@ -93,9 +93,10 @@ constexpr const char* kAbout =
     "Reads a document from still images or videos as the document screen would from its camera.";
 
 constexpr const char* kNotes =
-    R"(Prints {"documentType", "fields"} on standard output. While it works longer than a second,
-a progress line (frames read, readings kept per side) is shown on standard error when that is a
-terminal.
+    R"(Prints {"documentType", "fields"} on standard output. A field is given only when the frames
+read agree on its value: one they never agree on is left out, with a warning on standard error.
+While it works longer than a second, a progress line (frames read, readings kept per side) is
+shown on standard error when that is a terminal.
 Exit status: 0 the document was read, 1 a file, the service, the stored configuration or the
 images folder failed or a side was not read (the line says which and why), 2 usage error.)";
 

@@ -306,13 +306,18 @@ int runRead(const std::vector<std::string>& args) {
             ++framesRead;
             progress.update([&] { return progressText(session, framesRead); });
         }
-        if (filePerSide && !session.finished() && session.currentSideIndex() == side) break;
+        // The side's file has ended: the side ends on what its readings agree on, or is not read.
+        if (filePerSide && !session.finished() && session.currentSideIndex() == side && !session.endOfInput())
+            break;
         ++fileIndex;
     }
+    if (!filePerSide && !session.finished() && !session.stalled()) session.endOfInput();
 
     progress.clear();
     for (const auto& warning : session.warnings())
         if (!warning.empty()) std::cerr << "warning: " << warning << "\n";
+    for (const auto& field : session.fieldsLeftOut())
+        std::cerr << "warning: " << field << " left out: its readings did not agree\n";
 
     if (!session.finished()) {
         const auto reports = session.reports();

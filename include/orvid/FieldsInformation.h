@@ -13,12 +13,22 @@ namespace orvid {
 class FieldsInformation {
 public:
     std::map<std::string, std::string> fieldsInformation;
+    // Fields a check digit covers (a zone's number and dates): their value is confirmed unless
+    // the check failed. A confirmed value settles the field without waiting for other readings.
+    std::set<std::string> checkedFields;
     // Fields whose value the reader's own checks did not confirm (zone data whose check digits
     // fail): settling takes a confirmed reading's value for them when there is one.
     std::set<std::string> unconfirmedFields;
     // Fields printed at fixed places and covered by no check (a zone's names): settling takes each
     // of their letters from the readings that agree on it rather than one reading whole.
     std::set<std::string> letterByLetterFields;
+    // The lines of fields printed over several lines (addresses), as read; the value is them
+    // joined by blanks. A frame may lose a field's last lines: settling takes each line from the
+    // readings that reach it, and a reading that stops early says nothing of the lines after it.
+    std::map<std::string, std::vector<std::string>> fieldLines;
+    // Fields the reader saw go on beyond what it could read (text on the value's row that it could
+    // not make part of it): the reading does not tell where the value ends.
+    std::set<std::string> cutShortFields;
 
     void addFieldInfo(const std::string& fieldName, const std::string& fieldValue) {
         fieldsInformation[fieldName] = fieldValue;
@@ -29,9 +39,15 @@ public:
         return it->second;
     }
     bool isConfirmed(const std::string& fieldName) const { return !unconfirmedFields.contains(fieldName); }
+    // A check digit covers the field and holds.
+    bool isConfirmedByCheckDigit(const std::string& fieldName) const {
+        return checkedFields.contains(fieldName) && isConfirmed(fieldName);
+    }
     bool settlesLetterByLetter(const std::string& fieldName) const {
         return letterByLetterFields.contains(fieldName);
     }
+    bool isMultiLine(const std::string& fieldName) const { return fieldLines.contains(fieldName); }
+    bool isCutShort(const std::string& fieldName) const { return cutShortFields.contains(fieldName); }
     int getFieldsSize() const { return static_cast<int>(fieldsInformation.size()); }
     std::vector<std::string> getFieldsName() const {
         std::vector<std::string> names;

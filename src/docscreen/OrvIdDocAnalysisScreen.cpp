@@ -119,6 +119,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     isOut_ = false;
     ++scan_;  // steps of the previous scan still queued do nothing from here on
     finished_ = false;
+    inputEnded_ = false;
     ocrContext_->setDelegate(weakSelf());
     {
         std::lock_guard lock(mutex_);
@@ -248,6 +249,7 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
         captureError_.clear();
     }
     session_ = std::make_unique<CaptureSession>(source);
+    inputEnded_ = false;
     framesWaitForScreen_ = !source.isCamera() && source.speed == 0;
     CaptureConfiguration configuration;
     configuration.queueLabel = "ocr.serial.queue";
@@ -259,14 +261,7 @@ void OrvIdDocAnalysisScreen::startLiveVideo() {
         if (auto self = weak.lock()) self->captureOutput(frame);
     };
     configuration.onInputEnd = [weak = weakSelf()] {
-        auto self = weak.lock();
-        if (!self) return;
-        std::function<void()> ended;
-        {
-            std::lock_guard lock(self->mutex_);
-            ended = self->observer_.inputEnded;
-        }
-        if (ended) ended();
+        if (auto self = weak.lock()) self->inputEnded();
     };
     const CaptureSetup setup = session_->configure(std::move(configuration));
     if (setup.ok()) return;
@@ -429,9 +424,30 @@ void OrvIdDocAnalysisScreen::captureOutput(const Image& frame) {
     }
     std::lock_guard gate(gateMutex_);
     if (!takesFrames()) return;
-    const bool sideOpen = !ocrContext_->ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_;
+    const bool sideOpen = !ocrContext_->ocrManager->isSideSettled() || !isDocFaceDetected_;
     if (sideOpen) takeFrame(frame, scan_);
     else endOfSide();
+}
+
+void OrvIdDocAnalysisScreen::inputEnded() {
+    std::lock_guard gate(gateMutex_);
+    inputEnded_ = true;
+    // A frame in hand settles it once read.
+    if (takesFrames()) settleAtInputEnd();
+}
+
+void OrvIdDocAnalysisScreen::settleAtInputEnd() {
+    inputEnded_ = false;
+    if (ocrContext_->ocrManager->maxAttemptsExceeded() && isDocFaceDetected_) {
+        endOfSide();
+        return;
+    }
+    std::function<void()> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = observer_.inputEnded;
+    }
+    if (ended) ended();
 }
 
 void OrvIdDocAnalysisScreen::waitForModels(const Image& frame) {
@@ -666,7 +682,9 @@ void OrvIdDocAnalysisScreen::warnAndReopen(std::uint64_t scan) {
     ocrContext_->checkWarning();
     // The frame's last step: only now may the capture queue take the next frame or end the side.
     std::lock_guard gate(gateMutex_);
-    if (isCurrent(scan) && !finished_) reopenGate();
+    if (!isCurrent(scan) || finished_) return;
+    reopenGate();
+    if (inputEnded_) settleAtInputEnd();
 }
 
 void OrvIdDocAnalysisScreen::reportProgress() {
@@ -718,6 +736,8 @@ void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
         if (auto self = weak.lock()) self->clearMarks();
     });
     const FieldsInformationPtr settled = ocrContext_->finalResult();
+    for (const auto& field : ocrContext_->fieldsLeftOut())
+        consoleLog("document screen: " + field + " left out: its readings did not agree");
     const auto result = documentData();
     std::shared_ptr<const LoadedConfiguration> configuration;
     {

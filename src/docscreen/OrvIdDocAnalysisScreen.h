@@ -150,6 +150,11 @@ private:
     void clearMarks();
     void showNoDocument();
     void warnAndReopen(std::uint64_t scan);
+    // The input ran out (capture queue): the side ends on what its readings agree on once no frame
+    // is in hand, if it holds its quota's readings; otherwise the observer hears of it.
+    void inputEnded();
+    // With the gate held and no frame in hand.
+    void settleAtInputEnd();
     void reportProgress();
     void endOfSide();
     void finish(std::uint64_t scan);
@@ -203,6 +208,7 @@ private:
     std::atomic<bool> isDocFaceDetected_{false};
     std::atomic<std::uint64_t> scan_{0};  // counts set-ups: a step of an older scan does nothing
     std::atomic<bool> finished_{false};
+    std::atomic<bool> inputEnded_{false};  // the source ran out with a frame in hand
     std::atomic<std::int64_t> imageId_{0};
     int framesProcessed_ = 0;  // main queue
     int framesOutOfTime_ = 0;  // main queue

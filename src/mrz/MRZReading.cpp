@@ -10,6 +10,13 @@ namespace {
 // The personal number when its own check digit fails (which explains a failing composite too).
 // Otherwise, when the composite fails, every field it covers: one of them, or the composite digit
 // itself, is misread or misprinted, and which is not known.
+// The number and the dates carry check digits, and so does the personal number: its own on a
+// passport's page, the composite's elsewhere. A visa's optional data has none.
+void markCheckedFields(FieldsInformation& fields, const OrvMRZResult& zone) {
+    fields.checkedFields.insert({"document_number", "birth_date", "validity_date"});
+    if (zone.documentType.empty() || zone.documentType.front() != 'V') fields.checkedFields.insert("cin_id");
+}
+
 void markUnconfirmedFields(FieldsInformation& fields, const OrvMRZResult& zone) {
     if (zone.isPersonalNumberValid == false) fields.unconfirmedFields.insert("cin_id");
     else if (!zone.allCheckDigitsValid)
@@ -46,6 +53,7 @@ void writeZoneFields(FieldsInformation& fields, const OrvMRZResult& zone) {
     fields.addFieldInfo("birth_date", dottedDate(zone.birthdate));
     fields.addFieldInfo("sex", zone.sex.value_or(""));
     fields.addFieldInfo("validity_date", dottedDate(zone.expiryDate));
+    markCheckedFields(fields, zone);
     markUnconfirmedFields(fields, zone);
     settleNamesLetterByLetter(fields);
 }

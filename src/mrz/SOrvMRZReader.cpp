@@ -164,6 +164,7 @@ void SOrvMRZReader::fillCustomResult(const ParserRes& mrzRes) {
     fieldsResult->addFieldInfo("nationality", mrzRes.nationalityCountryCode);
     fieldsResult->addFieldInfo("birth_date", mrz::dottedDate(mrzRes.birthdate));
     fieldsResult->addFieldInfo("sex", mrzRes.sex);
+    fieldsResult->checkedFields.insert({"document_number", "birth_date"});  // the parser checked both
     mrz::settleNamesLetterByLetter(*fieldsResult);
 }
 

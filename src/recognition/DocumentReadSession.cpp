@@ -3,6 +3,7 @@
 #include "core/OrvIdSession.h"
 #include "core/orvIdParams.h"
 #include "platform/queue/MainQueue.h"
+#include "recognition/checkFrontBack.h"
 #include "recognition/orvOcrEngine.h"
 
 namespace orvid {
@@ -21,6 +22,16 @@ std::string inProcessCheckName(const std::string& id) {
     if (id == "04") return "the back does not match the front";
     if (id == "06") return "the document has expired";
     return "check " + id;
+}
+
+// What a check found on a frame it rejected, with the values it compared where it has some.
+std::string rejectionOf(const std::string& id, const ocrChecker& check, const checkerObject& frame) {
+    const auto* frontBack = dynamic_cast<const checkFrontBack*>(&check);
+    if (!frontBack || !frame.docResult || !frame.infoFields) return inProcessCheckName(id);
+    const auto front = frame.docResult->getFieldInfoByKey(frontBack->FrontFildsId);
+    const auto back = frame.infoFields->getFieldInfoByKey(frontBack->BackFildsId);
+    if (!front || !back) return inProcessCheckName(id);
+    return "the back's number \"" + *back + "\" differs from the front's \"" + *front + "\"";
 }
 
 }  // namespace
@@ -59,8 +70,11 @@ std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
         text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesLooked) + " and " +
                std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
                " readings needed were kept";
-        for (const auto& [id, count] : rejectedBy)
-            text += "; " + frames(count) + " rejected because " + inProcessCheckName(id);
+        for (const auto& [id, count] : rejectedBy) {
+            const auto found = lastRejection.find(id);
+            text += "; " + frames(count) + " rejected because " +
+                    (found != lastRejection.end() ? found->second : inProcessCheckName(id));
+        }
     }
     return outOfTime.empty() ? text : text + "; " + outOfTime;
 }
@@ -183,13 +197,21 @@ void DocumentReadSession::handleFrame(const Image& frame, bool readable, bool de
             report.readingsAccepted++;
             lastFrameAccepted_ = true;
         } else {
-            for (const auto& [id, inProcess] : context_.InProcessChecksList())
-                if (inProcess->isValid(check)) report.rejectedBy[id]++;
+            noteRejections(check);
         }
         storeSideImage(frame, valid);
     }
     context_.InProcessCheckWarning();
     context_.checkWarning();
+}
+
+void DocumentReadSession::noteRejections(const checkerObject& check) {
+    SideReport& report = reports_.back();
+    for (const auto& [id, inProcess] : context_.InProcessChecksList()) {
+        if (!inProcess->isValid(check)) continue;
+        report.rejectedBy[id]++;
+        report.lastRejection[id] = rejectionOf(id, *inProcess, check);
+    }
 }
 
 void DocumentReadSession::storeSideImage(const Image& frame, bool valid) {
@@ -205,7 +227,18 @@ void DocumentReadSession::storeSideImage(const Image& frame, bool valid) {
 }
 
 void DocumentReadSession::endSideIfComplete() {
-    if (!context_.ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_) return;
+    if (!context_.ocrManager->isSideSettled() || !isDocFaceDetected_) return;
+    endSide();
+}
+
+bool DocumentReadSession::endOfInput() {
+    if (finished_ || stalled_ || !context_.ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_)
+        return false;
+    endSide();
+    return true;
+}
+
+void DocumentReadSession::endSide() {
     reports_.back().complete = true;
     if (context_.didResultFound()) {
         finished_ = true;

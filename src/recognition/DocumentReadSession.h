@@ -51,6 +51,9 @@ public:
         int readingsAccepted = 0;
         int framesOutOfTime = 0;                // offered, but not read: the recognizer ran out of time
         std::map<std::string, int> rejectedBy;  // in-process check id to the frames it rejected
+        // In-process check id to what it found on the last frame it rejected ("the back's number
+        // ... differs from the front's ...").
+        std::map<std::string, std::string> lastRejection;
         bool complete = false;
         bool stalled = false;
         // Why the side is not complete, in words ("" when it is).
@@ -67,6 +70,10 @@ public:
 
     // Reads one frame with the current side's reader; ends the side when it is complete.
     FrameOutcome offerFrame(const Image& frame);
+    // No more frames will come for the current side (its file ended): when it holds the quota's
+    // readings and its photo was seen, it ends on what its readings agree on, the rest left out,
+    // as when its budget is spent. True when the side ended.
+    bool endOfInput();
 
     bool finished() const { return finished_; }
     bool stalled() const { return stalled_; }
@@ -80,6 +87,8 @@ public:
     std::vector<SideReport> reports() const;
     // The warnings of the checks, in the order they were raised.
     std::vector<std::string> warnings() const;
+    // The fields left out of the result so far, their readings not agreeing.
+    std::vector<std::string> fieldsLeftOut() const { return context_.fieldsLeftOut(); }
     // The document result: type, side images as they were cut; the fields once finished.
     std::shared_ptr<OrvIdDocAnalysisResult> result() const { return result_; }
     const OcrContext& context() const { return context_; }
@@ -90,6 +99,8 @@ private:
     void handleFrame(const Image& frame, bool readable, bool detected, const FieldsInformationPtr& fields);
     void storeSideImage(const Image& frame, bool valid);
     void endSideIfComplete();
+    void endSide();
+    void noteRejections(const checkerObject& check);
 
     Options options_;
     OcrContext context_;

@@ -1,44 +1,48 @@
 #include "recognition/LetterVote.h"
 
-#include <algorithm>
-#include <array>
 #include <map>
 
 namespace orvid {
 
 namespace {
 
-// The length most readings have; the fallback's among equally common ones.
-std::size_t commonLength(const std::vector<std::string>& readings, const std::string& fallback) {
-    std::map<std::size_t, int> counts;
-    for (const auto& reading : readings) ++counts[reading.size()];
-    std::size_t length = fallback.size();
-    int most = counts[length];
-    for (const auto& [size, count] : counts)
-        if (count > most) {
-            most = count;
-            length = size;
-        }
-    return length;
+// The choice with the most votes when it is a clear majority.
+template <class Choice>
+std::optional<Choice> agreedChoice(const std::vector<Choice>& choices, std::size_t agreeing) {
+    std::map<Choice, std::size_t> votes;
+    for (const auto& choice : choices) ++votes[choice];
+    for (const auto& [choice, count] : votes)
+        if (isClearMajority(count, choices.size(), agreeing)) return choice;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::string lettersMostReadingsAgreeOn(const std::vector<std::string>& readings,
-                                       const std::string& fallback) {
-    const std::size_t length = commonLength(readings, fallback);
+bool isClearMajority(std::size_t votes, std::size_t voters, std::size_t agreeing) {
+    return votes >= agreeing && votes * 3 >= voters * 2;
+}
+
+std::optional<std::string> valueReadingsAgreeOn(const std::vector<std::string>& readings,
+                                                std::size_t agreeing) {
+    return agreedChoice(readings, agreeing);
+}
+
+std::optional<std::string> lettersReadingsAgreeOn(const std::vector<std::string>& readings,
+                                                  std::size_t agreeing) {
+    std::vector<std::size_t> lengths;
+    for (const auto& reading : readings) lengths.push_back(reading.size());
+    const auto length = agreedChoice(lengths, agreeing);
+    if (!length) return std::nullopt;
     std::vector<const std::string*> voters;
     for (const auto& reading : readings)
-        if (reading.size() == length) voters.push_back(&reading);
-    if (voters.empty()) return fallback;
-    std::string settled = fallback.size() == length ? fallback : *voters.front();
-    for (std::size_t place = 0; place < length; ++place) {
-        std::array<int, 256> votes{};
-        for (const std::string* voter : voters) ++votes[static_cast<unsigned char>((*voter)[place])];
-        const auto most = std::max_element(votes.begin(), votes.end());
-        // A letter alone at the top; a tie keeps the fallback's.
-        if (std::count(votes.begin(), votes.end(), *most) == 1)
-            settled[place] = static_cast<char>(most - votes.begin());
+        if (reading.size() == *length) voters.push_back(&reading);
+    std::string settled(*length, ' ');
+    for (std::size_t place = 0; place < *length; ++place) {
+        std::vector<char> letters;
+        for (const std::string* voter : voters) letters.push_back((*voter)[place]);
+        const auto letter = agreedChoice(letters, agreeing);
+        if (!letter) return std::nullopt;
+        settled[place] = *letter;
     }
     return settled;
 }

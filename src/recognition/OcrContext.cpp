@@ -108,6 +108,7 @@ void OcrContext::createContext(const std::string& withDocuments) {
     {
         std::lock_guard lock(mutex_);
         finalResult_ = std::make_shared<FieldsInformation>();
+        fieldsLeftOut_.clear();
         handledDoc_ = sides;
         docCountry_ = countryOf(withDocuments);
     }
@@ -188,7 +189,7 @@ std::vector<std::string> OcrContext::firingMessages(CheckList& list, bool firstO
     std::vector<std::string> messages;
     for (auto& [id, check] : list) {
         if (!check->checkStatus()) continue;
-        messages.push_back(check->checkMessage);
+        messages.push_back(check->warningText());
         if (firstOnly) break;
     }
     return messages;
@@ -222,14 +223,18 @@ void OcrContext::checkWarning() {
 bool OcrContext::didResultFound() {
     ocrManager->inferValidInfo();
     const FieldsInformationPtr settled = ocrManager->validInfo();
+    const std::vector<std::string> inDoubt = ocrManager->fieldsInDoubt();
     std::lock_guard lock(mutex_);
     // A new map: a frame's check input that holds the previous one keeps it unchanged.
     auto merged = std::make_shared<FieldsInformation>(*finalResult_);
     for (const std::string& name : settled->getFieldsName())
         merged->addFieldInfo(name, settled->getFieldInfoByKey(name).value_or(""));
     finalResult_ = std::move(merged);
+    fieldsLeftOut_.insert(fieldsLeftOut_.end(), inDoubt.begin(), inDoubt.end());
     return process_id_ >= static_cast<std::int64_t>(handledDoc_.size());
 }
+
+std::vector<std::string> OcrContext::fieldsLeftOut() const { return copyOf(fieldsLeftOut_); }
 
 void OcrContext::flipDoc() {
     std::string next;

@@ -59,8 +59,12 @@ public:
     void InProcessCheckWarning();
     // Warns with every frame check that fires.
     void checkWarning();
-    // Settles the current side into finalResult; true when every side has been read.
+    // Settles the current side into finalResult; true when every side has been read. The fields
+    // its readings did not agree on are left out of it (fieldsLeftOut).
     bool didResultFound();
+    // The fields of the sides settled so far that were left out, their readings not agreeing, in
+    // the order of the sides; emptied by createContext.
+    std::vector<std::string> fieldsLeftOut() const;
     // Installs the next side's reader; past the last side it does nothing.
     void flipDoc();
 
@@ -97,6 +101,7 @@ private:
     std::string docCountry_;
     std::int64_t process_id_ = 0;
     FieldsInformationPtr finalResult_;
+    std::vector<std::string> fieldsLeftOut_;
     CheckList checksList_;
     CheckList InProcessChecksList_;
     std::weak_ptr<OcrContextDelegate> delegate_;

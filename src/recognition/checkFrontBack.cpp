@@ -24,4 +24,16 @@ bool checkFrontBack::isValid(const checkerObject& checkObject) const {
     return !unicode::canonicallyEqual(*front, *back);
 }
 
+void checkFrontBack::checkFrame(const checkerObject& check) {
+    ocrChecker::checkFrame(check);
+    if (!isValid(check)) return;
+    lastFront_ = check.docResult->getFieldInfoByKey(FrontFildsId).value_or("");
+    lastBack_ = check.infoFields->getFieldInfoByKey(BackFildsId).value_or("");
+}
+
+std::string checkFrontBack::warningText() const {
+    if (checkMessage.empty() || lastFront_.empty()) return checkMessage;
+    return checkMessage + " (" + lastFront_ + " \u2260 " + lastBack_ + ")";
+}
+
 }  // namespace orvid

@@ -3,7 +3,8 @@
 
 namespace orvid {
 
-// Check "04": the number read on the back differs from the one read on the finished front.
+// Check "04": the number read on the back differs from the one read on the finished front. A front
+// whose number its readings did not agree on holds none, so its back is never refused for it.
 class checkFrontBack : public ocrChecker {
 public:
     checkFrontBack();
@@ -12,6 +13,13 @@ public:
     std::string BackFildsId = "cin_id_back";
 
     bool isValid(const checkerObject& checkObject) const override;
+    void checkFrame(const checkerObject& check) override;
+    // The message, followed by the two numbers of the last frame that showed them differ
+    // ("... (JA765432 ≠ JB123456)", the front's first), so that the person sees which side is misread.
+    std::string warningText() const override;
+
+private:
+    std::string lastFront_, lastBack_;
 };
 
 }  // namespace orvid

@@ -34,6 +34,8 @@ bool ocrChecker::checkStatus() {
     return true;
 }
 
+std::string ocrChecker::warningText() const { return checkMessage; }
+
 void ocrChecker::lookUpMessage() {
     checkMessage = "";
     auto texts =

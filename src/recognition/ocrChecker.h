@@ -28,6 +28,9 @@ public:
     virtual void checkFrame(const checkerObject& check);
     // True (and the timing restarted) when the condition has held longer than the threshold.
     virtual bool checkStatus();
+    // What is handed on when the check fires: its message, which a check may complete with what it
+    // found on the frames.
+    virtual std::string warningText() const;
 
 protected:
     // The shared timing. With pauseWithoutDocument, a frame showing no document neither extends

@@ -1,11 +1,23 @@
 #include "recognition/ocrizationManager.h"
 
-#include <optional>
+#include <algorithm>
 
-#include "core/StringMetrics.h"
-#include "recognition/LetterVote.h"
+#include "recognition/FieldConsensus.h"
 
 namespace orvid {
+
+namespace {
+
+// A side whose readings do not agree reads on, at most this many times the quota's readings...
+constexpr std::int64_t kReadingsPerQuota = 4;
+// ...or this many times the quota's frames once the quota is reached: frames that give no reading
+// (the card turned over, or out of view) end the wait too.
+constexpr std::int64_t kFramesPerQuota = 8;
+// Until twice the quota's readings give a field printed over several lines, the last line they
+// reach is not taken for its end.
+constexpr std::int64_t kLinesEndAfterQuotas = 2;
+
+}  // namespace
 
 ocrizationManager::ocrizationManager(std::int64_t searchCount)
     : maxAttempt(searchCount),
@@ -54,6 +66,9 @@ void ocrizationManager::flush() {
         std::lock_guard lock(mutex_);
         condidatResult_.clear();
         validInfo_ = std::make_shared<FieldsInformation>();
+        fieldsInDoubt_.clear();
+        readingsAgree_ = false;
+        framesAfterQuota_ = 0;
     }
     ++generation_;
     canI = true;
@@ -82,6 +97,10 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
                 readable = estimate > estimationThreshold.load();
                 detected = estimate > 0;
             }
+            if (maxAttemptsExceeded()) {
+                std::lock_guard lock(mutex_);
+                ++framesAfterQuota_;
+            }
             canI = true;
             if (completion) completion(readable, detected, reader->fieldsResult);
         });
@@ -89,11 +108,49 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
 
 void ocrizationManager::addResult(FieldsInformationPtr docExtraction) {
     if (!docExtraction) docExtraction = std::make_shared<FieldsInformation>();
+    std::vector<FieldsInformationPtr> readings;
+    {
+        std::lock_guard lock(mutex_);
+        condidatResult_.push_back(std::move(docExtraction));
+        readings = condidatResult_;
+    }
+    if (static_cast<std::int64_t>(readings.size()) < maxAttempt.load()) return;
+    FieldConsensus::Rules rules = consensusRules();
+    rules.linesEndAfter = static_cast<std::size_t>(kLinesEndAfterQuotas * quota());
+    const bool agree = FieldConsensus::settle(readings, rules).inDoubt.empty();
     std::lock_guard lock(mutex_);
-    condidatResult_.push_back(std::move(docExtraction));
+    // Only if no flush came meanwhile.
+    if (condidatResult_.size() == readings.size()) readingsAgree_ = agree;
 }
 
 bool ocrizationManager::maxAttemptsExceeded() const { return stepCounter() >= maxAttempt.load(); }
+
+std::int64_t ocrizationManager::quota() const { return std::max<std::int64_t>(maxAttempt.load(), 1); }
+
+FieldConsensus::Rules ocrizationManager::consensusRules() const {
+    const auto readings = static_cast<std::size_t>(quota());
+    FieldConsensus::Rules rules;
+    rules.agreeing = std::min(FieldConsensus::kAgreeing, readings);
+    rules.agreeingByLetter = std::min(FieldConsensus::kAgreeingByLetter, readings);
+    rules.from = readings;
+    return rules;
+}
+
+std::int64_t ocrizationManager::readingBudget() const { return kReadingsPerQuota * quota(); }
+
+std::int64_t ocrizationManager::frameBudget() const { return kFramesPerQuota * quota(); }
+
+bool ocrizationManager::isSideSettled() const {
+    if (!maxAttemptsExceeded()) return false;
+    std::lock_guard lock(mutex_);
+    return readingsAgree_ || static_cast<std::int64_t>(condidatResult_.size()) >= readingBudget() ||
+           framesAfterQuota_ >= frameBudget();
+}
+
+std::vector<std::string> ocrizationManager::fieldsInDoubt() const {
+    std::lock_guard lock(mutex_);
+    return fieldsInDoubt_;
+}
 
 FieldsInformationPtr ocrizationManager::getLastEstimation() const {
     std::lock_guard lock(mutex_);
@@ -111,39 +168,11 @@ void ocrizationManager::inferValidInfo() {
         settled = std::make_shared<FieldsInformation>(*validInfo_);
     }
     if (readings.empty()) return;
-
-    for (const std::string& name : readings.front()->getFieldsName()) {
-        std::vector<std::optional<std::string>> values;
-        values.reserve(readings.size());
-        for (const auto& reading : readings) values.push_back(reading->getFieldInfoByKey(name));
-
-        // A value its reader confirmed wins over unconfirmed ones, however many agree on those.
-        bool anyConfirmed = false;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            anyConfirmed = anyConfirmed || (values[i] && readings[i]->isConfirmed(name));
-
-        bool letterByLetter = false;
-        std::vector<std::string> candidates;
-        std::size_t best = 0;
-        double bestScore = 0.0;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!values[i] || (anyConfirmed && !readings[i]->isConfirmed(name))) continue;
-            letterByLetter = letterByLetter || readings[i]->settlesLetterByLetter(name);
-            candidates.push_back(*values[i]);
-            const StringMetrics metric(*values[i]);
-            double score = 0.0;
-            for (const auto& other : values)
-                if (other) score += metric.distance(*other);
-            if (score > bestScore) {
-                bestScore = score;
-                best = i;
-            }
-        }
-        settled->addFieldInfo(
-            name, letterByLetter ? lettersMostReadingsAgreeOn(candidates, *values[best]) : *values[best]);
-    }
+    const auto consensus = FieldConsensus::settle(readings, consensusRules());
+    for (const auto& [name, value] : consensus.settled->fieldsInformation) settled->addFieldInfo(name, value);
     std::lock_guard lock(mutex_);
     validInfo_ = std::move(settled);
+    fieldsInDoubt_ = consensus.inDoubt;
 }
 
 }  // namespace orvid

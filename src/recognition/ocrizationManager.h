@@ -4,17 +4,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "platform/image/Image.h"
 #include "orvid/FieldsInformation.h"
+#include "platform/image/Image.h"
+#include "recognition/FieldConsensus.h"
 #include "recognition/IdentityOcrizer.h"
 
 namespace orvid {
 
 // Reads one document side from repeated frames through the reader installed for it: one frame at
 // a time, each reported as readable and/or detected with its fields; keeps the readings the caller
-// accepts until the quota is reached, then settles every field by agreement among them.
+// accepts until the quota is reached and they agree on every field (or the side's budget is
+// spent), then settles every field by agreement among them.
 //
 // Frames come from a processing queue, completions and accepted readings from the main queue, the
 // quota test and side changes from the camera queue: the gate is atomic and the readings, the
@@ -52,20 +55,35 @@ public:
     bool maxAttemptsExceeded() const;
     // The latest accepted reading; an empty map when there is none.
     FieldsInformationPtr getLastEstimation() const;
-    // For each field of the first reading, the value with the highest summed similarity to the
-    // other readings' values (the earliest on ties), taken among the values their readers
-    // confirmed when there is one. A reading without the field offers no value and counts as
-    // dissimilar. A field a reader settles letter by letter takes each letter most of those values
-    // agree on instead (that value's letter where they do not). Without readings it leaves
+    // Writes into validInfo the fields the kept readings agree on (FieldConsensus), the side's
+    // reading being over: the last line a field printed over several lines reaches is its end.
+    // The fields read differently are left out (fieldsInDoubt). Without readings it leaves
     // validInfo as it is.
     void inferValidInfo();
+    // The fields the last inferValidInfo left out, read differently on the readings.
+    std::vector<std::string> fieldsInDoubt() const;
+
+    // Whether the side may end: the quota's readings are kept and either they agree on every field
+    // or the side's budget is spent: 4 times the quota's readings kept, or 8 times the quota's
+    // frames read since the quota was reached (the document turned or gone from view).
+    bool isSideSettled() const;
+    // The readings a side keeps at most, and the frames it reads at most once its quota is kept.
+    std::int64_t readingBudget() const;
+    std::int64_t frameBudget() const;
 
 private:
+    std::int64_t quota() const;
+    // FieldConsensus's rules for this side's quota.
+    FieldConsensus::Rules consensusRules() const;
+
     mutable std::mutex mutex_;
     std::atomic<std::uint64_t> generation_{0};  // counts flushes
     IdentityOcrizerPtr ocrizerEngine_;
     std::vector<FieldsInformationPtr> condidatResult_;
     FieldsInformationPtr validInfo_;
+    std::vector<std::string> fieldsInDoubt_;
+    bool readingsAgree_ = false;         // on every field, as of the last accepted reading
+    std::int64_t framesAfterQuota_ = 0;  // frames read since the quota was reached
 };
 
 }  // namespace orvid

@@ -77,8 +77,10 @@ struct CardFieldRule {
     // Last, where the field's form is known: confusable characters written as that form needs.
     std::function<std::string(const std::string&)> normalise;
 
-    // A second line right below the first (an address running over two lines) is joined to it.
-    bool joinsNextLine = false;
+    // A field printed over several lines (an address): the lines that follow the first one in its
+    // area, down to the next label, are joined to it in their order, and the field settles as one
+    // printed over several lines (FieldsInformation::fieldLines).
+    bool readsToLastLine = false;
     // The line stays for the fields read after this one when it also holds digits: a short value
     // the recognizer merged with the number printed beside it ("M = 1,75").
     bool leavesLineWithDigits = false;

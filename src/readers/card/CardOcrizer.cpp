@@ -382,23 +382,88 @@ bool CardOcrizer::readField(const CardFieldRule& rule) {
     if (!pick) return false;
     const bool leavesLine =
         rule.leavesLineWithDigits && !ReducedText::lowerKept(pick->line->value, kDigits).empty();
-    store(rule.key, *pick, leavesLine);
-    if (rule.joinsNextLine && !leavesLine) joinNextLine(rule, *area, pick->line->bounds);
+    storeToLastLine(rule, *pick, *area, leavesLine);
     return true;
 }
 
-void CardOcrizer::joinNextLine(const CardFieldRule& rule, const Rect& area, const Rect& firstBox) {
-    auto next = continuationInBand(rule, area, firstBox);
-    if (!next) next = continuationOfTiltedLine(rule, area, firstBox);
-    if (!next) return;
-    const std::string first = fieldsResult->getFieldInfoByKey(rule.key).value_or("");
-    const std::string second = ReducedText::of(next->line->value, true, rule.storedSet).text();
-    store(rule.key, Pick{next->line, next->index, next->score, first + " " + second, false});
+void CardOcrizer::storeToLastLine(const CardFieldRule& rule, const Pick& first, const Rect& area,
+                                  bool leavesLine) {
+    store(rule.key, first, leavesLine);
+    if (!rule.readsToLastLine || leavesLine) return;
+    std::vector<std::string>& lines = fieldsResult->fieldLines[rule.key];
+    lines = {first.value};
+    const Rect firstBox = first.line->bounds;
+    // A value whose first line goes on in a piece the recognizer could not join to it is read no
+    // further: the lines below would follow an unread stretch.
+    if (holdsPieceAfter(rule, area, firstBox)) {
+        fieldsResult->cutShortFields.insert(rule.key);
+        return;
+    }
+    const std::optional<double> end = nextLabelTop(firstBox);
+    for (Rect last = firstBox;;) {
+        auto next = continuationInBand(rule, area, last, end);
+        if (!next) next = continuationOfTiltedLine(rule, area, last, end);
+        if (!next) next = continuationBesideTheStart(rule, area, last, end);
+        if (!next) return;
+        const std::string value = fieldsResult->getFieldInfoByKey(rule.key).value_or("");
+        const std::string more = ReducedText::of(next->line->value, true, rule.storedSet).text();
+        last = next->line->bounds;
+        lines.push_back(more);
+        store(rule.key, Pick{next->line, next->index, next->score, value + " " + more, false});
+    }
 }
 
-bool CardOcrizer::mayContinue(const CardFieldRule& rule, const OrvTextLine& line) const {
+bool CardOcrizer::mayContinue(const CardFieldRule& rule, const OrvTextLine& line,
+                              std::optional<double> end) const {
     const std::string test = ReducedText::of(line.value, !rule.testAsRead, rule.testSet).text();
-    return test != "ETATCIVIL" && test != "TATCIVIL" && test.size() >= 3 && !startsWithAnchorLabel(line);
+    if (test == "ETATCIVIL" || test == "TATCIVIL" || test.size() < 3 || startsWithAnchorLabel(line))
+        return false;
+    if (isPieceOfLabel(rule, line)) return false;
+    return !end || line.bounds.standardized().midY() < *end;
+}
+
+// A piece of the field's own label that the recognizer read apart from the value ("Adr", "Adi"
+// for "Adresse"): its letters begin the label, one of them misread at most.
+bool CardOcrizer::isPieceOfLabel(const CardFieldRule& rule, const OrvTextLine& line) {
+    const std::string letters = ReducedText::lowerKept(line.value, kLetters);
+    if (letters.empty()) return false;
+    for (const auto& label : rule.removedLabels) {
+        const std::string labelLetters = ReducedText::lowerKept(label, kLetters);
+        if (letters.size() > labelLetters.size()) continue;
+        const std::string start = labelLetters.substr(0, letters.size());
+        if (StringMetrics(letters).distanceLevenshtein(start) <= (letters.size() < 3 ? 0 : 1)) return true;
+    }
+    return false;
+}
+
+// The top of the first label printed below the value's first line, with a quarter of its height:
+// a field's lines end above the next field's label.
+std::optional<double> CardOcrizer::nextLabelTop(const Rect& firstBox) const {
+    const Rect first = firstBox.standardized();
+    std::optional<double> top;
+    for (const auto& [code, box] : iKeysRect) {
+        const Rect label = box.standardized();
+        if (!(label.midY() > first.maxY() - 0.25 * first.height)) continue;
+        const double edge = label.minY() + 0.25 * label.height;
+        if (!top || edge < *top) top = edge;
+    }
+    return top;
+}
+
+// Text left on the first line's row, just after its end: the rest of the line, read apart.
+bool CardOcrizer::holdsPieceAfter(const CardFieldRule& rule, const Rect& area, const Rect& firstBox) const {
+    const Rect first = firstBox.standardized();
+    for (const auto& line : valideLines) {
+        const Rect box = line->bounds.standardized();
+        if (!box.intersection(area) || !mayContinue(rule, *line, std::nullopt)) continue;
+        const double height = std::min(box.height, first.height);
+        const double shared = std::min(box.maxY(), first.maxY()) - std::max(box.minY(), first.minY());
+        const bool onTheRow = shared >= 0.5 * height;
+        const bool after =
+            box.minX() >= first.maxX() - 0.5 * height && box.minX() < first.maxX() + 3 * height;
+        if (onTheRow && after) return true;
+    }
+    return false;
 }
 
 // A line that begins with one of the card's labels ("Etat civil 123/1985") is another field's.
@@ -410,7 +475,8 @@ bool CardOcrizer::startsWithAnchorLabel(const OrvTextLine& line) const {
 }
 
 std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardFieldRule& rule, const Rect& area,
-                                                                 const Rect& firstBox) {
+                                                                 const Rect& firstBox,
+                                                                 std::optional<double> end) {
     const Rect band = bandBelow(firstBox);
     std::optional<Pick> best;
     float bestScore = 0;
@@ -418,7 +484,7 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardField
         const OrvTextLine& line = *valideLines[i];
         if (!line.bounds.standardized().intersection(area)) continue;
         const float score = shareOf(line.bounds, band);
-        if (score > bestScore && mayContinue(rule, line)) {
+        if (score > bestScore && mayContinue(rule, line, end)) {
             bestScore = score;
             best = Pick{valideLines[i], i, score, {}, false};
         }
@@ -434,8 +500,8 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationInBand(const CardField
 // under the first line's start without starting beyond four fifths of it (a first line that lost
 // its label starts further right than the line below).
 std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const CardFieldRule& rule,
-                                                                       const Rect& area,
-                                                                       const Rect& firstBox) {
+                                                                       const Rect& area, const Rect& firstBox,
+                                                                       std::optional<double> end) {
     const Rect first = firstBox.standardized();
     std::optional<Pick> best;
     for (std::size_t i = 0; i < valideLines.size(); ++i) {
@@ -446,7 +512,33 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const Car
         const bool lower = box.midY() > first.midY() + 0.2 * height;
         const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
         const bool underTheStart = box.maxX() > first.minX() && box.minX() < first.minX() + 0.8 * first.width;
-        if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line)) continue;
+        if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line, end)) continue;
+        if (!best || box.minY() < best->line->bounds.standardized().minY())
+            best = Pick{valideLines[i], i, 1.0f, {}, false};
+    }
+    return best;
+}
+
+// A tilted line's box is centred on the whole line: a short next line printed under its start is
+// boxed level with it, or even a little above its box's top, though it stands below the start.
+// Such a line starts under the first line's first fifth (or before it, under a label the first
+// line lost), is far shorter than it and reaches at least as low.
+std::optional<CardOcrizer::Pick> CardOcrizer::continuationBesideTheStart(const CardFieldRule& rule,
+                                                                         const Rect& area,
+                                                                         const Rect& firstBox,
+                                                                         std::optional<double> end) {
+    const Rect first = firstBox.standardized();
+    std::optional<Pick> best;
+    for (std::size_t i = 0; i < valideLines.size(); ++i) {
+        const OrvTextLine& line = *valideLines[i];
+        const Rect box = line.bounds.standardized();
+        if (!box.intersection(area) || !(box.height > 0)) continue;
+        const double height = std::min(box.height, first.height);
+        const bool underTheStart = box.minX() < first.minX() + 0.2 * first.width;
+        const bool isShort = box.width < 0.6 * first.width;
+        const bool notHigher = box.maxY() >= first.maxY() - 0.25 * height;
+        const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
+        if (!underTheStart || !isShort || !notHigher || !adjoining || !mayContinue(rule, line, end)) continue;
         if (!best || box.minY() < best->line->bounds.standardized().minY())
             best = Pick{valideLines[i], i, 1.0f, {}, false};
     }

@@ -98,6 +98,10 @@ protected:
     std::optional<Pick> pickInOwnArea(const card::CardFieldRule& rule);
     // Keeps the pick's value; the line is used up unless it `leavesLine` for the fields after.
     void store(const std::string& key, const Pick& pick, bool leavesLine = false);
+    // store, then, for a rule that reads to the last line, the lines that follow the first one in
+    // `area` down to the next label, joined in their order.
+    void storeToLastLine(const card::CardFieldRule& rule, const Pick& first, const Rect& area,
+                         bool leavesLine = false);
     // The value the rule would store from a line; nothing when it would be no value at all.
     std::optional<std::string> storedValue(const card::CardFieldRule& rule, const OrvTextLine& line);
 
@@ -109,13 +113,20 @@ private:
     static OrvTextLine withoutLeadingLabel(const card::CardFieldRule& rule, const OrvTextLine& line);
     bool passesOrdinaryTests(const card::CardFieldRule& rule, const card::CardCandidate& candidate);
     bool holdsBlackWord(const card::CardFieldRule& rule, const card::ReducedText& test) const;
-    void joinNextLine(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox);
-    bool mayContinue(const card::CardFieldRule& rule, const OrvTextLine& line) const;
+    // A line that may follow a value's first line: no label's line, no piece of the field's own
+    // label, above `end` (the next label) when it is known.
+    bool mayContinue(const card::CardFieldRule& rule, const OrvTextLine& line,
+                     std::optional<double> end) const;
+    static bool isPieceOfLabel(const card::CardFieldRule& rule, const OrvTextLine& line);
     bool startsWithAnchorLabel(const OrvTextLine& line) const;
+    std::optional<double> nextLabelTop(const Rect& firstBox) const;
+    bool holdsPieceAfter(const card::CardFieldRule& rule, const Rect& area, const Rect& firstBox) const;
     std::optional<Pick> continuationInBand(const card::CardFieldRule& rule, const Rect& area,
-                                           const Rect& firstBox);
+                                           const Rect& firstBox, std::optional<double> end);
     std::optional<Pick> continuationOfTiltedLine(const card::CardFieldRule& rule, const Rect& area,
-                                                 const Rect& firstBox);
+                                                 const Rect& firstBox, std::optional<double> end);
+    std::optional<Pick> continuationBesideTheStart(const card::CardFieldRule& rule, const Rect& area,
+                                                   const Rect& firstBox, std::optional<double> end);
 
     Layout layout_;
     // Expires with the reader: a recognition finishing after it reads nothing into it.

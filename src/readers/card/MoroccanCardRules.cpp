@@ -63,7 +63,7 @@ CardFieldRule address() {
     rule.removedLabels = {"ADRESSE"};
     rule.removesMisreadLeadingLabel = true;
     rule.trimValue = true;
-    rule.joinsNextLine = true;
+    rule.readsToLastLine = true;
     return rule;
 }
 

@@ -148,6 +148,7 @@ CardFieldRule addressRule() {
     rule.removedLabels = {"AD POSTALE"};
     rule.removesMisreadLeadingLabel = true;
     rule.trimValue = true;
+    rule.readsToLastLine = true;
     return rule;
 }
 
@@ -254,7 +255,7 @@ void SOrvCIIdCardBackOcrizer::getAddress() {
         fieldsResult->addFieldInfo("address", "_");  // read, but the card shows no postal address
         return;
     }
-    store(rule.key, *pick);
+    storeToLastLine(rule, *pick, *area);
 }
 
 bool SOrvCIIdCardBackOcrizer::getProfession() { return readField(rules().profession); }

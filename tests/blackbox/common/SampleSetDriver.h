@@ -135,6 +135,8 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
             return {false, outcome.framesOffered, "stalled"};
         if (session.finished()) break;
     }
+    // As `orvid read` at the end of a file: the side ends on what its readings agree on.
+    if (!session.finished() && !session.stalled()) session.endOfInput();
     if (!session.finished()) {
         const auto reports = session.reports();
         outcome.problem = reports.empty() ? "not read" : reports.back().failure(session.quota());

@@ -1,5 +1,5 @@
 // Card print as cards set it, through the real recognizer (Tesseract) and the readers: an address
-// over two lines at ordinary line spacing, a zone line printed right under the holder's picture,
+// over two and three lines at ordinary line spacing, a zone line printed right under the holder's picture,
 // a number printed in red and the card's edge beside a name.
 #include <gtest/gtest.h>
 
@@ -60,6 +60,35 @@ TEST(CardPrint, TheAddressesSecondLineIsJoinedAtOrdinaryLineSpacing) {
         EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("register_civil").value_or("<none>"), "123/1985")
             << pitch;
     }
+}
+
+// An address printed over three lines, the civil status under it: all three are joined, the civil
+// status is not.
+TEST(CardPrint, AnAddressOfThreeLinesIsReadToItsLastLine) {
+    constexpr double size = 30, pitch = 1.2 * size, address = 330;
+    const Picture back =
+        testing::renderPage(1100, 560,
+                            {{"AB123456", Font::Sans, size, 90, 90, {}},
+                             {"Valable jusqu'au", Font::Sans, 24, 380, 90, {}},
+                             {"15.03.2030", Font::Sans, size, 640, 90, {}},
+                             {"Fils de ABDELLAH", Font::Sans, size, 90, 190, {}},
+                             {"et de FATIMA ZAHRA", Font::Sans, size, 90, 236, {}},
+                             {"Adresse 12 RUE DES FLEURS", Font::Sans, size, 90, address, {}},
+                             {"RESIDENCE AL WAHDA", Font::Sans, size, 90, address + pitch, {}},
+                             {"20250 CASABLANCA", Font::Sans, size, 90, address + 2 * pitch, {}},
+                             {"Etat civil", Font::Sans, size, 90, address + 3 * pitch, {}},
+                             {"123/1985", Font::Sans, size, 260, address + 3 * pitch, {}},
+                             {"Sexe M", Font::Sans, size, 820, address + 3 * pitch, {}}});
+    const OrvTextLines lines = recognised(back.image);
+    SOrvMarIdCardBackOcrizer reader;
+    reader.buildModel();
+    reader.flush();
+    reader.findAnchors(lines);
+    reader.inferfieldsInfo();
+    EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("address").value_or("<none>"),
+              "12 RUE DES FLEURS RESIDENCE AL WAHDA 20250 CASABLANCA")
+        << describe(lines);
+    EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("register_civil").value_or("<none>"), "123/1985");
 }
 
 const std::vector<std::string> kTd1 = {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6",

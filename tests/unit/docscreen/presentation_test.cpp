@@ -108,5 +108,35 @@ TEST_F(DocScreenPresentation, AFileReadAtTheScreensPaceHasEveryFrameReadThenItsE
     EXPECT_TRUE(screen->isOut());
 }
 
+// A file that ends while its side's readings do not agree on every field: the side ends on what
+// they agree on, the field read differently left out, rather than the scan failing at the end.
+TEST_F(DocScreenPresentation, AFileEndingBeforeItsReadingsAgreeDeliversWhatTheyAgreeOn) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    reader->add(SideReader::read({{"document_number", "UZ4821736"}, {"sex", "MALE"}}));
+    reader->add(SideReader::read({{"document_number", "UZ4821736"}, {"sex", "FEMALE"}}));
+    reader->add(SideReader::read({{"document_number", "UZ4821736"}, {"sex", "UNSPECIFIED"}}));
+    reader->add(SideReader::read({{"document_number", "UZ4821736"}, {"sex", "MALE"}}));
+    detector->answer({uprightFace(kFaceBounds)});
+    PictureSource picture;
+    CaptureSource source = picture.source();
+    source.framesPerStill = 4;
+    source.speed = 0;
+    screen->setCaptureSource(source);
+    std::atomic<bool> ended{false};
+    ScanObserver observer;
+    observer.inputEnded = [&] { ended = true; };
+    screen->setObserver(observer);
+    setUpScan(kPassport);
+
+    screen->presentScreen();
+    ASSERT_TRUE(processEventsUntil([&] { return receiver->count() == 1; }, 10000));
+    EXPECT_EQ(reader->reads(), 4);
+    EXPECT_EQ(receiver->last()->documentFields(),
+              (std::map<std::string, std::string>{{"document_number", "UZ4821736"}}));
+    EXPECT_EQ(screen->ocrContext().fieldsLeftOut(), std::vector<std::string>{"sex"});
+    EXPECT_FALSE(ended);  // the end of the input is no failure here
+}
+
 }  // namespace
 }  // namespace orvid::docscreen_test

@@ -155,25 +155,33 @@ TEST_F(SettlingTest, AConfirmedReadingWinsOverReadingsWhoseCheckDigitsFail) {
     EXPECT_EQ(settledPersonalNumber({misread, right, misread}), "BK382716");
 }
 
-// Names carry no check digit: frames that each misread a different letter of them settle on the
-// letters most of them read (the bundled passport clip cropped to 4:3 read these three).
-TEST_F(SettlingTest, NamesSettleOnTheLettersMostFramesRead) {
+// Names carry no check digit: frames that each misread a different letter of them settle only
+// once three frames agree on every letter (the bundled passport clip cropped to 4:3 read the first
+// three); until then the name is left out, not guessed.
+TEST_F(SettlingTest, NamesSettleOnTheLettersThreeFramesAgreeOn) {
     const auto namesRead = [](const std::string& names) {
         Lines lines = zones::sampleClipPassport;
         lines[0].replace(lines[0].find("MOHAMMED<AMINE"), names.size(), names);
         return lines;
     };
-    const std::vector<Lines> frames = {namesRead("MOHAMMED<AMTNE"), namesRead("MOHAMRED<AMINE"),
-                                       namesRead("MO<AMMES<AMINE")};
+    std::vector<Lines> frames = {namesRead("MOHAMMED<AMTNE"), namesRead("MOHAMRED<AMINE"),
+                                 namesRead("MO<AMMES<AMINE")};
+    EXPECT_EQ(settled(frames, "first_name"), "<none>");
+    frames.push_back(namesRead("MOHAMMED<AMINE"));
     EXPECT_EQ(settled(frames, "first_name"), "MOHAMMED AMINE");
+    // The clip scaled to 480p: two of its first three frames lose the H and read the D as S.
+    EXPECT_EQ(settled({namesRead("MO<AMMES<AMINE"), namesRead("MOHAMMED<AMINE"), namesRead("RO<AMMES<AHINE")},
+                      "first_name"),
+              "<none>");
     const auto surnameRead = [](const std::string& surname) {
         Lines lines = zones::sampleClipPassport;
         lines[0].replace(lines[0].find("EL<AMRANI"), surname.size(), surname);
         return lines;
     };
-    EXPECT_EQ(
-        settled({surnameRead("EL<AMRAHI"), surnameRead("EI<AMRANI"), surnameRead("EL<ANRANI")}, "last_name"),
-        "EL AMRANI");
+    EXPECT_EQ(settled({surnameRead("EL<AMRAHI"), surnameRead("EI<AMRANI"), surnameRead("EL<ANRANI"),
+                       surnameRead("EL<AMRANI")},
+                      "last_name"),
+              "EL AMRANI");
 }
 
 TEST_F(SettlingTest, ReadingsThatAllFailTheirCompositeStillSettle) {
@@ -186,22 +194,30 @@ TEST_F(SettlingTest, ReadingsThatAllFailTheirCompositeStillSettle) {
 }
 
 TEST_F(SettlingTest, TheReaderMarksWhatFailingCheckDigitsLeaveInDoubt) {
+    const std::set<std::string> numberAndDates = {"birth_date", "document_number", "validity_date"};
+    std::set<std::string> withPersonalNumber = numberAndDates;
+    withPersonalNumber.insert("cin_id");
     struct Case {
         const char* name;
         Lines lines;
         std::set<std::string> unconfirmed;
+        std::set<std::string> checked;
     } cases[] = {
-        {"every check digit holds", zones::sampleClipPassport, {}},
+        {"every check digit holds", zones::sampleClipPassport, {}, withPersonalNumber},
         {"personal number and composite fail: the personal number explains both",
          clipPassportReading("BK382716", "8K382716"),
-         {"cin_id"}},
+         {"cin_id"},
+         withPersonalNumber},
         {"only the personal number fails, with no repair",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M3509124BEI23456<<<<<<07"),
-         {"cin_id"}},
+         {"cin_id"},
+         withPersonalNumber},
         {"only the composite fails",
          withSecondLine(zones::moroccanPassport, "UZ12345673MAR8705116M3509124BE123456<<<<<<01"),
-         {"birth_date", "cin_id", "document_number", "validity_date"}},
-        {"a visa has no composite", zones::passportVisa, {}},
+         {"birth_date", "cin_id", "document_number", "validity_date"},
+         withPersonalNumber},
+        // Its optional data has no check digit: its readings must agree on it.
+        {"a visa has no composite", zones::passportVisa, {}, numberAndDates},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +225,7 @@ TEST_F(SettlingTest, TheReaderMarksWhatFailingCheckDigitsLeaveInDoubt) {
         readFrame(reader, recognizerOf(c.lines), blankFrame(1280, 720));
         ASSERT_GT(reader.fieldsResult->getFieldsSize(), 0);
         EXPECT_EQ(reader.fieldsResult->unconfirmedFields, c.unconfirmed);
+        EXPECT_EQ(reader.fieldsResult->checkedFields, c.checked);
     }
 }
 

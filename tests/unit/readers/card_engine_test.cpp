@@ -222,7 +222,7 @@ TEST(CardEngine, JoinsTheLineRightBelow) {
     CardFieldRule rule = plainRule();
     rule.testSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0987654321";
     rule.storedSet = card::charset::kAddress;
-    rule.joinsNextLine = true;
+    rule.readsToLastLine = true;
     // First line box (10, 22, 50, 4): capitals of a font about 5.7 high. The band below is x 10..50,
     // y 26.4..31.2.
     struct Case {

@@ -162,5 +162,76 @@ TEST(MarIdCardBack, JoinsTheCityAtOrdinaryLineSpacing) {
     for (const auto& c : cases) check(c);
 }
 
+// An address is read to its last line: every line of its area below the first, down to the next
+// label. Boxes as the recognizer gives them on filmed frames: a tilted line's box is centred on the
+// whole line, so a short line printed under its start is boxed level with it; the label is
+// sometimes read apart from the value.
+TEST(MarIdCardBack, ReadsTheAddressToItsLastLine) {
+    const char* first = "12 RUE DES FLEURS HAY SALAM";
+    const char* both = "12 RUE DES FLEURS HAY SALAM CASABLANCA";
+    const auto civilStatusAt = [](std::vector<Line> lines, double top) {
+        lines = cardtest::replaced(lines, "Etat civil", {"Etat civil", 100, top, 120, 20});
+        lines = cardtest::replaced(lines, "123/1985", {"123/1985", 230, top, 100, 20});
+        return cardtest::replaced(lines, "Sexe M", {"Sexe M", 650, top, 80, 20});
+    };
+    const auto withoutLabel =
+        cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM", {first, 190, 315, 360, 20});
+    const Case cases[] = {
+        {"three lines",
+         cardtest::with(
+             civilStatusAt(
+                 cardtest::replaced(cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM",
+                                                       {"Adresse 12 RUE DES FLEURS", 100, 315, 360, 20}),
+                                    "CASABLANCA", {"HAY SALAM", 100, 339, 170, 20}),
+                 396),
+             {"20250 CASABLANCA", 100, 363, 240, 20}),
+         7,
+         {{"address", "12 RUE DES FLEURS HAY SALAM 20250 CASABLANCA"}},
+         {}},
+        {"a short line boxed level with the tilted first line",
+         cardtest::replaced(kBack, "CASABLANCA", {"CASABLANCA", 100, 316, 200, 20}),
+         7,
+         {{"address", both}},
+         {}},
+        {"the same under a first line that lost its label",
+         cardtest::replaced(withoutLabel, "CASABLANCA", {"CASABLANCA", 100, 318, 150, 30}),
+         7,
+         {{"address", both}},
+         {}},
+        {"the label read apart is no line of the address",
+         cardtest::with(cardtest::without(withoutLabel, "CASABLANCA"), {"Adi", 100, 318, 30, 18}),
+         7,
+         {{"address", first}},
+         {}},
+        // The civil status's number, read "12 3", is no register and stays unused, below its label.
+        {"no further than the next label",
+         civilStatusAt(cardtest::replaced(kBack, "123/1985", {"12 3", 230, 363, 100, 20}), 363),
+         6,
+         {{"address", both}},
+         {"register_civil"}},
+    };
+    for (const auto& c : cases) check(c);
+}
+
+// Text left on the first line's row, after it, is the rest of that line read apart (a frame of
+// the Ivorian fixture gives "01 BP 1234" and "ABI" for "01 BP 1234 ABIDJAN 01"): the reading
+// does not tell where the address ends, and the lines below it are not joined past the gap.
+TEST(MarIdCardBack, AnAddressWhoseLineGoesOnUnreadIsCutShort) {
+    SOrvMarIdCardBackOcrizer reader;
+    reader.buildModel();
+    const auto lines = cardtest::with(cardtest::replaced(kBack, "Adresse 12 RUE DES FLEURS HAY SALAM",
+                                                         {"Adresse 12 RUE DES FLEURS", 100, 315, 300, 20}),
+                                      {"HAY SA", 408, 317, 60, 17});
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::pixels(lines)), 7);
+    EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("address"), "12 RUE DES FLEURS");
+    EXPECT_TRUE(reader.fieldsResult->isCutShort("address"));
+
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::pixels(kBack)), 7);
+    EXPECT_FALSE(reader.fieldsResult->isCutShort("address"));
+    EXPECT_EQ(reader.fieldsResult->fieldLines.at("address"),
+              (std::vector<std::string>{"12 RUE DES FLEURS HAY SALAM", "CASABLANCA"}));
+}
+
 }  // namespace
 }  // namespace orvid

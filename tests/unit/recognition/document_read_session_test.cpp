@@ -36,6 +36,8 @@ TEST(DocumentReadSession, TwoSidedCardIsReadSideBySideIntoOneResult) {
         std::vector<std::string>{"cin_id=AB123456"},
         std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "validity_date=01.01.2999"},
         std::vector<std::string>{"cin_id=AB123456", "name=ALAM1", "validity_date=01.01.2999"},
+        // The quota's two readings differ on the name: one more frame is read.
+        std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "validity_date=01.01.2999"},
         // back side
         std::vector<std::string>{"cin_id_back=XY999999", "address=12 RUE X"},  // another card's back
         std::vector<std::string>{"cin_id_back=AB123456", "address=12 RUE DES FLEURS"},
@@ -54,14 +56,14 @@ TEST(DocumentReadSession, TwoSidedCardIsReadSideBySideIntoOneResult) {
 
     const Image frame = testing::blankImage(320, 240);
     std::vector<Outcome> outcomes;
-    for (int i = 0; i < 8 && !session.finished(); ++i) outcomes.push_back(session.offerFrame(frame));
+    for (int i = 0; i < 9 && !session.finished(); ++i) outcomes.push_back(session.offerFrame(frame));
     const std::vector<Outcome> expected{Outcome::noDocument, Outcome::detected, Outcome::accepted,
-                                        Outcome::accepted,   Outcome::read,     Outcome::accepted,
-                                        Outcome::accepted};
+                                        Outcome::accepted,   Outcome::accepted, Outcome::read,
+                                        Outcome::accepted,   Outcome::accepted};
     EXPECT_EQ(outcomes, expected);
     ASSERT_TRUE(session.finished());
     EXPECT_EQ(session.offerFrame(frame), Outcome::finished);
-    EXPECT_EQ(recognizer->calls(), 7);
+    EXPECT_EQ(recognizer->calls(), 8);
 
     const auto fields = session.result()->documentFields();
     EXPECT_EQ(fields.at("cin_id"), "AB123456");
@@ -72,18 +74,105 @@ TEST(DocumentReadSession, TwoSidedCardIsReadSideBySideIntoOneResult) {
 
     // The photo side keeps an image per read frame, the other side one.
     const auto images = session.result()->documentImages();
-    EXPECT_EQ(images.at("01").size(), 2u);
+    EXPECT_EQ(images.at("01").size(), 3u);
     EXPECT_EQ(images.at("02").size(), 1u);
     EXPECT_FALSE(images.at("01").front().empty());
+    EXPECT_TRUE(session.fieldsLeftOut().empty());
 
     const auto reports = session.reports();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].framesOffered, 4);
-    EXPECT_EQ(reports[0].framesDetected, 3);
-    EXPECT_EQ(reports[0].readingsAccepted, 2);
+    EXPECT_EQ(reports[0].framesOffered, 5);
+    EXPECT_EQ(reports[0].framesDetected, 4);
+    EXPECT_EQ(reports[0].readingsAccepted, 3);
     EXPECT_TRUE(reports[0].complete);
     EXPECT_EQ(reports[1].rejectedBy, (std::map<std::string, int>{{"04", 1}}));
     EXPECT_EQ(reports[1].failure(2), "");
+}
+
+// A field its readings never agree on is left out of the result with a warning, never guessed:
+// when the side's budget is spent, or when its input ends first.
+TEST(DocumentReadSession, AFieldTheReadingsNeverAgreeOnIsLeftOut) {
+    TemporaryParameterStore store;
+    const auto backReadings = [](int count) {
+        auto recognizer = std::make_shared<ScriptedRecognizer>();
+        const char* addresses[] = {"address=45 AVENUE HASSAN II", "address=45 AVENUE HASSAN IL",
+                                   "address=45 AVENUE HASSAN I"};
+        for (int i = 0; i < count; ++i)
+            recognizer->add(std::vector<std::string>{"cin_id_back=JA765432", addresses[i % 3]});
+        return recognizer;
+    };
+    DocumentReadSession::Options options;
+    options.documentType = "02mar";
+    options.activeChecks = std::vector<std::string>{};
+
+    // Budget: four times the quota's readings.
+    auto recognizer = backReadings(20);
+    options.readerFactory = keyValueCard(recognizer);
+    DocumentReadSession budget(options);
+    int offered = 0;
+    while (!budget.finished() && offered < 20) {
+        budget.offerFrame(testing::blankImage());
+        ++offered;
+    }
+    EXPECT_EQ(offered, 12);
+    ASSERT_TRUE(budget.finished());
+    EXPECT_EQ(budget.result()->documentFields(),
+              (std::map<std::string, std::string>{{"cin_id_back", "JA765432"}}));
+    EXPECT_EQ(budget.fieldsLeftOut(), std::vector<std::string>{"address"});
+
+    // The input ends: before the quota the side is not read; after it, it ends on what agrees.
+    options.readerFactory = keyValueCard(backReadings(4));
+    DocumentReadSession ended(options);
+    ended.offerFrame(testing::blankImage());
+    ended.offerFrame(testing::blankImage());
+    EXPECT_FALSE(ended.endOfInput());
+    EXPECT_FALSE(ended.finished());
+    ended.offerFrame(testing::blankImage());
+    ended.offerFrame(testing::blankImage());
+    EXPECT_FALSE(ended.finished());
+    EXPECT_TRUE(ended.endOfInput());
+    ASSERT_TRUE(ended.finished());
+    EXPECT_FALSE(ended.result()->documentFields().contains("address"));
+    EXPECT_EQ(ended.fieldsLeftOut(), std::vector<std::string>{"address"});
+}
+
+// The back is checked against the front's number only when the front's readings agreed on one: a
+// front misread is not blamed on the back. When they do differ, the reason names both numbers.
+TEST(DocumentReadSession, TheBackIsRefusedOnlyForANumberTheFrontAgreedOn) {
+    TemporaryParameterStore store;
+    store.addService("0102mar", "04", R"({"maxProcessedDocs":"2"})");
+    const auto card = [](std::vector<std::string> frontNumbers, std::vector<std::string> backNumbers) {
+        auto recognizer = std::make_shared<ScriptedRecognizer>();
+        for (const auto& number : frontNumbers)
+            recognizer->add(std::vector<std::string>{"cin_id=" + number, "name=BENNANI", "sex=F"});
+        for (const auto& number : backNumbers)
+            recognizer->add(std::vector<std::string>{"cin_id_back=" + number, "father_name=MOHAMED"});
+        return recognizer;
+    };
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+
+    // The cropped front clip read the J as ")" on some frames: the front never agrees on its number.
+    const std::vector<std::string> inDoubt = {")A765432", "JA765432", "1A765432", ")A765432",
+                                              "JA765432", "1A765432", ")A765432", "JA765432"};
+    options.readerFactory = keyValueCard(card(inDoubt, {"JA765432", "JA765432"}));
+    DocumentReadSession doubtful(options);
+    for (int i = 0; i < 10 && !doubtful.finished(); ++i) doubtful.offerFrame(testing::blankImage());
+    ASSERT_TRUE(doubtful.finished());
+    const auto fields = doubtful.result()->documentFields();
+    EXPECT_FALSE(fields.contains("cin_id"));
+    EXPECT_EQ(fields.at("cin_id_back"), "JA765432");
+    EXPECT_EQ(fields.at("name"), "BENNANI");
+    EXPECT_EQ(doubtful.fieldsLeftOut(), std::vector<std::string>{"cin_id"});
+
+    options.readerFactory = keyValueCard(card({"JA765432", "JA765432"}, {"JB123456"}));
+    DocumentReadSession mismatch(options);
+    for (int i = 0; i < 3; ++i) mismatch.offerFrame(testing::blankImage());
+    EXPECT_FALSE(mismatch.finished());
+    EXPECT_EQ(
+        mismatch.reports().back().failure(2),
+        "it was read in 1 of 1 frame and 0 of the 2 readings needed were kept; 1 frame rejected because "
+        "the back's number \"JB123456\" differs from the front's \"JA765432\"");
 }
 
 TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
@@ -205,8 +294,8 @@ TEST(DocumentReadSession, FrameThatRunsOutOfTimeIsNotReadAndTheSessionGoesOn) {
     EXPECT_EQ(reports[1].framesOutOfTime, 1);
 }
 
-// The real zone reader behind the session: a passport read from three frames, one of them with a
-// recognition slip in the surname, settles to the surname the other two agree on.
+// The real zone reader behind the session: a passport whose first three frames hold a recognition
+// slip in the surname is read on until three frames agree on every letter.
 TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
     TemporaryParameterStore store;
     auto recognizer = std::make_shared<ScriptedRecognizer>();
@@ -219,6 +308,7 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
         std::vector<std::string>{"PASSPORT", "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
     recognizer->add(std::vector<std::string>{"P<UTOERIKSSQN<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
     recognizer->add(std::vector<std::string>{"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
+    recognizer->add(std::vector<std::string>{"P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<", line2});
 
     DocumentReadSession::Options options;
     options.documentType = "03uto";
@@ -227,6 +317,8 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
     EXPECT_EQ(session.activeChecks(), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);
+    EXPECT_FALSE(session.finished());
+    EXPECT_EQ(session.offerFrame(testing::blankImage(640, 480)), Outcome::accepted);
 
     ASSERT_TRUE(session.finished());
     const auto fields = session.result()->documentFields();
@@ -234,7 +326,7 @@ TEST(DocumentReadSession, PassportIsReadByTheZoneReaderAndSettled) {
     EXPECT_EQ(fields.at("first_name"), "ANNA MARIA");
     EXPECT_EQ(fields.at("document_number"), "L898902C3");
     EXPECT_EQ(fields.at("birth_date"), "12.08.1974");
-    EXPECT_EQ(session.result()->documentImages().at("03").size(), 3u);
+    EXPECT_EQ(session.result()->documentImages().at("03").size(), 4u);
 }
 
 TEST(DocumentReadSession, WarningsOfTheChecksAreCollected) {

@@ -265,10 +265,12 @@ TEST(OcrContext, WarningsGoToTheDelegateOneInProcessAtATime) {
     context.InProcessChecks(bad);
     clock.advance(3.5);
     context.InProcessChecks(bad);
+    // The mismatch names both numbers, the front's first, so that the person sees which is misread.
+    const std::string mismatch = "front and back differ (AB123456 \u2260 CD654321)";
     context.InProcessCheckWarning();
-    EXPECT_EQ(delegate->messages, (std::vector<std::string>{"front and back differ"}));
+    EXPECT_EQ(delegate->messages, (std::vector<std::string>{mismatch}));
     context.InProcessCheckWarning();
-    EXPECT_EQ(delegate->messages, (std::vector<std::string>{"front and back differ", "document expired"}));
+    EXPECT_EQ(delegate->messages, (std::vector<std::string>{mismatch, "document expired"}));
     context.InProcessCheckWarning();
     EXPECT_EQ(delegate->messages.size(), 2u);
 

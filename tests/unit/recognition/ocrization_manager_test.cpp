@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <tuple>
 
@@ -175,86 +176,78 @@ TEST(ocrizationManager, QuotaCountsAcceptedReadingsUntilFlushed) {
     EXPECT_EQ(first->getFieldInfoByKey("a"), "1");               // earlier holders keep theirs
 }
 
-TEST(ocrizationManager, ConsensusPicksTheMostCentralReadingPerField) {
-    using Readings = std::vector<std::vector<std::pair<std::string, std::string>>>;
-    struct Case {
-        const char* what;
-        Readings readings;
-        std::vector<std::pair<std::string, std::string>> settled;
-    };
-    const Case cases[] = {
-        {"one reading is the result", {{{"name", "ALAMI"}, {"sex", "F"}}}, {{"name", "ALAMI"}, {"sex", "F"}}},
-        {"majority over an OCR slip",
-         {{{"name", "MOHAMMED"}}, {{"name", "MOHAMMFD"}}, {{"name", "MOHAMMED"}}},
-         {{"name", "MOHAMMED"}}},
-        {"A, A, B gives A", {{{"n", "AB12"}}, {{"n", "AB12"}}, {{"n", "XY99"}}}, {{"n", "AB12"}}},
-        {"equal scores: the earliest", {{{"n", "AB12"}}, {{"n", "XY99"}}}, {{"n", "AB12"}}},
-        // Equal one-character values agree fully, so the majority wins.
-        {"one-character majority", {{{"sex", "F"}}, {{"sex", "M"}}, {{"sex", "M"}}}, {{"sex", "M"}}},
-        {"all different one-character values: the first", {{{"sex", "F"}}, {{"sex", "M"}}}, {{"sex", "F"}}},
-        {"empty values settle to empty", {{{"n", ""}}, {{"n", ""}}, {{"n", ""}}}, {{"n", ""}}},
-        {"fields differ per field",
-         {{{"a", "XXXX"}, {"b", "1234"}}, {{"a", "YYYY"}, {"b", "9999"}}, {{"a", "YYYY"}, {"b", "1234"}}},
-         {{"a", "YYYY"}, {"b", "1234"}}},
-        // A reading without the field offers no value and agrees with nobody.
-        {"later readings lack the field",
-         {{{"n", "WRONG1"}, {"m", "x"}}, {{"m", "x"}}, {{"n", "RIGHT2"}}, {{"n", "RIGHT2"}}},
-         {{"n", "RIGHT2"}, {"m", "x"}}},
-        {"only reading 0 has it", {{{"n", "SOLO"}}, {}, {}}, {{"n", "SOLO"}}},
-        {"names come from reading 0 only",
-         {{{"a", "1111"}}, {{"a", "1111"}, {"late", "zz"}}},
-         {{"a", "1111"}}},
-    };
-    for (const Case& c : cases) {
-        ocrizationManager manager(3);
-        for (const auto& fields : c.readings) manager.addResult(reading(fields));
-        manager.inferValidInfo();
-        auto settled = manager.validInfo();
-        EXPECT_EQ(settled->getFieldsSize(), static_cast<int>(c.settled.size())) << c.what;
-        for (const auto& [key, value] : c.settled)
-            EXPECT_EQ(settled->getFieldInfoByKey(key), value) << c.what;
-    }
+// The side's consensus keeps the fields its readings agree on and lists the others (the rule itself
+// is FieldConsensus's, tested on its own).
+TEST(ocrizationManager, ConsensusLeavesOutTheFieldsItsReadingsDoNotAgreeOn) {
+    ocrizationManager manager(3);
+    manager.addResult(reading({{"cin_id", "JA765432"}, {"first_name", "FATIMA ZAHRA"}}));
+    manager.addResult(reading({{"cin_id", "A765432"}, {"first_name", "FATIMA ZAHRA"}}));
+    manager.addResult(reading({{"cin_id", "YA765432"}, {"first_name", "FATIMA ZAHRA"}}));
+    manager.inferValidInfo();
+    EXPECT_EQ(manager.validInfo()->fieldsInformation,
+              (std::map<std::string, std::string>{{"first_name", "FATIMA ZAHRA"}}));
+    EXPECT_EQ(manager.fieldsInDoubt(), std::vector<std::string>{"cin_id"});
+
+    // A service asking for a single reading per side has it settle the side.
+    ocrizationManager single(1);
+    single.addResult(reading({{"cin_id", "A765432"}}));
+    single.inferValidInfo();
+    EXPECT_EQ(single.validInfo()->getFieldInfoByKey("cin_id"), "A765432");
+    EXPECT_TRUE(single.fieldsInDoubt().empty());
+
+    manager.flush();
+    EXPECT_TRUE(manager.fieldsInDoubt().empty());
 }
 
-// Fields their readers mark as settled letter by letter (a zone's names) take each letter from
-// the readings that agree on it; the others are settled whole as before.
-TEST(ocrizationManager, LetterByLetterFieldsTakeTheLettersMostReadingsAgreeOn) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> readings;
-        std::string settled;
-    };
-    const Case cases[] = {
-        {"each reading misreads another letter",
-         {"MOHAMRED AMINE", "MO AMMES AMINE", "MOHAMMED AMTNE"},
-         "MOHAMMED AMINE"},
-        {"a reading that lost a letter does not vote",
-         {"MOHAMED AMINE", "MOHAMMED AMTNE", "MOHAMMED AMINE", "MOHAMRED AMINE"},
-         "MOHAMMED AMINE"},
-        {"no letter ahead: the whole-value choice's letter", {"AMTNE", "AMINE"}, "AMTNE"},
-        {"a tie on the length goes to the whole-value choice's", {"AMINE", "AMINEE"}, "AMINE"},
-        {"one reading", {"AMINE"}, "AMINE"},
-    };
-    for (const Case& c : cases) {
-        ocrizationManager manager(3);
-        for (const auto& value : c.readings) {
-            auto fields = reading({{"first_name", value}, {"other", value}});
-            fields->letterByLetterFields.insert("first_name");
-            manager.addResult(fields);
-        }
-        manager.inferValidInfo();
-        EXPECT_EQ(manager.validInfo()->getFieldInfoByKey("first_name"), c.settled) << c.what;
+// A side whose readings do not agree yet reads on; it ends once they agree, or once it has kept
+// four times the quota's readings, or read eight times the quota's frames past it.
+TEST(ocrizationManager, ASideReadsOnUntilItsReadingsAgreeOrItsBudgetIsSpent) {
+    ocrizationManager agreeing(3);
+    agreeing.addResult(reading({{"sex", "F"}}));
+    agreeing.addResult(reading({{"sex", "M"}}));
+    agreeing.addResult(reading({{"sex", ""}}));
+    EXPECT_TRUE(agreeing.maxAttemptsExceeded());
+    EXPECT_FALSE(agreeing.isSideSettled());
+    agreeing.addResult(reading({{"sex", "F"}}));
+    EXPECT_TRUE(agreeing.isSideSettled());
+
+    // An address is not taken to end at the last line read before six readings give it.
+    ocrizationManager lines(3);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_FALSE(lines.isSideSettled()) << i;
+        auto fields = reading({{"address", "45 AVENUE HASSAN II HAY RIAD"}});
+        fields->fieldLines["address"] = {"45 AVENUE HASSAN II HAY RIAD"};
+        lines.addResult(fields);
     }
-    // Unmarked, the same readings settle on the most central one whole.
-    ocrizationManager whole(3);
-    for (const char* value : {"MOHAMRED AMINE", "MO AMMES AMINE", "MOHAMMED AMTNE"})
-        whole.addResult(reading({{"first_name", value}}));
-    whole.inferValidInfo();
-    EXPECT_EQ(whole.validInfo()->getFieldInfoByKey("first_name"), "MOHAMMED AMTNE");
+    EXPECT_TRUE(lines.isSideSettled());
+
+    ocrizationManager readings(3);
+    EXPECT_EQ(readings.readingBudget(), 12);
+    const char* names[] = {"MOHAMED", "MOHAMFD", "MOHAMEO"};
+    for (int i = 0; i < 11; ++i) readings.addResult(reading({{"father_name", names[i % 3]}}));
+    EXPECT_FALSE(readings.isSideSettled());
+    readings.addResult(reading({{"father_name", "MOHAMED"}}));
+    EXPECT_TRUE(readings.isSideSettled());
+    readings.flush();
+    EXPECT_FALSE(readings.isSideSettled());
+
+    // Frames past the quota that give no reading (the card turned over) spend the budget too.
+    auto manager = std::make_shared<ocrizationManager>(3);
+    manager->configureEngine(std::make_shared<ScriptedReader>(0));
+    manager->addResult(reading({{"sex", "F"}}));
+    manager->addResult(reading({{"sex", "M"}}));
+    readNow(*manager);  // before the quota: not counted
+    manager->addResult(reading({{"sex", "X"}}));
+    EXPECT_EQ(manager->frameBudget(), 24);
+    for (int frame = 1; frame <= 24; ++frame) {
+        EXPECT_FALSE(manager->isSideSettled()) << frame;
+        readNow(*manager);
+    }
+    EXPECT_TRUE(manager->isSideSettled());
 }
 
 TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFields) {
-    ocrizationManager manager(3);
+    ocrizationManager manager(1);
     manager.inferValidInfo();
     EXPECT_EQ(manager.validInfo()->getFieldsSize(), 0);
 
@@ -266,7 +259,7 @@ TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFie
     manager.inferValidInfo();
     EXPECT_FALSE(manager.validInfo()->getFieldInfoByKey("a").has_value());  // flush started afresh
 
-    ocrizationManager kept(3);
+    ocrizationManager kept(1);
     kept.addResult(reading({{"a", "1111"}}));
     kept.inferValidInfo();
     auto first = kept.validInfo();
@@ -278,24 +271,26 @@ TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFie
 }
 
 // The screen's use of the manager, over the real recognizer wrapper with a scripted recognizer:
-// frames of one side come in until the quota of accepted readings is reached, then the side's
-// fields are settled by agreement.
+// frames of one side come in until the quota of accepted readings is reached and they agree, then
+// the side's fields are settled by agreement.
 TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
     auto recognizer = std::make_shared<ScriptedRecognizer>();
     recognizer->add(std::vector<std::string>{"a blurred card"});   // no document
     recognizer->add(std::nullopt);                                 // recognizer error
     recognizer->add(std::vector<std::string>{"cin_id=AB123456"});  // detected, not read
     recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "sex=M"});
-    recognizer->add(std::vector<std::string>{"cin_id=AB123458", "name=ALAMI", "sex=M"});
+    recognizer->add(std::vector<std::string>{"cin_id=AB123458", "name=ALAMI", "sex="});
     recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAM1", "sex=F"});
-    recognizer->add(std::vector<std::string>{"cin_id=ZZ000000", "name=NEVER", "sex=F"});  // past the quota
+    // The quota is reached, but the sex was read twice, differently: the side reads on.
+    recognizer->add(std::vector<std::string>{"cin_id=AB123456", "name=ALAMI", "sex=M"});
+    recognizer->add(std::vector<std::string>{"cin_id=ZZ000000", "name=NEVER", "sex=F"});  // settled before
 
     auto manager = std::make_shared<ocrizationManager>(3);
     manager->configureEngine(std::make_shared<KeyValueReader>(recognizer, 2, true));
 
     std::vector<std::tuple<bool, bool>> outcomes;
     int frames = 0;
-    while (!manager->maxAttemptsExceeded() && frames < 20) {
+    while (!manager->isSideSettled() && frames < 20) {
         ++frames;
         bool done = false;
         manager->imageDidReady(testing::blankImage(),
@@ -306,10 +301,11 @@ TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
                                });
         ASSERT_TRUE(testing::pumpUntil([&] { return done; })) << "frame " << frames;
     }
-    EXPECT_EQ(frames, 6);
-    EXPECT_EQ(recognizer->calls(), 6);
+    EXPECT_EQ(frames, 7);
+    EXPECT_EQ(recognizer->calls(), 7);
     const std::vector<std::tuple<bool, bool>> expected{{false, false}, {false, false}, {false, true},
-                                                       {true, true},   {true, true},   {true, true}};
+                                                       {true, true},   {true, true},   {true, true},
+                                                       {true, true}};
     EXPECT_EQ(outcomes, expected);
 
     manager->inferValidInfo();
@@ -317,9 +313,9 @@ TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
     EXPECT_EQ(settled->getFieldInfoByKey("cin_id"), "AB123456");
     EXPECT_EQ(settled->getFieldInfoByKey("name"), "ALAMI");
     EXPECT_EQ(settled->getFieldInfoByKey("sex"), "M");
-    // The accepted readings are three distinct maps.
+    // The accepted readings are four distinct maps.
     auto readings = manager->condidatResult();
-    ASSERT_EQ(readings.size(), 3u);
+    ASSERT_EQ(readings.size(), 4u);
     EXPECT_NE(readings[0], readings[1]);
     EXPECT_EQ(readings[2]->getFieldInfoByKey("sex"), "F");
 }
