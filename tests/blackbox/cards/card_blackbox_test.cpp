@@ -1,6 +1,6 @@
-// Reads the card sample set through the real text recognizer and the OCR context, side by side,
-// and reports a pass rate per side. A sample passes when its side is settled with every expected
-// field at its expected value.
+// Reads the card sample set as `orvid read` reads a card (the real text recognizer, a read session
+// with the checks the sandbox configures for cards), side by side, and reports a pass rate per side. A sample
+// passes when its side is settled with every expected field at its expected value.
 //
 // Set ORVID_BLACKBOX_VERBOSE=1 to see, frame by frame, what the recognizer and the reader found.
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ struct Side {
 
 class CardBlackbox : public ::testing::TestWithParam<Side> {
 protected:
-    static void SetUpTestSuite() { prepareSuite("orvid-card-blackbox-"); }
+    static void SetUpTestSuite() { ASSERT_EQ(prepareSuite("orvid-card-blackbox-"), ""); }
 };
 
 TEST_P(CardBlackbox, ReadsTheSide) {
@@ -44,9 +44,9 @@ TEST_P(CardBlackbox, ReadsTheSide) {
     }
     const double cleanRate = clean ? static_cast<double>(cleanPassed) / clean : 1.0;
     const double degradedRate = degraded ? static_cast<double>(degradedPassed) / degraded : 1.0;
-    std::cout << side.folder << " (" << side.documentType << "): " << (cleanPassed + degradedPassed) << "/"
-              << samples.size() << " passed; clean " << cleanPassed << "/" << clean << ", degraded "
-              << degradedPassed << "/" << degraded << "\n";
+    std::cout << side.folder << " (" << side.documentType << ", " << checksText(side.documentType)
+              << "): " << (cleanPassed + degradedPassed) << "/" << samples.size() << " passed; clean "
+              << cleanPassed << "/" << clean << ", degraded " << degradedPassed << "/" << degraded << "\n";
     EXPECT_GE(cleanRate, side.cleanPassRate) << side.folder;
     EXPECT_GE(degradedRate, side.degradedPassRate) << side.folder;
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../common/ConfiguredChecks.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/Image.h"
@@ -56,10 +57,12 @@ TEST_P(ReframedPassport, SettlesOnTheValuesThePagePrints) {
     ASSERT_FALSE(files.empty()) << folder;
     orvid::testing::TemporaryFolder work("orvid-reframed-passport");
     ::setenv("ORVID_DOCUMENTS_DIR", work.string().c_str(), 1);
+    ASSERT_EQ(blackbox::storeSandboxConfiguration(ORVID_SOURCE_DIR), "");
     installRecordingRecognizers(*settingsForZoneModel("own"));
     DocumentReadSession::Options options;
     options.documentType = page.documentType;
-    options.activeChecks = std::vector<std::string>{};  // the zone alone: no frame checks
+    options.activeChecks = blackbox::configuredChecks(page.documentType);  // as a configured `orvid read`
+    ASSERT_TRUE(options.activeChecks) << page.documentType;
     options.readerFactory = [](const ReaderChoice& choice) { return ReaderCatalog::makeReader(choice); };
     DocumentReadSession session(options);
     int accepted = 0;
