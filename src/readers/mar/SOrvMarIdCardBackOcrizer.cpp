@@ -18,21 +18,18 @@ CardOcrizer::AnchorTable anchors() {
 
 // Two rows have their corners the wrong way round (validity from "VJ", outline from "SX"); they
 // are used as they stand: the union with the other anchors' estimates gives the final edges.
-// The number and the validity date print a line or two above the parents' lines: placed from those
-// labels, their areas reach down to just above the father's line, so that both are found when the
-// small grey validity label is lost (a blurred frame).
 CardOcrizer::AreaTable areas() {
     return {
         {"cin_id_back",
          {{"VJ", {-8.5, -1.0, -4.25, 1.5}},
-          {"FD", {2.0, -5.5, 8.0, -1.75}},
-          {"ED", {2.0, -6.25, 8.0, -2.75}},
+          {"FD", {2.0, -5.5, 8.0, -2.75}},
+          {"ED", {2.0, -6.25, 8.0, -4.0}},
           {"NEC", {2.0, -15.25, 9.0, -12.75}},
           {"SX", {-27.75, -16.5, -20.0, -14.5}}}},
         {"validity_date_back",
          {{"VJ", {4.75, -1.0, -4.25, 1.5}},
-          {"FD", {21.75, -5.5, 28.5, -1.75}},
-          {"ED", {21.75, -6.25, 28.5, -2.75}},
+          {"FD", {21.75, -5.5, 28.5, -2.75}},
+          {"ED", {21.75, -6.25, 28.5, -4.0}},
           {"NEC", {24.75, -15.25, 31.75, -12.75}},
           {"SX", {-2.75, -16.5, 5.0, -14.5}}}},
         {"father_name",
