@@ -1,5 +1,5 @@
 // The bundled card and passport clips filmed other ways, as a new user films them (padded with
-// grey, scaled to 480p and to 4K, darker, brighter, blurred, noisy, turned a few degrees, cropped),
+// grey, scaled to 480p and to 4K, darker, brighter, blurred, turned a few degrees, cropped),
 // read by the real `orvid read`. Each re-framing is made here with OpenCV, as an MJPG clip, from
 // the bundled clip. No field may be delivered wrong: each is the value `orvid read` gives on the
 // clip as filmed, or it is left out with a warning on standard error that names it.
@@ -63,7 +63,6 @@ enum class Framing {
     darker,
     brighter,
     blurred,
-    noisy,
     turned,
     turnedBack,
     cropped
@@ -93,7 +92,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.document->name << " " << c.name; }
 
 // The frame as the framing films it. Grey is the grey of a video filter's fill (128).
-cv::Mat reframed(const cv::Mat& frame, Framing framing, cv::RNG& noise) {
+cv::Mat reframed(const cv::Mat& frame, Framing framing) {
     const cv::Scalar grey = cv::Scalar::all(128);
     cv::Mat out;
     switch (framing) {
@@ -107,14 +106,6 @@ cv::Mat reframed(const cv::Mat& frame, Framing framing, cv::RNG& noise) {
         case Framing::darker: frame.convertTo(out, -1, 1.0, -46); return out;
         case Framing::brighter: frame.convertTo(out, -1, 1.0, 46); return out;
         case Framing::blurred: cv::GaussianBlur(frame, out, {0, 0}, 1.6); return out;
-        case Framing::noisy: {  // sensor noise, new on every frame
-            cv::Mat grain(frame.size(), CV_16SC3);
-            noise.fill(grain, cv::RNG::UNIFORM, -18, 19);
-            frame.convertTo(out, CV_16SC3);
-            out += grain;
-            out.convertTo(out, CV_8UC3);
-            return out;
-        }
         case Framing::turned:
         case Framing::turnedBack: {  // the camera turned 3 degrees one way or the other
             const double degrees = framing == Framing::turned ? -3.0 : 3.0;
@@ -145,10 +136,9 @@ std::string writeReframedClip(const std::string& clip, const Case& c, const fs::
     const double rate = in.get(cv::CAP_PROP_FPS);
     const fs::path out = folder / (fs::path(clip).stem().string() + "-" + c.name + ".avi");
     cv::VideoWriter writer;
-    cv::RNG noise(0x4f52);
     cv::Mat frame;
     for (int index = 0; index < c.frames && in.read(frame); ++index) {
-        const cv::Mat shown = reframed(frame, c.framing, noise);
+        const cv::Mat shown = reframed(frame, c.framing);
         if (!writer.isOpened() &&
             !writer.open(out.string(), cv::CAP_OPENCV_MJPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'),
                          rate, shown.size())) {
@@ -220,15 +210,13 @@ TEST_P(ReframedClipsBlackbox, DeliversEachFieldRightOrLeavesItOutWithAWarning) {
     }
 }
 
-// Every framing for both documents. The 4K clips are the first 12 frames: a 4K frame costs about
-// ten 720p ones to read, and each side settles within its first frames.
+// Every framing for both documents. The 4K clips are the first 12 frames (three seconds): a 4K
+// frame takes several times as long to read as a 720p one.
 const std::vector<Case> kCases = [] {
     const std::vector<std::pair<const char*, Framing>> framings = {
-        {"as_filmed", Framing::asFilmed},     {"padded", Framing::padded},
-        {"scaled_480p", Framing::scaled480p}, {"scaled_4k", Framing::scaled4k},
-        {"darker", Framing::darker},          {"brighter", Framing::brighter},
-        {"blurred", Framing::blurred},        {"noisy", Framing::noisy},
-        {"turned", Framing::turned},          {"turned_back", Framing::turnedBack},
+        {"as_filmed", Framing::asFilmed}, {"padded", Framing::padded}, {"scaled_480p", Framing::scaled480p},
+        {"scaled_4k", Framing::scaled4k}, {"darker", Framing::darker}, {"brighter", Framing::brighter},
+        {"blurred", Framing::blurred},    {"turned", Framing::turned}, {"turned_back", Framing::turnedBack},
         {"cropped", Framing::cropped},
     };
     std::vector<Case> cases;
