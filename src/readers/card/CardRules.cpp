@@ -1,5 +1,6 @@
 #include "readers/card/CardRules.h"
 
+#include <cctype>
 #include <regex>
 
 #include "platform/base/CalendarDate.h"
@@ -8,12 +9,30 @@
 
 namespace orvid::card::rules {
 
+namespace {
+
+bool isLetterOrDigit(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// A mark read right before a letter or a digit of the number (")A765432" for "JA765432",
+// "JA76|432"): the recognizer read a character of the number as it, and the number without it
+// would lose that character.
+bool holdsAMarkForACharacter(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (!isLetterOrDigit(text[i]) && text[i] != ' ' && isLetterOrDigit(text[i + 1])) return true;
+    return false;
+}
+
+}  // namespace
+
 CardFieldRule cardNumber(std::string key, std::size_t minLength) {
     CardFieldRule rule;
     rule.key = std::move(key);
     rule.testSet = charset::kDigitsLetters;
     rule.testAsRead = true;
     rule.minLength = minLength;
+    rule.extraTest = [](const CardCandidate& candidate) {
+        return !holdsAMarkForACharacter(candidate.line.value);
+    };
     rule.storedSet = charset::kDigitsLetters;
     return rule;
 }

@@ -10,7 +10,8 @@
 namespace orvid::card::rules {
 
 // A card number: letters and digits as read (lower-case letters do not count toward the
-// length), stored upper-cased.
+// length), stored upper-cased. A line with a mark read right before one of its letters or digits
+// is not taken: the mark stands for a character of the number.
 CardFieldRule cardNumber(std::string key, std::size_t minLength = 3);
 // A name: at least three letters, none of the black words; stored upper-cased with its blanks and
 // hyphens, written as compoundName() writes it.

@@ -1,8 +1,9 @@
-// Reads the bill and free-document sample set through the real text recognizer and the OCR
-// context. A bill sample settles right when its side is settled with the expected biller and
-// address; a front settles right when its side is settled (it has no fields). Per biller and per
-// front it reports the samples settled right and the share of clip frames that the side's reader
-// reads right on their own; the clean page must always settle right.
+// Reads the bill and free-document sample set as `orvid read` reads them (the real text
+// recognizer, a read session with the checks the sandbox configures for the type). A bill sample
+// settles right when its side is settled with the expected biller and address; a front settles
+// right when its side is settled (it has no fields). Per biller and per front it reports the
+// samples settled right and the share of clip frames that the side's reader reads right on their
+// own (a measure of the reader alone); the clean page must always settle right.
 //
 // Set ORVID_BLACKBOX_VERBOSE=1 to see, frame by frame, what the reader found.
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ FrameCount frameReadings(const Document& document, const Sample& sample) {
 
 class BillBlackbox : public ::testing::TestWithParam<Document> {
 protected:
-    static void SetUpTestSuite() { prepareSuite("orvid-bill-blackbox-"); }
+    static void SetUpTestSuite() { ASSERT_EQ(prepareSuite("orvid-bill-blackbox-"), ""); }
 };
 
 TEST_P(BillBlackbox, ReadsTheDocument) {
@@ -100,7 +101,8 @@ TEST_P(BillBlackbox, ReadsTheDocument) {
         into.right += frames.right;
         into.total += frames.total;
     }
-    std::cout << document.folder << " (" << document.documentType << "): " << settled << "/" << samples.size()
+    std::cout << document.folder << " (" << document.documentType << ", " << checksText(document.documentType)
+              << "): " << settled << "/" << samples.size()
               << " samples settled right; frames read right alone: steady " << filmed.right << "/"
               << filmed.total << ", degraded " << degraded.right << "/" << degraded.total << "\n";
     EXPECT_GE(settled, document.settledSamples) << document.folder;

@@ -1,6 +1,7 @@
 // What the card and the bill sample-set drivers share: finding the samples of a folder, reading
-// one through the OCR context as a session would, and keeping the parameter store out of the
-// user's files. Each driver keeps its own table of folders and floors.
+// one as `orvid read` and the document screen read it (a read session with the frame checks the
+// sandbox configures), and keeping the parameter store out of the user's files. Each driver keeps
+// its own table of folders and floors.
 #pragma once
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfiguredChecks.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/Image.h"
 #include "platform/text/RecognizerConfig.h"
@@ -25,9 +27,6 @@
 namespace orvid::blackbox {
 
 namespace fs = std::filesystem;
-
-// A still picture stands for a camera held still: offered as often as the side needs readings.
-inline constexpr int kStillOffers = 3;
 
 struct Sample {
     std::string name;
@@ -109,12 +108,15 @@ inline void reportFrame(const Sample& sample, const fs::path& path, const Identi
         std::cout << "  " << key << " = \"" << value << "\"\n";
 }
 
-// Offers the sample's frames to a session for the document type, as a camera would, and checks
-// the settled fields against the expected ones.
+// Offers the sample's frames to a session for the document type, with the checks the configured
+// service runs, as `orvid read` offers them: a still picture as often as the side needs readings
+// (a camera held still), a clip's frames once each in order. Checks the settled fields against the
+// expected ones.
 inline Outcome readSample(const std::string& documentType, const Sample& sample, bool reportAnchors) {
     DocumentReadSession::Options options;
     options.documentType = documentType;
-    options.activeChecks = std::vector<std::string>{};  // the readers alone, no frame checks
+    options.activeChecks = configuredChecks(documentType);
+    if (!options.activeChecks) return {false, 0, "no configured service reads " + documentType};
     IdentityOcrizerPtr reader;
     options.readerFactory = [&reader](const ReaderChoice& choice) {
         reader = ReaderCatalog::makeReader(choice);
@@ -124,7 +126,9 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
 
     Outcome outcome;
     std::vector<fs::path> frames = sample.frames;
-    if (frames.size() == 1) frames.assign(kStillOffers, frames.front());
+    if (frames.size() == 1)
+        frames.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(session.quota(), 1, 1000)),
+                      frames.front());
     for (const auto& path : frames) {
         const Image frame = Image::fromFile(path.string());
         if (frame.empty()) return {false, outcome.framesOffered, "cannot read " + path.string()};
@@ -152,6 +156,15 @@ inline Outcome readSample(const std::string& documentType, const Sample& sample,
     return outcome;
 }
 
+// "checks 11 13 01 04 06": the frame checks the side is read with, for the driver's report.
+inline std::string checksText(const std::string& documentType) {
+    const auto checks = configuredChecks(documentType);
+    if (!checks) return "no configured service";
+    std::string text = "checks";
+    for (const auto& check : *checks) text += " " + check;
+    return text;
+}
+
 // One line per sample in the driver's report.
 inline void printOutcome(const std::string& folder, const Sample& sample, const Outcome& outcome) {
     std::cout << "  " << folder << "/" << sample.name << ": " << (outcome.passed ? "pass" : "FAIL")
@@ -159,13 +172,14 @@ inline void printOutcome(const std::string& folder, const Sample& sample, const 
               << (outcome.problem.empty() ? "" : " —" + outcome.problem) << "\n";
 }
 
-// The session may open the parameter store: keep it in a folder of this run, then load the
-// recognizer once for the suite.
-inline void prepareSuite(const std::string& storePrefix) {
+// The parameter store is kept in a folder of this run and holds the sandbox's configuration; the
+// recognizer is loaded once for the suite. "" when ready, else what is missing.
+inline std::string prepareSuite(const std::string& storePrefix) {
     static const fs::path documents = fs::temp_directory_path() / (storePrefix + std::to_string(::getpid()));
     fs::create_directories(documents);
     ::setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
     RecognizerConfig::shared().setupRecognizer();
+    return storeSandboxConfiguration(ORVID_SOURCE_DIR);
 }
 
 // Test names from folder names ("mar-id-front" -> "mar_id_front").

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "../common/ConfiguredChecks.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/Image.h"
@@ -82,7 +83,8 @@ constexpr int kFirstFilmed = 6;
 
 // The clip's first `count` frames, made by orvid-docgen into the scratch folder; empty with
 // `error` set on failure.
-std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, int count, std::string& error) {
+std::vector<fs::path> filmedFrames(const Item& item, const ReadSettings& settings, int count,
+                                   std::string& error) {
     const fs::path folder = settings.workFolder / "frames";
     fs::remove_all(folder);
     ClipRecipe recipe = *item.clip;
@@ -121,6 +123,8 @@ json readItem(const Item& item, const ReadSettings& settings) {
 
     fs::create_directories(settings.workFolder / "documents");
     ::setenv("ORVID_DOCUMENTS_DIR", (settings.workFolder / "documents").c_str(), 1);
+    if (const auto problem = blackbox::storeSandboxConfiguration(settings.sourceDirectory); !problem.empty())
+        return fail("error", problem);
     auto recorder = installRecordingRecognizers(settings.recognizer);
 
     std::vector<fs::path> frames;
@@ -134,7 +138,8 @@ json readItem(const Item& item, const ReadSettings& settings) {
 
     DocumentReadSession::Options options;
     options.documentType = item.expected.documentType;
-    options.activeChecks = std::vector<std::string>{};  // the zone alone: no frame checks
+    options.activeChecks = blackbox::configuredChecks(options.documentType);
+    if (!options.activeChecks) return fail("error", "no configured service reads " + options.documentType);
     options.frameTimeout = std::chrono::minutes(10);
     std::shared_ptr<IdentityOcrizer> reader;
     options.readerFactory = [&reader](const ReaderChoice& choice) {

@@ -156,7 +156,8 @@ int runWorker(const Options& options, const std::vector<Item>& items) {
         if (item.name() != options.readItem) continue;
         const auto settings = settingsForZoneModel(options.model);
         if (!settings) return 2;
-        ReadSettings read{*settings, options.docgen, workFolderOf(options, item), options.keepFrames};
+        ReadSettings read{*settings, options.docgen, workFolderOf(options, item), options.keepFrames,
+                          ORVID_SOURCE_DIR};
         std::cout << readItem(item, read).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
         return 0;
     }

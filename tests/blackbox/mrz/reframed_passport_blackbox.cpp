@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../common/ConfiguredChecks.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/Image.h"
@@ -47,19 +48,32 @@ std::vector<fs::path> frames(const fs::path& folder) {
     return files;
 }
 
-class ReframedPassport : public ::testing::TestWithParam<const char*> {};
+class ReframedPassport : public ::testing::TestWithParam<const char*> {
+protected:
+    // The parameter store stays open for the process: one folder for the suite, holding the
+    // sandbox's configuration.
+    static void SetUpTestSuite() {
+        work_ = std::make_unique<orvid::testing::TemporaryFolder>("orvid-reframed-passport");
+        ::setenv("ORVID_DOCUMENTS_DIR", work_->string().c_str(), 1);
+        ASSERT_EQ(blackbox::storeSandboxConfiguration(ORVID_SOURCE_DIR), "");
+    }
+    static void TearDownTestSuite() { work_.reset(); }
+
+    static std::unique_ptr<orvid::testing::TemporaryFolder> work_;
+};
+
+std::unique_ptr<orvid::testing::TemporaryFolder> ReframedPassport::work_;
 
 TEST_P(ReframedPassport, SettlesOnTheValuesThePagePrints) {
     const fs::path folder = kFrameSets / GetParam();
     const Expected page = expected(folder);
     const auto files = frames(folder);
     ASSERT_FALSE(files.empty()) << folder;
-    orvid::testing::TemporaryFolder work("orvid-reframed-passport");
-    ::setenv("ORVID_DOCUMENTS_DIR", work.string().c_str(), 1);
     installRecordingRecognizers(*settingsForZoneModel("own"));
     DocumentReadSession::Options options;
     options.documentType = page.documentType;
-    options.activeChecks = std::vector<std::string>{};  // the zone alone: no frame checks
+    options.activeChecks = blackbox::configuredChecks(page.documentType);  // as a configured `orvid read`
+    ASSERT_TRUE(options.activeChecks) << page.documentType;
     options.readerFactory = [](const ReaderChoice& choice) { return ReaderCatalog::makeReader(choice); };
     DocumentReadSession session(options);
     int accepted = 0;

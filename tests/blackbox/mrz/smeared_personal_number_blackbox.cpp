@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../common/ConfiguredChecks.h"
 #include "BlackboxSet.h"
 #include "ZoneModelChoice.h"
 #include "catalog/ReaderCatalog.h"
@@ -130,6 +131,8 @@ class SmearedPersonalNumberTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         work_ = std::make_unique<orvid::testing::TemporaryFolder>("orvid-smeared-personal-number");
+        ::setenv("ORVID_DOCUMENTS_DIR", work_->string().c_str(), 1);
+        ASSERT_EQ(blackbox::storeSandboxConfiguration(ORVID_SOURCE_DIR), "");
         std::string error;
         for (const Item& item : loadSet(kSet, kClips, error))
             if (item.name() == kPage + "/" + kRecipe) item_ = item;
@@ -160,7 +163,9 @@ protected:
         installRecordingRecognizers(*settingsForZoneModel("own"));  // the zone model, as the set reads
         DocumentReadSession::Options options;
         options.documentType = item_->expected.documentType;
-        options.activeChecks = std::vector<std::string>{};  // the zone alone: no frame checks
+        options.activeChecks =
+            blackbox::configuredChecks(options.documentType);  // as a configured `orvid read`
+        if (!options.activeChecks) return {.failure = "no configured service reads " + options.documentType};
         std::shared_ptr<IdentityOcrizer> reader;
         options.readerFactory = [&reader](const ReaderChoice& choice) {
             return reader = ReaderCatalog::makeReader(choice);
