@@ -8,13 +8,13 @@
 #include <mutex>
 #include <opencv2/imgproc.hpp>
 #include <optional>
-#include <span>
 
 #include "platform/base/Console.h"
 #include "platform/face/DlibModels.h"
 #include "platform/face/FaceMeasures.h"
 #include "platform/face/FaceTracker.h"
 #include "platform/face/LandmarkPlacement.h"
+#include "platform/face/LevelFacePatch.h"
 
 namespace orvid {
 
@@ -44,20 +44,6 @@ cv::Mat searchCopy(const cv::Mat& part, int width, int height) {
     cv::resize(grey, resized, cv::Size(width, height), 0, 0,
                width < part.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
     return resized;
-}
-
-// The grey the landmark model reads a colour pixel as: the plain mean of its three colours,
-// rounded down. Predicting on it gives exactly the landmarks of the colour picture, sooner.
-cv::Mat modelGrey(const cv::Mat& part) {
-    if (part.channels() == 1) return part.clone();
-    cv::Mat grey(part.rows, part.cols, CV_8UC1);
-    const int step = part.channels();
-    for (int y = 0; y < part.rows; ++y) {
-        const std::uint8_t* from = part.ptr<std::uint8_t>(y);
-        std::uint8_t* to = grey.ptr<std::uint8_t>(y);
-        for (int x = 0; x < part.cols; ++x, from += step) to[x] = (unsigned(from[0]) + from[1] + from[2]) / 3;
-    }
-    return grey;
 }
 
 // The part of the picture around one found face that its landmark predictions read, in the
@@ -90,52 +76,13 @@ struct FacePatch {
 
 // How the detector's boxes sit on the eyes of frontal photographs: about 2.4 eye distances wide
 // (2.1 to 2.9), their centre half an eye distance below the middle of the eyes. A face read level
-// is read last in boxes of three of these sizes: on a blurred face, one size alone moves the
-// eyelids as much as closing them does.
-constexpr double usualBoxSide = 2.4;
-constexpr std::array<double, 3> boxSidesOverEyeDistance = {2.2, usualBoxSide, 2.6};
+// is read in boxes of three of these sizes, and their mean taken: on a blurred face, one size
+// alone moves the eyelids as much as closing them does.
+constexpr std::array<double, 3> boxSidesOverEyeDistance = {2.2, 2.4, 2.6};
 constexpr double boxDropOverEyeDistance = 0.5;
 // The level patch is twice the widest box wide: the model reads pixels within the face and
 // just around it.
-constexpr double patchSideOverBox = 2;
-
-// The part of the picture around a face, turned level about the middle of its eyes, in the model's
-// grey, and its mirror image; the eyes' middle lies half an eye distance above the patch's centre,
-// where the face's boxes are centred. The model's trees are not rotation-invariant: a face read
-// level and boxed on its eyes reads about the same at any angle and whatever the detector's box.
-struct LevelFacePatch {
-    cv::Mat grey;
-    cv::Mat mirror;
-    double eyeDistance = 0;
-    cv::Mat toPicture;  // 2x3: a patch pixel to the picture's
-
-    LevelFacePatch(const cv::Mat& picture, const FacePoint& leftEye, const FacePoint& rightEye)
-        : eyeDistance(std::hypot(rightEye.x - leftEye.x, rightEye.y - leftEye.y)) {
-        const int side =
-            static_cast<int>(std::lround(patchSideOverBox * boxSidesOverEyeDistance.back() * eyeDistance));
-        const cv::Point2f pivot(float((leftEye.x + rightEye.x) / 2), float((leftEye.y + rightEye.y) / 2));
-        cv::Mat toPatch = cv::getRotationMatrix2D(pivot, rollDegrees(leftEye, rightEye), 1.0);
-        toPatch.at<double>(0, 2) += side / 2.0 - pivot.x;
-        toPatch.at<double>(1, 2) += side / 2.0 - boxDropOverEyeDistance * eyeDistance - pivot.y;
-        cv::invertAffineTransform(toPatch, toPicture);
-        cv::Mat level;
-        cv::warpAffine(picture, level, toPatch, cv::Size(side, side), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
-        grey = modelGrey(level);
-        cv::flip(grey, mirror, 1);
-    }
-
-    // The face's box of `sideOverEyes` eye distances, in the patch's pixels.
-    Rect box(double sideOverEyes) const {
-        const double side = sideOverEyes * eyeDistance, centre = grey.cols / 2.0;
-        return {centre - side / 2, centre - side / 2, side, side};
-    }
-
-    FacePoint onPicture(const FacePoint& p) const {
-        return {
-            toPicture.at<double>(0, 0) * p.x + toPicture.at<double>(0, 1) * p.y + toPicture.at<double>(0, 2),
-            toPicture.at<double>(1, 0) * p.x + toPicture.at<double>(1, 1) * p.y + toPicture.at<double>(1, 2)};
-    }
-};
+constexpr double patchSideOverEyes = 2 * boxSidesOverEyeDistance.back();
 
 class DlibLandmarkFinder : public FaceLandmarkFinder {
 public:
@@ -208,37 +155,30 @@ private:
         return faces;
     }
 
-    // The landmarks of a found face; read level, they are read again on the face turned level and
-    // boxed on its eyes, and once more, in boxes of three sizes, on the eyes that reading found,
-    // which are surer.
+    // The landmarks of a found face. Read level, the eyes of a first look in the detector's box
+    // place the face's level reading.
     std::optional<FaceLandmarks> place(const cv::Mat& picture, const Rect& box, double confidence,
                                        LandmarkReading reading) const {
         const FacePatch patch(picture, box);
         const LandmarkPlacement placement{
             picture.cols, [&](const Rect& at) { return predict(patch.grey, patch.left, patch.top, at); },
             [&](const Rect& at) { return predict(patch.mirror, patch.mirrorLeft, patch.top, at); }};
-        auto face = placement.place(box, confidence);
-        if (!face || reading != LandmarkReading::level) return face;
-        const FaceLandmarks nearlyLevel = placeLevel(picture, *face, std::span(&usualBoxSide, 1));
-        return placeLevel(picture, nearlyLevel, boxSidesOverEyeDistance);
+        if (reading != LandmarkReading::level) return placement.place(box, confidence);
+        const auto first = placement.firstLook(box, confidence);
+        return first ? std::optional(placeLevel(picture, *first)) : std::nullopt;
     }
 
-    // The landmarks of a face read on it turned level (LevelFacePatch), in the picture's pixels:
-    // the mean of the predictions on the patch and its mirror image in each of the boxes. The face
-    // as it is when its eyes coincide.
-    FaceLandmarks placeLevel(const cv::Mat& picture, const FaceLandmarks& first,
-                             std::span<const double> boxSides) const {
+    // The landmarks of a face read on it turned level (LevelFacePatch) on the eyes of `first`, in
+    // the picture's pixels: the mean of the predictions in each of the boxes. The face as it is
+    // when its eyes coincide.
+    FaceLandmarks placeLevel(const cv::Mat& picture, const FaceLandmarks& first) const {
         const FacePoint left = leftEyeCentre(first), right = rightEyeCentre(first);
         if (!(std::hypot(right.x - left.x, right.y - left.y) >= 1)) return first;
-        const LevelFacePatch patch(picture, left, right);
+        const LevelFacePatch patch(picture, left, right, patchSideOverEyes, boxDropOverEyeDistance);
         std::vector<FaceLandmarks> readings;
-        for (double sideOverEyes : boxSides) {
-            const Rect box = patch.box(sideOverEyes);
-            readings.push_back(predict(patch.grey, 0, 0, box));
-            readings.push_back(mirrored(predict(patch.mirror, 0, 0, box), patch.mirror.cols));
-        }
-        FaceLandmarks face = averaged(readings);
-        for (auto& point : face.points) point = patch.onPicture(point);
+        for (double sideOverEyes : boxSidesOverEyeDistance)
+            readings.push_back(predict(patch.grey(), 0, 0, patch.box(sideOverEyes)));
+        FaceLandmarks face = patch.onPicture(averaged(readings));
         face.box = first.box;
         return face;
     }

@@ -31,23 +31,30 @@ double placementSpread(const FaceLandmarks& a, const FaceLandmarks& b) {
     return std::sqrt(sum / FaceLandmarks::count) / eyeDistance;
 }
 
-std::optional<FaceLandmarks> LandmarkPlacement::place(const Rect& found, double confidence) const {
-    const auto mirrorPrediction = [this](const Rect& box) {
-        const Rect flipped{pictureWidth - box.maxX(), box.minY(), box.standardized().width,
-                           box.standardized().height};
-        return mirrored(onMirror(flipped), pictureWidth);
-    };
-    const FaceLandmarks direct = onPicture(found), reflected = mirrorPrediction(found);
+std::optional<FaceLandmarks> LandmarkPlacement::firstLook(const Rect& found, double confidence) const {
+    const FaceLandmarks direct = onPicture(found), reflected = onMirrorOf(found);
     if (confidence < confidentFind && !(placementSpread(direct, reflected) <= mirrorAgreement))
         return std::nullopt;
-
-    const FaceLandmarks first = averaged({direct, reflected});
-    const Rect refined = boxAroundLandmarks(first);
-    const FaceLandmarks second = averaged({onPicture(refined), mirrorPrediction(refined)});
-    FaceLandmarks face =
-        placementSpread(first, second) <= secondLookAgreement ? averaged({first, second}) : first;
+    FaceLandmarks face = averaged({direct, reflected});
     face.box = found;
     return face;
+}
+
+std::optional<FaceLandmarks> LandmarkPlacement::place(const Rect& found, double confidence) const {
+    const auto first = firstLook(found, confidence);
+    if (!first) return std::nullopt;
+    const Rect refined = boxAroundLandmarks(*first);
+    const FaceLandmarks second = averaged({onPicture(refined), onMirrorOf(refined)});
+    FaceLandmarks face =
+        placementSpread(*first, second) <= secondLookAgreement ? averaged({*first, second}) : *first;
+    face.box = found;
+    return face;
+}
+
+FaceLandmarks LandmarkPlacement::onMirrorOf(const Rect& box) const {
+    const Rect flipped{pictureWidth - box.maxX(), box.minY(), box.standardized().width,
+                       box.standardized().height};
+    return mirrored(onMirror(flipped), pictureWidth);
 }
 
 }  // namespace orvid

@@ -21,6 +21,13 @@ struct LandmarkPlacement {
     // find's landmarks disagree with those found on the mirror image (a pattern, not a face).
     // The result's box is the detector's.
     std::optional<FaceLandmarks> place(const Rect& found, double confidence) const;
+    // The first look alone, on the picture and its mirror image in the detector's box: enough
+    // where the landmarks are only a start (a face read level is read again).
+    std::optional<FaceLandmarks> firstLook(const Rect& found, double confidence) const;
+
+private:
+    // A prediction on the mirror image in the box mirrored, brought back onto the picture.
+    FaceLandmarks onMirrorOf(const Rect& box) const;
 };
 
 // Root mean square distance between the same points of two placements, in eye distances of the
