@@ -7,6 +7,7 @@
 
 #include "core/dataUtils.h"
 #include "core/orvIdParams.h"
+#include "platform/base/Unicode.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
 #include "recognition/checkFrontBack.h"
@@ -229,9 +230,28 @@ bool OcrContext::didResultFound() {
     auto merged = std::make_shared<FieldsInformation>(*finalResult_);
     for (const std::string& name : settled->getFieldsName())
         merged->addFieldInfo(name, settled->getFieldInfoByKey(name).value_or(""));
-    finalResult_ = std::move(merged);
     fieldsLeftOut_.insert(fieldsLeftOut_.end(), inDoubt.begin(), inDoubt.end());
+    leaveOutDisagreeingCopies(*merged);
+    finalResult_ = std::move(merged);
     return process_id_ >= static_cast<std::int64_t>(handledDoc_.size());
+}
+
+void OcrContext::leaveOutDisagreeingCopies(FieldsInformation& result) {
+    // A card prints its number and validity on the back again. Frames of one side can agree on
+    // the same slip (a blurred J read Y on half of them); when the two sides then give two values
+    // for one printed value, one of them is wrong and neither can be told right.
+    static const std::pair<const char*, const char*> kCopies[] = {{"cin_id", "cin_id_back"},
+                                                                  {"validity_date", "validity_date_back"}};
+    for (const auto& [original, copy] : kCopies) {
+        const auto front = result.getFieldInfoByKey(original);
+        const auto back = result.getFieldInfoByKey(copy);
+        if (!front || !back || front->empty() || back->empty() || unicode::canonicallyEqual(*front, *back))
+            continue;
+        result.fieldsInformation.erase(original);
+        result.fieldsInformation.erase(copy);
+        fieldsLeftOut_.push_back(original);
+        fieldsLeftOut_.push_back(copy);
+    }
 }
 
 std::vector<std::string> OcrContext::fieldsLeftOut() const { return copyOf(fieldsLeftOut_); }

@@ -60,7 +60,8 @@ public:
     // Warns with every frame check that fires.
     void checkWarning();
     // Settles the current side into finalResult; true when every side has been read. The fields
-    // its readings did not agree on are left out of it (fieldsLeftOut).
+    // its readings did not agree on are left out of it (fieldsLeftOut), and so are a value and the
+    // back's copy of it (the card number, the validity date) that the two sides read differently.
     bool didResultFound();
     // The fields of the sides settled so far that were left out, their readings not agreeing, in
     // the order of the sides; emptied by createContext.
@@ -94,6 +95,9 @@ private:
     }
     static std::vector<std::string> firingMessages(CheckList& list, bool firstOnly);
     void warn(const std::vector<std::string>& messages) const;
+    // Leaves out a value and the back's copy of it when the two sides read them differently.
+    // Called under the lock.
+    void leaveOutDisagreeingCopies(FieldsInformation& result);
 
     mutable std::mutex mutex_;
     std::vector<std::string> handledDoc_;

@@ -175,6 +175,47 @@ TEST(DocumentReadSession, TheBackIsRefusedOnlyForANumberTheFrontAgreedOn) {
         "the back's number \"JB123456\" differs from the front's \"JA765432\"");
 }
 
+// Without the front/back check, a front whose frames agreed on a slip (a blurred J read Y on two
+// of its first three) and a back that reads the number right give two numbers for one card: both
+// are left out with a warning, the rest delivered; two sides that agree deliver both.
+TEST(DocumentReadSession, ACardNumberTheTwoSidesReadDifferentlyIsLeftOut) {
+    TemporaryParameterStore store;
+    const auto card = [](std::vector<std::string> frontNumbers, const std::string& backNumber) {
+        auto recognizer = std::make_shared<ScriptedRecognizer>();
+        for (const auto& number : frontNumbers)
+            recognizer->add(
+                std::vector<std::string>{"cin_id=" + number, "validity_date=07.02.2031", "name=BENNANI"});
+        for (int i = 0; i < 3; ++i)
+            recognizer->add(std::vector<std::string>{"cin_id_back=" + backNumber,
+                                                     "validity_date_back=07.02.2031", "father_name=MOHAMED"});
+        return recognizer;
+    };
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+    options.activeChecks = std::vector<std::string>{};
+    const auto read = [&](std::shared_ptr<ScriptedRecognizer> recognizer) {
+        options.readerFactory = keyValueCard(recognizer);
+        auto session = std::make_unique<DocumentReadSession>(options);
+        for (int i = 0; i < 12 && !session->finished(); ++i) session->offerFrame(testing::blankImage());
+        return session;
+    };
+
+    const auto differing = read(card({"JA765432", "YA765432", "YA765432"}, "JA765432"));
+    ASSERT_TRUE(differing->finished());
+    EXPECT_EQ(differing->result()->documentFields(),
+              (std::map<std::string, std::string>{{"father_name", "MOHAMED"},
+                                                  {"name", "BENNANI"},
+                                                  {"validity_date", "07.02.2031"},
+                                                  {"validity_date_back", "07.02.2031"}}));
+    EXPECT_EQ(differing->fieldsLeftOut(), (std::vector<std::string>{"cin_id", "cin_id_back"}));
+
+    const auto agreeing = read(card({"JA765432", "YA765432", "JA765432"}, "JA765432"));
+    ASSERT_TRUE(agreeing->finished());
+    EXPECT_EQ(agreeing->result()->documentFields().at("cin_id"), "JA765432");
+    EXPECT_EQ(agreeing->result()->documentFields().at("cin_id_back"), "JA765432");
+    EXPECT_TRUE(agreeing->fieldsLeftOut().empty());
+}
+
 TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
     TemporaryParameterStore store;
     struct Case {
