@@ -19,6 +19,9 @@ public:
     // Fields whose value the reader's own checks did not confirm (zone data whose check digits
     // fail): settling takes a confirmed reading's value for them when there is one.
     std::set<std::string> unconfirmedFields;
+    // Fields whose own check digit fails (a zone's personal number): the value read is not the
+    // one printed, and settling takes no value from this reading.
+    std::set<std::string> misreadFields;
     // Fields printed at fixed places and covered by no check (a zone's names): settling takes each
     // of their letters from the readings that agree on it rather than one reading whole.
     std::set<std::string> letterByLetterFields;
@@ -43,6 +46,7 @@ public:
     bool isConfirmedByCheckDigit(const std::string& fieldName) const {
         return checkedFields.contains(fieldName) && isConfirmed(fieldName);
     }
+    bool isMisread(const std::string& fieldName) const { return misreadFields.contains(fieldName); }
     bool settlesLetterByLetter(const std::string& fieldName) const {
         return letterByLetterFields.contains(fieldName);
     }

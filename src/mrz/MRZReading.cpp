@@ -18,8 +18,10 @@ void markCheckedFields(FieldsInformation& fields, const OrvMRZResult& zone) {
 }
 
 void markUnconfirmedFields(FieldsInformation& fields, const OrvMRZResult& zone) {
-    if (zone.isPersonalNumberValid == false) fields.unconfirmedFields.insert("cin_id");
-    else if (!zone.allCheckDigitsValid)
+    if (zone.isPersonalNumberValid == false) {
+        fields.unconfirmedFields.insert("cin_id");
+        fields.misreadFields.insert("cin_id");
+    } else if (!zone.allCheckDigitsValid)
         fields.unconfirmedFields.insert({"document_number", "cin_id", "birth_date", "validity_date"});
 }
 

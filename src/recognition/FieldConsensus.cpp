@@ -31,7 +31,8 @@ std::vector<Vote> votesOn(const Readings& readings, const std::string& name) {
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const FieldsInformation& reading = *readings[i];
         const auto value = reading.getFieldInfoByKey(name);
-        if (!value || trimmed(*value).empty() || reading.isCutShort(name)) continue;
+        if (!value || trimmed(*value).empty() || reading.isCutShort(name) || reading.isMisread(name))
+            continue;
         Vote vote{i, *value, {}};
         const auto lines = reading.fieldLines.find(name);
         for (const auto& line : lines == reading.fieldLines.end() ? std::vector{*value} : lines->second)
@@ -58,23 +59,22 @@ std::optional<std::string> firstAgreement(const Choices& choices, std::size_t re
     return std::nullopt;
 }
 
-// Line by line, each among the readings that reach it; the value ends at the last line any
-// reading reaches, once enough readings give the field.
-std::optional<std::string> agreedLines(const std::vector<Vote>& votes, std::size_t readings,
-                                       const FieldConsensus::Rules& rules) {
+// Line by line, each among the readings that reach it, once enough readings give the field; the
+// value ends at the last line any reading reaches. All the readings in hand vote, not the first run
+// that agrees: a slip two early frames share (HASSAN IL) must not outvote the frames after them.
+std::optional<std::string> agreedLines(const std::vector<Vote>& votes, const FieldConsensus::Rules& rules) {
+    if (votes.size() < rules.linesEndAfter) return std::nullopt;
     std::size_t lineCount = 0;
     for (const auto& vote : votes) lineCount = std::max(lineCount, vote.lines.size());
     std::string settled;
     for (std::size_t line = 0; line < lineCount; ++line) {
-        Choices choices;
+        std::vector<std::string> choices;
         for (const auto& vote : votes)
-            if (vote.lines.size() > line) choices.emplace_back(vote.reading, vote.lines[line]);
-        const auto agreed =
-            firstAgreement(choices, readings, rules.from, rules.agreeing, valueReadingsAgreeOn);
+            if (vote.lines.size() > line) choices.push_back(vote.lines[line]);
+        const auto agreed = valueReadingsAgreeOn(choices, rules.agreeing);
         if (!agreed) return std::nullopt;
         settled += (line ? " " : "") + *agreed;
     }
-    if (votes.size() < rules.linesEndAfter) return std::nullopt;
     return settled;
 }
 
@@ -123,15 +123,17 @@ FieldConsensus::Settlement FieldConsensus::settle(const Readings& readings, cons
         }
         const std::vector<Vote> votes = votesOn(readings, name);
         if (votes.empty()) {
-            // Read empty on every reading: nothing is there. Seen cut short: something unread is.
-            if (anyReading(readings, &FieldsInformation::isCutShort, name))
+            // Read empty on every reading: nothing is there. Seen cut short or misread: something
+            // unread is.
+            if (anyReading(readings, &FieldsInformation::isCutShort, name) ||
+                anyReading(readings, &FieldsInformation::isMisread, name))
                 settlement.inDoubt.push_back(name);
             else settlement.settled->addFieldInfo(name, "");
             continue;
         }
         std::optional<std::string> agreed;
         if (anyReading(readings, &FieldsInformation::isMultiLine, name)) {
-            agreed = agreedLines(votes, readings.size(), rules);
+            agreed = agreedLines(votes, rules);
         } else {
             Choices values;
             for (const auto& vote : votes) values.emplace_back(vote.reading, vote.value);

@@ -136,6 +136,30 @@ TEST(FieldConsensus, AValueItsCheckDigitConfirmsSettlesAtOnce) {
     }
 }
 
+// A blurred passport's personal number: the B read 8 on every frame, which its own check digit
+// refuses. A value its check digit refuses is misread, however many frames agree on it.
+TEST(FieldConsensus, AValueItsOwnCheckDigitRefusesGivesNoValue) {
+    auto zone = [](const std::string& number, bool holds) {
+        auto fields = reading({{"cin_id", number}});
+        fields->checkedFields.insert("cin_id");
+        if (!holds) {
+            fields->unconfirmedFields.insert("cin_id");
+            fields->misreadFields.insert("cin_id");
+        }
+        return fields;
+    };
+    EXPECT_EQ(
+        outcome(FieldConsensus::settle(
+                    {zone("8K382716", false), zone("8K382716", false), zone("8K382716", false)}, quotaOf(3)),
+                "cin_id"),
+        "?");
+    EXPECT_EQ(
+        outcome(FieldConsensus::settle(
+                    {zone("8K382716", false), zone("8K382716", false), zone("BK382716", true)}, quotaOf(3)),
+                "cin_id"),
+        "BK382716");
+}
+
 // The passport's given names as the re-framed bundled clips read them: frames misread different
 // letters, and some the same ones.
 TEST(FieldConsensus, NamesInAZoneAgreeLetterByLetter) {
@@ -205,6 +229,9 @@ TEST(FieldConsensus, AnAddressAgreesLineByLineAndALostLastLineDoesNotCutIt) {
         {"the lost line read twice", {lost, full, lost, lost, full, lost}, 0, whole},
         {"the last line read differently", {full, other, third, lost, lost, lost}, 0, "?"},
         {"a first line split three ways", {full, slip, slip2, full, slip, slip2}, 0, "?"},
+        // The re-framed 480p clip: its first frames share a slip the later ones do not make.
+        {"a slip the first two frames share", {slip2, slip2, full}, 6, "?"},
+        {"outvoted by the frames after them", {slip2, slip2, full, full, full, full}, 6, whole},
     };
     for (const Case& c : cases) {
         std::vector<FieldsInformationPtr> readings;
