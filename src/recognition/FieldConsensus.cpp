@@ -59,19 +59,60 @@ std::optional<std::string> firstAgreement(const Choices& choices, std::size_t re
     return std::nullopt;
 }
 
+// Whether `shorter` is `longer` with one character lost.
+bool lostOneCharacter(const std::string& shorter, const std::string& longer) {
+    if (shorter.size() + 1 != longer.size()) return false;
+    std::size_t same = 0;
+    while (same < shorter.size() && shorter[same] == longer[same]) ++same;
+    return shorter.compare(same, std::string::npos, longer, same + 1) == 0;
+}
+
+// The lines that vote: a frame merges two narrow letters into one (HASSAN II read HASSAN I) far
+// more often than it splits one, so a line that is another, given by enough readings, with a letter
+// lost does not vote against it, as a reading that lost a line does not.
+std::vector<std::string> votingLines(const std::vector<std::string>& lines, std::size_t agreeing) {
+    std::vector<std::string> voting;
+    for (const auto& line : lines) {
+        const bool lostALetter = std::any_of(lines.begin(), lines.end(), [&](const std::string& other) {
+            return lostOneCharacter(line, other) &&
+                   static_cast<std::size_t>(std::count(lines.begin(), lines.end(), other)) >= agreeing;
+        });
+        if (!lostALetter) voting.push_back(line);
+    }
+    return voting;
+}
+
+// One line of a field printed over several: what the readings in hand agree on, else what the
+// first run of readings agreed on while it is still read more often than any other line. Frames of
+// one clip split on a slip (HASSAN II and I read alike often), or share one early on (HASSAN IL on
+// the first two frames): all the readings settle the one, and outvote the other.
+std::optional<std::string> agreedLine(const Choices& choices, std::size_t readings,
+                                      const FieldConsensus::Rules& rules) {
+    std::vector<std::string> lines;
+    for (const auto& choice : choices) lines.push_back(choice.second);
+    const std::vector<std::string> voting = votingLines(lines, rules.agreeing);
+    if (auto agreed = valueReadingsAgreeOn(voting, rules.agreeing)) return agreed;
+    const auto first = firstAgreement(choices, readings, rules.from, rules.agreeing, valueReadingsAgreeOn);
+    if (!first) return std::nullopt;
+    const auto given = std::count(voting.begin(), voting.end(), *first);
+    for (const auto& other : voting)
+        if (other != *first && std::count(voting.begin(), voting.end(), other) >= given) return std::nullopt;
+    return first;
+}
+
 // Line by line, each among the readings that reach it, once enough readings give the field; the
-// value ends at the last line any reading reaches. All the readings in hand vote, not the first run
-// that agrees: a slip two early frames share (HASSAN IL) must not outvote the frames after them.
-std::optional<std::string> agreedLines(const std::vector<Vote>& votes, const FieldConsensus::Rules& rules) {
+// value ends at the last line any reading reaches.
+std::optional<std::string> agreedLines(const std::vector<Vote>& votes, std::size_t readings,
+                                       const FieldConsensus::Rules& rules) {
     if (votes.size() < rules.linesEndAfter) return std::nullopt;
     std::size_t lineCount = 0;
     for (const auto& vote : votes) lineCount = std::max(lineCount, vote.lines.size());
     std::string settled;
     for (std::size_t line = 0; line < lineCount; ++line) {
-        std::vector<std::string> choices;
+        Choices choices;
         for (const auto& vote : votes)
-            if (vote.lines.size() > line) choices.push_back(vote.lines[line]);
-        const auto agreed = valueReadingsAgreeOn(choices, rules.agreeing);
+            if (vote.lines.size() > line) choices.emplace_back(vote.reading, vote.lines[line]);
+        const auto agreed = agreedLine(choices, readings, rules);
         if (!agreed) return std::nullopt;
         settled += (line ? " " : "") + *agreed;
     }
@@ -133,7 +174,7 @@ FieldConsensus::Settlement FieldConsensus::settle(const Readings& readings, cons
         }
         std::optional<std::string> agreed;
         if (anyReading(readings, &FieldsInformation::isMultiLine, name)) {
-            agreed = agreedLines(votes, rules);
+            agreed = agreedLines(votes, readings.size(), rules);
         } else {
             Choices values;
             for (const auto& vote : votes) values.emplace_back(vote.reading, vote.value);

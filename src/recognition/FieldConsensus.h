@@ -15,9 +15,11 @@ namespace orvid {
 // the readings that give the field a value (a reading that lacks the field, holds it empty or saw
 // it cut short gives none). A zone's names agree letter by letter (LetterVote), a field printed
 // over several lines agrees line by line, each line among the readings that reach it, once enough
-// readings give it, all of them voting. Any other field settles on the first run of readings, from
-// the first `from` on, that agrees on it: readings kept after do not unsettle it. A value that fails
-// its own check digit is misread, and its reading gives no value. A field whose readings give values
+// readings give it: on what they all agree on (a line that merely lost a letter of another
+// reading's does not vote), else on what the first run of readings agreed on while no other line
+// is read as often. Any other field settles on the first run of
+// readings, from the first `from` on, that agrees on it: readings kept after do not unsettle it. A value that
+// fails its own check digit is misread, and its reading gives no value. A field whose readings give values
 // without agreeing is in doubt, never guessed.
 class FieldConsensus {
 public:

@@ -232,6 +232,20 @@ TEST(FieldConsensus, AnAddressAgreesLineByLineAndALostLastLineDoesNotCutIt) {
         // The re-framed 480p clip: its first frames share a slip the later ones do not make.
         {"a slip the first two frames share", {slip2, slip2, full}, 6, "?"},
         {"outvoted by the frames after them", {slip2, slip2, full, full, full, full}, 6, whole},
+        // HASSAN II read HASSAN I, one of its letters lost, about as often as right, or more.
+        {"a letter lost on half the frames", {full, slip, full, slip, slip, full}, 6, whole},
+        {"a letter lost on most of the first frames", {full, slip, slip, full, slip, slip}, 6, whole},
+        {"a letter lost and another misread", {full, slip, slip2, full, slip, full}, 6, whole},
+        // The padded portrait sample of the card set: two readings of four read it right.
+        {"two misreads after a first run agreed",
+         {full, {"45 AVENUE HASSAN"}, full, {"45 AVENUE HASSAN I HAY RIAL"}},
+         0,
+         whole},
+        {"the first run's line read as often as another", {slip2, slip2, full, full}, 0, "?"},
+        {"the longer line read once only",
+         {slip, slip, full, slip, slip, slip},
+         6,
+         "45 AVENUE HASSAN I HAY RIAD RABAT"},
     };
     for (const Case& c : cases) {
         std::vector<FieldsInformationPtr> readings;
