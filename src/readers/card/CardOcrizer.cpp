@@ -503,20 +503,13 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationOfTiltedLine(const Car
                                                                        const Rect& area, const Rect& firstBox,
                                                                        std::optional<double> end) {
     const Rect first = firstBox.standardized();
-    std::optional<Pick> best;
-    for (std::size_t i = 0; i < valideLines.size(); ++i) {
-        const OrvTextLine& line = *valideLines[i];
-        const Rect box = line.bounds.standardized();
-        if (!box.intersection(area) || !(box.height > 0)) continue;
+    return topmostContinuation(rule, area, end, [&](const Rect& box) {
         const double height = std::min(box.height, first.height);
         const bool lower = box.midY() > first.midY() + 0.2 * height;
         const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
         const bool underTheStart = box.maxX() > first.minX() && box.minX() < first.minX() + 0.8 * first.width;
-        if (!lower || !adjoining || !underTheStart || !mayContinue(rule, line, end)) continue;
-        if (!best || box.minY() < best->line->bounds.standardized().minY())
-            best = Pick{valideLines[i], i, 1.0f, {}, false};
-    }
-    return best;
+        return lower && adjoining && underTheStart;
+    });
 }
 
 // A tilted line's box is centred on the whole line: a short next line printed under its start is
@@ -528,17 +521,26 @@ std::optional<CardOcrizer::Pick> CardOcrizer::continuationBesideTheStart(const C
                                                                          const Rect& firstBox,
                                                                          std::optional<double> end) {
     const Rect first = firstBox.standardized();
-    std::optional<Pick> best;
-    for (std::size_t i = 0; i < valideLines.size(); ++i) {
-        const OrvTextLine& line = *valideLines[i];
-        const Rect box = line.bounds.standardized();
-        if (!box.intersection(area) || !(box.height > 0)) continue;
+    return topmostContinuation(rule, area, end, [&](const Rect& box) {
         const double height = std::min(box.height, first.height);
         const bool underTheStart = box.minX() < first.minX() + 0.2 * first.width;
         const bool isShort = box.width < 0.6 * first.width;
         const bool notHigher = box.maxY() >= first.maxY() - 0.25 * height;
         const bool adjoining = box.minY() < first.maxY() + 0.5 * height;
-        if (!underTheStart || !isShort || !notHigher || !adjoining || !mayContinue(rule, line, end)) continue;
+        return underTheStart && isShort && notHigher && adjoining;
+    });
+}
+
+// The topmost line in the area placed as `follows` asks that may continue the value.
+std::optional<CardOcrizer::Pick> CardOcrizer::topmostContinuation(
+    const CardFieldRule& rule, const Rect& area, std::optional<double> end,
+    const std::function<bool(const Rect&)>& follows) {
+    std::optional<Pick> best;
+    for (std::size_t i = 0; i < valideLines.size(); ++i) {
+        const OrvTextLine& line = *valideLines[i];
+        const Rect box = line.bounds.standardized();
+        if (!box.intersection(area) || !(box.height > 0)) continue;
+        if (!follows(box) || !mayContinue(rule, line, end)) continue;
         if (!best || box.minY() < best->line->bounds.standardized().minY())
             best = Pick{valideLines[i], i, 1.0f, {}, false};
     }

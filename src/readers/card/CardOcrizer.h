@@ -127,6 +127,9 @@ private:
                                                  const Rect& firstBox, std::optional<double> end);
     std::optional<Pick> continuationBesideTheStart(const card::CardFieldRule& rule, const Rect& area,
                                                    const Rect& firstBox, std::optional<double> end);
+    std::optional<Pick> topmostContinuation(const card::CardFieldRule& rule, const Rect& area,
+                                            std::optional<double> end,
+                                            const std::function<bool(const Rect&)>& follows);
 
     Layout layout_;
     // Expires with the reader: a recognition finishing after it reads nothing into it.

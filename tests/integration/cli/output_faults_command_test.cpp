@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
+#include "support/Instrumented.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -22,13 +23,9 @@ namespace fs = std::filesystem;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
-#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
-// A screen's whole run takes minutes in these builds; the end of every program is the same check,
+// Under a sanitizer a screen's whole run takes minutes; the end of every program is the same check,
 // run here on the quick commands.
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
+using orvid::testing::kInstrumented;
 
 const std::string kOrvid = std::string(ORVID_BINARY_DIR) + "/bin/orvid";
 const std::string kSandbox = std::string(ORVID_BINARY_DIR) + "/bin/orvid-sandbox";

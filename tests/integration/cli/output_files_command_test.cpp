@@ -18,6 +18,7 @@
 
 #include "SandboxServer.h"
 #include "support/ChildProcess.h"
+#include "support/Instrumented.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -27,15 +28,11 @@ using nlohmann::json;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
-#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
-// Each case is a whole instrumented run: these builds keep one planted name per command (every
+// Each case is a whole instrumented run: sanitizer builds keep one planted name per command (every
 // planted name takes the same path) and the full disk, and leave the selfie to the release build
 // (its step runs on the main queue; the screen's path of a request kept back runs in the selfie
 // screen's own tests under these builds).
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
+using orvid::testing::kInstrumented;
 
 const std::string kPage = std::string(ORVID_SOURCE_DIR) + "/tests/blackbox/mrz/set/td3-fra/clean.jpg";
 const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";

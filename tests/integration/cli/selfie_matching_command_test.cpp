@@ -12,6 +12,7 @@
 
 #include "SandboxServer.h"
 #include "support/ChildProcess.h"
+#include "support/Instrumented.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -21,14 +22,10 @@ using nlohmann::json;
 using orvid::testing::ChildOptions;
 using orvid::testing::ChildOutcome;
 
-#if defined(ORVID_SANITIZE_ADDRESS) || defined(ORVID_SANITIZE_THREAD)
-// Each case is a whole instrumented selfie run (about two minutes on a busy machine): these builds
+// Each case is a whole instrumented selfie run (about two minutes on a busy machine): sanitizer builds
 // keep the cases that take another path through the command's threads (an answer, none, one given
 // up for); how a wrong answer is told is the same path as no answer, run in the release build.
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
+using orvid::testing::kInstrumented;
 
 // The man of the clip turns left and back: the one move the sandbox is made to ask.
 const std::string kClip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
