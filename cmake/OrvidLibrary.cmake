@@ -42,6 +42,71 @@ function(orvid_add_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   orvid_locate_data(${name})
+  orvid_compile_in_batches(${name})
+endfunction()
+
+# orvid_compile_in_batches(TARGET): the target's files are compiled a few at a time, each batch one
+# unit that includes them, so that the outside headers (OpenCV, Qt, the standard library) they share
+# are parsed once a batch rather than once a file: most of a file's compile time. A file stays a unit
+# of its own when its folder says so (SKIP_UNITY_BUILD_INCLUSION: its file-local names clash with a
+# neighbour's) or when it has options of its own. ORVID_BATCH_SIZE=1 compiles every file alone.
+# Decided when the target's folder is done, so that the folder's file properties are known.
+function(orvid_compile_in_batches target)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL orvid_write_batches [[${target}]])")
+endfunction()
+
+function(orvid_write_batches target)
+  if(ORVID_BATCH_SIZE LESS_EQUAL 1)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batchable "")
+  set(alone "")
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(options ${path} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
+    if(NOT path MATCHES "\\.cpp$" OR skip OR options OR definitions)
+      list(APPEND alone ${source})
+    else()
+      list(APPEND batchable ${path})
+    endif()
+  endforeach()
+  list(SORT batchable)
+  # Files of one folder go together (they share the most headers); a batch holds at most
+  # ORVID_BATCH_SIZE of them.
+  set(units "")
+  set(batch "")
+  set(batch_folder "")
+  foreach(path ${batchable} END)
+    get_filename_component(folder ${path} DIRECTORY)
+    list(LENGTH batch count)
+    if(count GREATER 0 AND (path STREQUAL "END" OR NOT folder STREQUAL batch_folder OR count EQUAL ORVID_BATCH_SIZE))
+      list(LENGTH units number)
+      orvid_write_unit(${target} ${number} "${batch}" unit)
+      list(APPEND units ${unit})
+      set(batch "")
+    endif()
+    list(APPEND batch ${path})
+    set(batch_folder ${folder})
+  endforeach()
+  set_target_properties(${target} PROPERTIES SOURCES "${units};${alone}")
+endfunction()
+
+# A unit file that includes FILES by paths relative to the build folder: with absolute paths the same
+# files compiled in another checkout look new to a compiler cache.
+function(orvid_write_unit target number files out_var)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(includes "")
+  foreach(path ${files})
+    file(RELATIVE_PATH relative ${binary_dir} ${path})
+    string(APPEND includes "#include \"${relative}\"\n")
+  endforeach()
+  set(unit ${binary_dir}/${target}_batch_${number}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT "${includes}")
+  set(${out_var} ${unit} PARENT_SCOPE)
 endfunction()
 
 # What every test program's own files are compiled with. A test's code is mostly GoogleTest's

@@ -15,6 +15,9 @@ struct Command {
 
 std::map<std::string, Command>& commands();
 
+// The product whose services read documents, in the stored parameters.
+constexpr const char* kDocumentProduct = "01";
+
 struct CommandRegistration {
     CommandRegistration(const std::string& name, std::function<int(const std::vector<std::string>&)> run) {
         commands()[name] = Command{std::move(run)};

@@ -32,7 +32,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kDocumentProduct = "01";
 constexpr const char* kFaceProduct = "02";
 constexpr const char* kFaceService = "01";
 
@@ -172,7 +171,7 @@ int runConfigure(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("configure", runConfigure);
+const CommandRegistration configureRegistration("configure", runConfigure);
 
 }  // namespace
 

@@ -141,7 +141,7 @@ int runFaces(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("faces", runFaces);
+const CommandRegistration facesRegistration("faces", runFaces);
 
 }  // namespace
 

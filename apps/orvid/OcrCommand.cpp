@@ -135,7 +135,7 @@ int runOcr(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("ocr", runOcr);
+const CommandRegistration ocrRegistration("ocr", runOcr);
 
 }  // namespace
 

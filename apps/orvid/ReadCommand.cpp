@@ -336,7 +336,7 @@ int runRead(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("read", runRead);
+const CommandRegistration readRegistration("read", runRead);
 
 }  // namespace
 

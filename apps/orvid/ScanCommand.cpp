@@ -51,7 +51,7 @@ int runScan(const std::vector<std::string>& args) {
     return uploadFailure ? arguments.failure(*uploadFailure) : 0;
 }
 
-const CommandRegistration registration("scan", runScan);
+const CommandRegistration scanRegistration("scan", runScan);
 
 }  // namespace
 

@@ -60,7 +60,7 @@ int runSelfie(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("selfie", runSelfie);
+const CommandRegistration selfieRegistration("selfie", runSelfie);
 
 }  // namespace
 

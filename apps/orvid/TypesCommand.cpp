@@ -22,7 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kDocumentProduct = "01";
 // The countries whose sides have readers of their own; any other reads as the last one.
 const std::vector<std::string> kCountries = {"mar", "civ", "fra", "deu"};
 // The documents a type code can name, by their sides.
@@ -162,7 +161,7 @@ int runTypes(const std::vector<std::string>& args) {
     return stored.unreadable ? 1 : 0;
 }
 
-const CommandRegistration registration("types", runTypes);
+const CommandRegistration typesRegistration("types", runTypes);
 
 }  // namespace
 

@@ -79,7 +79,7 @@ int runVerify(const std::vector<std::string>& args) {
     return 0;
 }
 
-const CommandRegistration registration("verify", runVerify);
+const CommandRegistration verifyRegistration("verify", runVerify);
 
 }  // namespace
 

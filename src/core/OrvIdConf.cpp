@@ -15,7 +15,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int kRequestFailed = 500;
-constexpr int kNotUnderstood = 402;
 constexpr int kServiceRefused = 400;
 
 const std::string* textMember(const json& object, const char* key) {

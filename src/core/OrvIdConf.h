@@ -21,6 +21,9 @@ public:
     // (success, the answer's response_data when it carries a new configuration, error).
     using Completion = std::function<void(bool, std::optional<nlohmann::json>, std::optional<OrvIdError>)>;
 
+    // The error code of an answer that could not be understood or configures nothing.
+    static constexpr int kNotUnderstood = 402;
+
     static OrvIdConf& shared();
 
     // Posts the stored timestamp and the identity fields; the completion runs exactly once, on

@@ -16,7 +16,6 @@ namespace orvid {
 
 namespace {
 
-constexpr int kNotUnderstood = 402;
 // The answer was good but could not be written; the label says why (locked, not writable,
 // damaged, disk full, no Documents directory).
 constexpr int kNotStored = 507;
@@ -37,7 +36,7 @@ std::optional<LoadedConfiguration> storeConfiguration(const nlohmann::json& resp
     const auto answer = ParametersAnswer::read(responseData, problem);
     if (!answer) {
         consoleLog("OrvId: the new parameters are incomplete: " + problem);
-        error = OrvIdError(kNotUnderstood);
+        error = OrvIdError(OrvIdConf::kNotUnderstood);
         return std::nullopt;
     }
     auto stored = answer->store();

@@ -5,14 +5,10 @@
 
 #include "core/SdkSetting.h"
 #include "ui/OverlayGeometry.h"
+#include "ui/QtRect.h"
 #include "ui/UIColor.h"
 
 namespace orvid {
-namespace {
-
-QRectF toQRectF(const Rect& rect) { return QRectF(rect.x, rect.y, rect.width, rect.height); }
-
-}  // namespace
 
 OverlayView::OverlayView(const Rect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(toQRectF(frame).toRect());

@@ -33,6 +33,11 @@
 
 namespace orvid::docscreen_test {
 
+// The document types scanned: a passport (one side) and a card, front "01" (with the holder's
+// photo) and back "02" (without).
+constexpr const char* kPassport = "03fra";
+constexpr const char* kCard = "0102mar";
+
 using namespace std::chrono_literals;
 
 // Runs the Qt event loop (the main queue is bound to it) until the condition holds or the time

@@ -9,7 +9,6 @@ namespace orvid::docscreen_test {
 namespace {
 
 // "03fra" is one-sided: a side complete ends the scan.
-constexpr const char* kPassport = "03fra";
 
 std::vector<QWidget*> toasts(QWidget* root) {
     std::vector<QWidget*> found;

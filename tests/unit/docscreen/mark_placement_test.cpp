@@ -82,7 +82,7 @@ std::vector<Rect> wordsOf(const Shape& s) {
 
 TEST(DocScreenMarks, TextBoxesCoverTheWordsThePreviewShows) {
     for (const Shape& s : kShapes) {
-        SCOPED_TRACE(testing::Message() << s.frameWidth << "x" << s.frameHeight << " in " << s.viewWidth
+        SCOPED_TRACE(::testing::Message() << s.frameWidth << "x" << s.frameHeight << " in " << s.viewWidth
                                         << "x" << s.viewHeight);
         const std::vector<Rect> words = wordsOf(s);
         for (const Rect& word : words) {
@@ -109,7 +109,7 @@ TEST(DocScreenMarks, TextBoxesCoverTheWordsThePreviewShows) {
 
 TEST(DocScreenMarks, LandmarkDotsSitOnTheEyesAndMouthThePreviewShows) {
     for (const Shape& s : kShapes) {
-        SCOPED_TRACE(testing::Message() << s.frameWidth << "x" << s.frameHeight << " in " << s.viewWidth
+        SCOPED_TRACE(::testing::Message() << s.frameWidth << "x" << s.frameHeight << " in " << s.viewWidth
                                         << "x" << s.viewHeight);
         // The detector's positions have their origin at the bottom left; the painted squares (32
         // pixels across, centred on them, at least 16 on the view) are in the picture's top-left

@@ -13,8 +13,6 @@
 namespace orvid::docscreen_test {
 namespace {
 
-constexpr const char* kPassport = "03fra";
-
 struct ViewCounts {
     int overlays = 0, labels = 0, pictograms = 0, bars = 0, features = 0, others = 0;
 };

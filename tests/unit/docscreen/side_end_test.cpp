@@ -9,10 +9,6 @@
 namespace orvid::docscreen_test {
 namespace {
 
-// "0102mar": front "01" (with the holder's photo here) and back "02" (without).
-constexpr const char* kCard = "0102mar";
-constexpr const char* kPassport = "03fra";
-
 const std::vector<std::string> kCardTexts = {"Show the front", "Hold the card still", "Show the back"};
 
 class DocScreenSideEnd : public DocScreenTest {

@@ -11,7 +11,6 @@
 namespace orvid::docscreen_test {
 namespace {
 
-constexpr const char* kCard = "03fra";
 constexpr std::uint8_t kDesk = 60, kCardWhite = 230, kInk = 20;
 
 // A light card (columns 30 to 209, rows 50 to 149) on a darker desk, with a line of dark text
@@ -40,12 +39,12 @@ std::uint8_t greyAt(const Image& image, int x, int y) {
 using DocScreenSideImage = DocScreenTest;
 
 TEST_F(DocScreenSideImage, HoldsTheCardsEdgesWhereTheReaderFoundItsLabels) {
-    storeService(kCard, "", 3);
+    storeService(kPassport, "", 3);
     auto reader = readers->add(false);
     // Found from the labels: from 6 pixels inside the card's left edge to 6 inside its right.
     reader->findDocumentAt({CardOnDesk::left + 6, CardOnDesk::top + 6, 168, 88});
     reader->add(SideReader::read({{"document_number", "X123"}}));
-    setUpScan(kCard);
+    setUpScan(kPassport);
     feed(CardOnDesk::frame());
 
     const auto images = screen->documentData()->documentImages();

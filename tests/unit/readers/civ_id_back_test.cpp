@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/civ/SOrvCIIdCardBackOcrizer.h"
 
-namespace orvid {
+namespace orvid::civ_id_back_test {
 namespace {
 
 using cardtest::Line;
@@ -141,4 +141,4 @@ TEST(CiIdCardBack, ReadsProfessionAndParents) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::civ_id_back_test

@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/civ/SOrvCIIdCardFrontOcrizer.h"
 
-namespace orvid {
+namespace orvid::civ_id_front_test {
 namespace {
 
 using cardtest::Line;
@@ -437,4 +437,4 @@ TEST(CiIdCardFront, ReadsHeightDatesAndPlaces) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::civ_id_front_test

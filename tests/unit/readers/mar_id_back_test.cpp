@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/mar/SOrvMarIdCardBackOcrizer.h"
 
-namespace orvid {
+namespace orvid::mar_id_back_test {
 namespace {
 
 using cardtest::Line;
@@ -234,4 +234,4 @@ TEST(MarIdCardBack, AnAddressWhoseLineGoesOnUnreadIsCutShort) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::mar_id_back_test

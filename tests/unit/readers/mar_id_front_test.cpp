@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/mar/SOrvMarIdCardFrontOcrizer.h"
 
-namespace orvid {
+namespace orvid::mar_id_front_test {
 namespace {
 
 using cardtest::Line;
@@ -32,9 +32,9 @@ TEST(MarIdCardFront, ReadsEveryFieldOfACleanFront) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::mar_id_front_test
 
-namespace orvid {
+namespace orvid::mar_id_front_test {
 namespace {
 
 using cardtest::Line;
@@ -152,4 +152,4 @@ TEST(MarIdCardFront, HoldsEachFieldToItsOwnTests) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::mar_id_front_test

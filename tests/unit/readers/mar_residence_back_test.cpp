@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/mar/SOrvMarSejourCardBackOcrizer.h"
 
-namespace orvid {
+namespace orvid::mar_residence_back_test {
 namespace {
 
 using cardtest::Line;
@@ -180,4 +180,4 @@ TEST(MarResidenceCardBack, OneLabelIsNoCard) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::mar_residence_back_test

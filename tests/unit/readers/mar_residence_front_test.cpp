@@ -3,7 +3,7 @@
 #include "CardTestSupport.h"
 #include "readers/mar/SOrvMarSejourCardFrontOcrizer.h"
 
-namespace orvid {
+namespace orvid::mar_residence_front_test {
 namespace {
 
 using cardtest::Line;
@@ -168,4 +168,4 @@ TEST(MarResidenceCardFront, OneLineCanHoldTwoAnchors) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::mar_residence_front_test

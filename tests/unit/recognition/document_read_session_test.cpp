@@ -4,7 +4,7 @@
 #include "catalog/ReaderCatalog.h"
 #include "recognition/DocumentReadSession.h"
 
-namespace orvid {
+namespace orvid::document_read_session_test {
 namespace {
 
 using Outcome = DocumentReadSession::FrameOutcome;
@@ -389,4 +389,4 @@ TEST(DocumentReadSession, WarningsOfTheChecksAreCollected) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::document_read_session_test

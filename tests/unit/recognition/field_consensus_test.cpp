@@ -5,7 +5,7 @@
 
 #include "recognition/FieldConsensus.h"
 
-namespace orvid {
+namespace orvid::field_consensus_test {
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -288,4 +288,4 @@ TEST(FieldConsensus, AReadingCutShortGivesNoValue) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::field_consensus_test

@@ -14,7 +14,7 @@
 #include "recognition/checkerObject.h"
 #include "recognition/ocrChecker.h"
 
-namespace orvid {
+namespace orvid::frame_checks_test {
 namespace {
 
 using testing::ManualCheckClock;
@@ -349,4 +349,4 @@ TEST(FrameChecks, MessageIsTheFirstTextOfTheSessionLanguageReadAtConstruction) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::frame_checks_test

@@ -23,7 +23,7 @@
 #include "recognition/checkLightEffect.h"
 #include "recognition/checkValidityDate.h"
 
-namespace orvid {
+namespace orvid::ocr_context_test {
 namespace {
 
 using Kind = ReaderChoice::Kind;
@@ -391,4 +391,4 @@ TEST(OcrContext, ReadersComeFromTheFactoryItIsGiven) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::ocr_context_test

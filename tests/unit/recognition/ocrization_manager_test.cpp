@@ -7,7 +7,7 @@
 #include "PipelineTestSupport.h"
 #include "recognition/ocrizationManager.h"
 
-namespace orvid {
+namespace orvid::ocrization_manager_test {
 namespace {
 
 using testing::KeyValueReader;
@@ -321,4 +321,4 @@ TEST(ocrizationManager, StreamOfFramesIsReadIntoSettledFields) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::ocrization_manager_test

@@ -6,7 +6,7 @@
 
 #include "recognition/RandomFieldAreaSegmenter.h"
 
-namespace orvid {
+namespace orvid::random_field_area_segmenter_test {
 namespace {
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -118,4 +118,4 @@ TEST(RandomFieldAreaSegmenter, CallsOutsideTheLimitsNeitherCrashNorCorrupt) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::random_field_area_segmenter_test

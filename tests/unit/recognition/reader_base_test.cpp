@@ -7,7 +7,7 @@
 #include "recognition/IdentityOcrizer.h"
 #include "recognition/OrvTextLine.h"
 
-namespace orvid {
+namespace orvid::reader_base_test {
 namespace {
 
 TEST(FieldsInformation, KeysHoldOneValueEachEmptyValuesIncluded) {
@@ -141,4 +141,4 @@ TEST(IdentityOcrizer, CropCutsTheDocumentRectangleWidenedToWholePixels) {
 }
 
 }  // namespace
-}  // namespace orvid
+}  // namespace orvid::reader_base_test
