@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "../common/UnhurriedReading.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/ImageCv.h"
 #include "platform/queue/MainQueue.h"
@@ -116,7 +117,9 @@ TEST_P(ClipFrames, EveryFrameIsReadByEveryReader) {
     cv::VideoCapture video(std::string(ORVID_SOURCE_DIR) + "/data/samples/" + clip.file, cv::CAP_FFMPEG);
     ASSERT_TRUE(video.isOpened()) << clip.file;
 
-    auto recognizer = std::make_shared<ReadOnce>(makeTesseractRecognizer());
+    RecognizerConfig::shared().setupRecognizer();
+    auto recognizer = std::make_shared<ReadOnce>(
+        makeTesseractRecognizerWith(blackbox::unhurried(RecognizerConfig::shared().settings())));
     setTextRecognizerFactory([recognizer] { return recognizer; });
     struct RestoreRecognizer {
         ~RestoreRecognizer() { setTextRecognizerFactory(nullptr); }
@@ -138,15 +141,17 @@ TEST_P(ClipFrames, EveryFrameIsReadByEveryReader) {
     EXPECT_EQ(framesWithText, frames) << clip.file;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, ClipFrames,
-    ::testing::Values(Clip{"passport-mar.mp4", Framing::asFilmed}, Clip{"passport-mar.mp4", Framing::cropped4to3},
-                      Clip{"passport-mar.mp4", Framing::uprightPadded}, Clip{"mar-id-front.mp4", Framing::asFilmed},
-                      Clip{"mar-id-front.mp4", Framing::cropped4to3},
-                      Clip{"mar-id-front.mp4", Framing::uprightPadded}, Clip{"mar-id-back.mp4", Framing::asFilmed},
-                      Clip{"mar-id-back.mp4", Framing::cropped4to3},
-                      Clip{"mar-id-back.mp4", Framing::uprightPadded}),
-    nameOf);
+INSTANTIATE_TEST_SUITE_P(Clips, ClipFrames,
+                         ::testing::Values(Clip{"passport-mar.mp4", Framing::asFilmed},
+                                           Clip{"passport-mar.mp4", Framing::cropped4to3},
+                                           Clip{"passport-mar.mp4", Framing::uprightPadded},
+                                           Clip{"mar-id-front.mp4", Framing::asFilmed},
+                                           Clip{"mar-id-front.mp4", Framing::cropped4to3},
+                                           Clip{"mar-id-front.mp4", Framing::uprightPadded},
+                                           Clip{"mar-id-back.mp4", Framing::asFilmed},
+                                           Clip{"mar-id-back.mp4", Framing::cropped4to3},
+                                           Clip{"mar-id-back.mp4", Framing::uprightPadded}),
+                         nameOf);
 
 }  // namespace
 }  // namespace orvid

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ConfiguredChecks.h"
+#include "UnhurriedReading.h"
 #include "catalog/ReaderCatalog.h"
 #include "platform/image/Image.h"
 #include "platform/text/RecognizerConfig.h"
@@ -173,11 +174,12 @@ inline void printOutcome(const std::string& folder, const Sample& sample, const 
 }
 
 // The parameter store is kept in a folder of this run and holds the sandbox's configuration; the
-// recognizer is loaded once for the suite. "" when ready, else what is missing.
+// recognizer is loaded once for the suite, unhurried. "" when ready, else what is missing.
 inline std::string prepareSuite(const std::string& storePrefix) {
     static const fs::path documents = fs::temp_directory_path() / (storePrefix + std::to_string(::getpid()));
     fs::create_directories(documents);
     ::setenv("ORVID_DOCUMENTS_DIR", documents.c_str(), 1);
+    if (auto problem = configureUnhurriedRecognizer(documents, ORVID_SOURCE_DIR); !problem.empty()) return problem;
     RecognizerConfig::shared().setupRecognizer();
     return storeSandboxConfiguration(ORVID_SOURCE_DIR);
 }

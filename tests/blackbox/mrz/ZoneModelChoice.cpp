@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "../common/UnhurriedReading.h"
 #include "platform/text/TesseractRecognizer.h"
 
 namespace orvid::mrzbb {
@@ -19,7 +20,7 @@ fs::path zoneModelFile(const RecognizerConfig::Settings& settings) {
 
 std::optional<RecognizerConfig::Settings> settingsForZoneModel(const std::string& choice) {
     RecognizerConfig::shared().setupRecognizer();
-    RecognizerConfig::Settings settings = RecognizerConfig::shared().settings();
+    RecognizerConfig::Settings settings = blackbox::unhurried(RecognizerConfig::shared().settings());
     if (choice == "own" || choice.empty()) return settings;
     if (choice == "general") {
         settings.mrzModel.clear();

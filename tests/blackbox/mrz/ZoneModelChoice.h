@@ -15,7 +15,8 @@ namespace orvid::mrzbb {
 //              falls back to the general model when that file does not exist yet);
 //   "general"  Debian's general model held to the zone's characters, the zone model disabled;
 //   a path     a zone model file (NAME.traineddata) or a folder holding mrz.traineddata.
-// Anything else gives nothing.
+// Anything else gives nothing. A frame's reading is given the longest time a configuration allows
+// (see UnhurriedReading.h).
 std::optional<RecognizerConfig::Settings> settingsForZoneModel(const std::string& choice);
 
 // What actually reads the zone lines under these settings, in words.
