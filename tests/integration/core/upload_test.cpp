@@ -47,10 +47,15 @@ TEST_F(Uploads, AMultipartRequestCarriesItsTextFieldsThenItsImages) {
         {"token", "a&timestamp=1=b"}, {"note", "line one\r\nsaid \"hi\""}, {"empty", ""}};
     const std::map<std::string, Image> images = {{"slf", solidImage(64, 48, 200)},
                                                  {"doc_1_1", solidImage(32, 40, 90)}};
+    // The answer is held a second, so that the client is seen before it arrives (on loopback an
+    // answer given at once can arrive before the next line runs).
+    std::string error;
+    ASSERT_TRUE(sandbox_.applyControl({{"matching", {{"delay_ms", 1000}}}}, error)) << error;
     client.sendMultipartRequest(sandbox_.url("/compare_multi_doc_vs_selfie"), images, fields);
     EXPECT_EQ(client.getResponse(), json::object());  // nothing stored before the reply
 
     const json answer = waitForAnswer(client);
+    sandbox_.reset();
     EXPECT_EQ(answer["status_code"], "000");
     EXPECT_TRUE(client.hasResponse());
 
