@@ -1,9 +1,11 @@
 // Tesseract keeps the image of each word it reads as PNG bytes, compressed at zlib's default level,
 // and decodes them again to read it: compressing took a twentieth of orvid-ocr's time for one
-// picture. orvid-ocr has them stored without compression (PNG stays lossless either way, so the
-// readings are the same): the program's own pixWriteMemPng stands in for Leptonica's (the dynamic
-// linker binds Tesseract's call to the program's definition first), sets no compression on the
-// picture and hands it to Leptonica's.
+// picture, and as much of orvid-commands' reading of a card. Both programs have them stored without
+// compression (PNG stays lossless either way, so the readings are the same): the program's own
+// pixWriteMemPng stands in for Leptonica's (the dynamic linker binds Tesseract's call to the
+// program's definition first), sets no compression on the picture and hands it to Leptonica's.
+// Neither program writes PNG through Leptonica otherwise. The library leaves Leptonica alone: a
+// host may write its own pictures with it.
 #include <dlfcn.h>
 #include <leptonica/allheaders.h>
 

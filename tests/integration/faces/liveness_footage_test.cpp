@@ -26,20 +26,7 @@ namespace {
 
 using namespace orvid;
 
-#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
-// An instrumented debug build takes seconds to judge a frame; these are about 1,400 frames. The
-// machine's logic is tested there with its own unit tests, the detector on single photographs.
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
-
-class LivenessOnRealFootage : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (kInstrumented) GTEST_SKIP() << "about 1,400 real frames take hours in an instrumented build";
-    }
-};
+class LivenessOnRealFootage : public ::testing::Test {};
 
 const std::string facesFolder = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
 const std::vector<std::string> moveCodes = {"01", "02", "03", "04", "05"};

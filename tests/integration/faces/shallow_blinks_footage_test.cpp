@@ -112,9 +112,6 @@ Outcome playClip(const std::string& file, int first, int last, int rowsBelow) {
 }
 
 TEST(ShallowBlinksOnRealFootage, BlinksOfLidsReadAsBarelyClosingPassButSpeakingOrTurningDoesNot) {
-#if defined(ORVID_SANITIZE_THREAD) || defined(ORVID_SANITIZE_ADDRESS)
-    GTEST_SKIP() << "hundreds of real frames take too long in an instrumented build";
-#endif
     // The man of head-turns.mp4 blinks at frames 640 and 774, sitting low in the webcam's frame.
     const Outcome twice = playClip("head-turns.mp4", 600, 800, 60);
     EXPECT_EQ(twice.closedFrames, 0);
