@@ -26,8 +26,6 @@ namespace {
 
 using namespace orvid;
 
-class LivenessOnRealFootage : public ::testing::Test {};
-
 const std::string facesFolder = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
 const std::vector<std::string> moveCodes = {"01", "02", "03", "04", "05"};
 
@@ -102,7 +100,7 @@ std::string describe(const Judgement& j) {
            std::to_string(j.accepted) + " of " + std::to_string(j.frames);
 }
 
-TEST_F(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
+TEST(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
     struct Case {
         int first, last;
         std::set<std::string> done;
@@ -128,7 +126,7 @@ TEST_F(LivenessOnRealFootage, RealHeadTurnsPassTheTurnMovesOfTheirSide) {
     }
 }
 
-TEST_F(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
+TEST(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
     // The man of head-turns.mp4 blinks at frames 640 and 774, between small turns; he sits low in
     // the webcam's frame there.
     const Judgement twice = judgeClip("video/head-turns.mp4", 600, 800, {.rowsBelow = 60});
@@ -143,7 +141,7 @@ TEST_F(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
     EXPECT_EQ(turning.blinks, 0) << describe(turning);
 }
 
-TEST_F(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
+TEST(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
     for (const char* clip : {"lbbc2a", "lrwp9a", "lwbsza", "sbia1a", "swiz3n"}) {
         const Judgement j = judgeClip(std::string("video/talkers/") + clip + ".mpg", 0, 100, studio);
         EXPECT_GT(j.accepted, 60) << clip << ": " << describe(j);
@@ -158,7 +156,7 @@ TEST_F(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
 const std::string smilesClip = "video/new_face_video-90.mp4";
 const Filming handHeld{.upsideDown = true};
 
-TEST_F(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
+TEST(LivenessOnRealFootage, ASmilingPersonPassesTheSmileMove) {
     const Judgement laughing = judgeClip(smilesClip, 50, 70, handHeld);
     EXPECT_TRUE(laughing.done.count("03")) << describe(laughing);
     const Judgement relaxingThenSmiling = judgeClip(smilesClip, 77, 103, handHeld);
@@ -207,7 +205,7 @@ void expectNoMovePassed(const Judgement& j, const std::string& photo) {
         EXPECT_FALSE(j.done.count(move)) << photo << " passed " << move << ": " << describe(j);
 }
 
-TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
+TEST(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
     for (const char* photo :
          {"001_03.jpg", "001_08.jpg", "004_03.jpg", "004_08.jpg", "005_03.jpg", "006_03.jpg", "006_08.jpg",
           "025_03.jpg", "025_08.jpg", "042_03.jpg", "042_08.jpg", "lisa2.jpg", "Paul.jpeg", "Paul2.jpeg"}) {
@@ -217,7 +215,7 @@ TEST_F(LivenessOnRealFootage, PhotographsHeldStillOrLeaningPassNoMove) {
     }
 }
 
-TEST_F(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
+TEST(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
     // A smiling frame of each clip above, of another person smiling in that video, of a woman
     // laughing with her head turned (36) and of one smiling with her eyes closed, blurred (252).
     for (int frame : {36, 62, 101, 233, 252}) {
@@ -227,7 +225,7 @@ TEST_F(LivenessOnRealFootage, StillsOfTheSmilingClipsPassNoMove) {
     }
 }
 
-TEST_F(LivenessOnRealFootage, PhotographsLeaningSlowlyPassNoMove) {
+TEST(LivenessOnRealFootage, PhotographsLeaningSlowlyPassNoMove) {
     // Tilted a degree or so a frame, a photograph is seen at many nearby angles in turn: blurred
     // stills of the hand-held clip (a woman laughing with her head turned, 36; one smiling, 233;
     // one smiling with her eyes closed, 252) and a smiling studio portrait.
@@ -243,7 +241,7 @@ TEST_F(LivenessOnRealFootage, PhotographsLeaningSlowlyPassNoMove) {
     }
 }
 
-TEST_F(LivenessOnRealFootage, RealMovesStillPassWithEveryOtherFrameDropped) {
+TEST(LivenessOnRealFootage, RealMovesStillPassWithEveryOtherFrameDropped) {
     // A screen with no time for every frame judges every other one, two camera frames apart.
     struct Case {
         std::string file;
@@ -353,7 +351,7 @@ std::vector<PhotographPair> headTurnPairs(std::initializer_list<std::pair<int, i
     return pairs;
 }
 
-TEST_F(LivenessOnRealFootage, TwoPhotographsOfATurnShownInTurnPassNoMove) {
+TEST(LivenessOnRealFootage, TwoPhotographsOfATurnShownInTurnPassNoMove) {
     // A frontal frame, then the peak of a turn: to his right by about 25 degrees (500) and to his
     // left by about 15 (708); a man frontal and smiling, then with his head turned about 20 degrees
     // and tilted about 13 (Paul2).
@@ -362,7 +360,7 @@ TEST_F(LivenessOnRealFootage, TwoPhotographsOfATurnShownInTurnPassNoMove) {
     for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
 }
 
-TEST_F(LivenessOnRealFootage, TwoPhotographsOfABlinkShownInTurnPassNoMove) {
+TEST(LivenessOnRealFootage, TwoPhotographsOfABlinkShownInTurnPassNoMove) {
     // Frames of one person with open eyes, then closed: the man of head-turns.mp4 blinking (641),
     // two women of the hand-held clip (frames 247 and 252, 198 and 200) framed as a selfie.
     std::vector<PhotographPair> pairs = headTurnPairs({{635, 641}});
@@ -378,7 +376,7 @@ TEST_F(LivenessOnRealFootage, TwoPhotographsOfABlinkShownInTurnPassNoMove) {
     for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
 }
 
-TEST_F(LivenessOnRealFootage, TwoPhotographsOfASmileShownInTurnPassNoMove) {
+TEST(LivenessOnRealFootage, TwoPhotographsOfASmileShownInTurnPassNoMove) {
     // Neutral, then smiling: two people of the London set (the turn of 006's head between the
     // two photographs passed the turn move too), and the woman of the hand-held clip relaxed (94)
     // then smiling (101).
@@ -392,7 +390,7 @@ TEST_F(LivenessOnRealFootage, TwoPhotographsOfASmileShownInTurnPassNoMove) {
     for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
 }
 
-TEST_F(LivenessOnRealFootage, TwoPicturesFlippedEveryFewFramesInPlaceOfACameraPassNoMove) {
+TEST(LivenessOnRealFootage, TwoPicturesFlippedEveryFewFramesInPlaceOfACameraPassNoMove) {
     // Open and closed eyes flipped at a blink's pace, without a camera's noise: every frame of a
     // picture reads exactly as the last one of it did.
     const PhotographPair pair = headTurnPairs({{635, 641}}).front();
