@@ -71,7 +71,8 @@ constexpr const char* kNotes =
 a box is in the picture's pixels, origin at the top left, y down (as in every JSON output of orvid).
 The file is taken as orvid read takes it: a picture, or a video, whose first frame is read.
 Exit status: 0 the image was read, 1 it could not be decoded or was not read within its time
-limit (four times a frame's, 120 s by default), 2 usage error.)";
+limit (four times a frame's, 120 s by default), or the recognizer's models could not be loaded,
+2 usage error.)";
 
 const OptionTable& ocrOptions() {
     static const OptionTable table{
@@ -97,8 +98,9 @@ constexpr const char* kNotes =
 read agree on its value: one they never agree on is left out, with a warning on standard error.
 While it works longer than a second, a progress line (frames read, readings kept per side) is
 shown on standard error when that is a terminal.
-Exit status: 0 the document was read, 1 a file, the service, the stored configuration or the
-images folder failed or a side was not read (the line says which and why), 2 usage error.)";
+Exit status: 0 the document was read, 1 a file, the service, the stored configuration, the
+recognizer's models or the images folder failed or a side was not read (the line says which and
+why; of a video longer than is read, that the rest was left unread), 2 usage error.)";
 
 const OptionTable& readOptions() {
     static const OptionTable table{
@@ -109,7 +111,7 @@ const OptionTable& readOptions() {
          "language of the document: fra, ara or eng (default: eng, or the first\n"
          "configured language)"},
         {"--url", "URL", "load the parameters from the service at URL (http or https) first"},
-        {"--token", "TOKEN", "the token the library is set up with"},
+        {"--token", "TOKEN", "the token the library is set up with (default: $ORVID_TOKEN)"},
         {"--images", "DIR",
          "write the side images that were kept into DIR, named as scan names them:\n"
          "SIDE-N.jpg (03-1.jpg is side 03's first)"},
@@ -133,8 +135,9 @@ constexpr const char* kAbout =
 constexpr const char* kNotes =
     R"(Prints {"documentType", "fields", "sideImages", "facePhotos", "uploaded"} on standard output.
 Exit status: 0 the document was delivered and the service accepted its upload, 1 the input ended
-first (the line says which side was not read and why), the camera or service failed, or the upload
-failed (the result is still printed, "uploaded": false, and the line says why), 2 usage error.)";
+first (the line says which side was not read and why), the camera, the service or the recognizer's
+models failed, or the upload failed (the result is still printed, "uploaded": false, and the line
+says why), 2 usage error.)";
 
 const OptionTable& scanOptions() {
     static const OptionTable table =
@@ -271,9 +274,13 @@ const OptionTable& serviceOptionTable() {
         {"--sandbox", "", "configure against a sandbox service started for this run", true},
         {"--url", "URL",
          "the parameters service's address (http or https); without it or --sandbox,\n"
-         "the library's own address",
+         "the library's own: the address the service last configured, else $ORVID_PARAMS_URL\n"
+         "or the built-in one (a --sandbox run leaves no address behind)",
          true},
-        {"--token", "TOKEN", "the token the service is asked with (default: sandbox-token)", true},
+        {"--token", "TOKEN",
+         "the token the service is asked with (default: $ORVID_TOKEN, else sandbox-token);\n"
+         "in the environment it is not shown in the process list",
+         true},
         {"--bundle-id", "ID", "the application identifier sent to the service (default: org.orvid.cli)",
          true},
         {"--timeout", "SECONDS",

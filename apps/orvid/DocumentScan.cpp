@@ -57,19 +57,19 @@ struct ScanState {
 };
 
 // The side images as "SIDE-N.jpg" and the face photos as "face-N.jpg", described as
-// {"sideImages", "facePhotos"}; nothing, with the error, at the first that cannot be written, and
-// then none of them is left.
+// {"sideImages", "facePhotos"}; nothing, with the error, when one cannot be written, and then the
+// folder is as it was: none of them is put in place.
 std::optional<json> writeDocumentFiles(const OrvIdDocAnalysisResult& result, OutputFolder& folder,
                                        std::string& error) {
     const auto failed = [&] {
-        folder.removeWritten();
+        folder.discard();
         return std::nullopt;
     };
     json sideImages = json::object();
     for (const auto& [side, images] : result.documentImages()) {
         json paths = json::array();
         for (std::size_t i = 0; i < images.size(); ++i) {
-            const auto path = folder.writeJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error);
+            const auto path = folder.stageJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error);
             if (!path) return failed();
             paths.push_back(path->string());
         }
@@ -79,10 +79,11 @@ std::optional<json> writeDocumentFiles(const OrvIdDocAnalysisResult& result, Out
     const auto facePhotos = result.documentPhoto();
     for (std::size_t i = 0; i < facePhotos.size(); ++i) {
         const auto path =
-            folder.writeJpeg("face-" + std::to_string(i + 1) + ".jpg", facePhotos[i].img, error);
+            folder.stageJpeg("face-" + std::to_string(i + 1) + ".jpg", facePhotos[i].img, error);
         if (!path) return failed();
         photos.push_back({{"path", path->string()}, {"rate", facePhotos[i].rate}});
     }
+    if (!folder.commit(error)) return std::nullopt;
     return json{{"sideImages", sideImages}, {"facePhotos", photos}};
 }
 

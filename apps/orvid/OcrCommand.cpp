@@ -12,7 +12,9 @@
 #include "OcrInput.h"
 #include "PrintedJson.h"
 #include "ProgressTicker.h"
+#include "RecognizerModels.h"
 #include "platform/base/AvailableCores.h"
+#include "platform/base/Console.h"
 #include "platform/text/RecognizerConfig.h"
 #include "platform/text/TesseractRecognizer.h"
 #include "recognition/orvOcrEngine.h"
@@ -114,12 +116,22 @@ int runOcr(const std::vector<std::string>& args) {
 
     OrvTextLines lines;
     const RecognizerConfig::Settings settings = settingsForOnePicture(image);
+    std::optional<std::string> unloadable;
     bool outOfTime = false;
     {
+        // The models' loading is part of the wait the line tells of.
         const ProgressTicker ticker("orvid ocr: reading " + path);
-        orvOcrEngine engine(makeTesseractRecognizerWith(settings));
-        lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
-        outOfTime = engine.recognitionsOutOfTime() > 0;
+        std::shared_ptr<TextRecognizer> recognizer;
+        unloadable = recognizerProblem([&] { return makeTesseractRecognizerWith(settings); }, &recognizer);
+        if (!unloadable) {
+            orvOcrEngine engine(std::move(recognizer));
+            lines = blocks ? engine.recognizeBlocksNow(image) : engine.recognizeNow(image);
+            outOfTime = engine.recognitionsOutOfTime() > 0;
+        }
+    }
+    if (unloadable) {
+        std::cerr << "orvid ocr: " << terminalSafe(*unloadable) << "\n";
+        return 1;
     }
     // What was read of a picture when its time ran out would depend on the machine's speed: none of
     // it is printed, as none of a frame that runs out is read.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -34,6 +36,15 @@ std::string kindOf(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     return "something that is not a regular file";
+}
+
+// What holds the name in the folder when it is anything but a regular file; nothing when it is
+// free or a regular file.
+std::optional<std::string> takenBy(int folder, const std::string& name) {
+    struct stat taken {};
+    if (::fstatat(folder, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(taken.st_mode))
+        return std::nullopt;
+    return kindOf(taken.st_mode);
 }
 
 // Whether a new file can be made in the folder: one is made and removed.
@@ -143,6 +154,7 @@ std::shared_ptr<OutputFolder> OutputFolder::subfolder(const std::string& name, s
 }
 
 OutputFolder::~OutputFolder() {
+    discard();
     if (descriptor_ >= 0) ::close(descriptor_);
     if (!made_) return;
     // Removes the folder only when empty.
@@ -150,7 +162,11 @@ OutputFolder::~OutputFolder() {
     else ::rmdir(path_.c_str());
 }
 
-std::optional<fs::path> OutputFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes,
+std::string OutputFolder::temporaryName(const std::string& name, int attempt) const {
+    return "." + name + ".orvid-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+std::optional<fs::path> OutputFolder::stage(const std::string& name, const std::vector<std::uint8_t>& bytes,
                                             std::string& error) {
     const fs::path path = path_ / name;
     const auto fail = [&](const std::string& why) {
@@ -161,14 +177,12 @@ std::optional<fs::path> OutputFolder::write(const std::string& name, const std::
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return fail("it is not a plain file name");
     std::lock_guard lock(mutex_);
-    if (struct stat taken{};
-        ::fstatat(descriptor_, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(taken.st_mode))
-        return fail("the name is taken by " + kindOf(taken.st_mode));
+    if (const auto taken = takenBy(descriptor_, name)) return fail("the name is taken by " + *taken);
 
     std::string temporary;
     int file = -1;
     for (int attempt = 0; file < 0 && attempt < 100; ++attempt) {
-        temporary = "." + name + ".orvid-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temporary = temporaryName(name, attempt);
         file = ::openat(descriptor_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0666);
         if (file < 0 && errno != EEXIST) break;
@@ -176,31 +190,87 @@ std::optional<fs::path> OutputFolder::write(const std::string& name, const std::
     if (file < 0) return fail(reason(errno));
     int problem = writeWhole(file, bytes);
     if (::close(file) != 0 && !problem) problem = errno;
-    // Renaming replaces the name itself: a link planted meanwhile is replaced, never followed.
-    if (!problem && ::renameat(descriptor_, temporary.c_str(), descriptor_, name.c_str()) != 0)
-        problem = errno;
     if (problem) {
         ::unlinkat(descriptor_, temporary.c_str(), 0);
         return fail(reason(problem));
     }
-    written_.push_back(name);
+    staged_.push_back({name, temporary});
     return path;
 }
 
-std::optional<fs::path> OutputFolder::writeJpeg(const std::string& name, const Image& image,
+std::optional<fs::path> OutputFolder::stageJpeg(const std::string& name, const Image& image,
                                                 std::string& error) {
     const std::vector<std::uint8_t> bytes = image.toJpeg(kJpegQuality);
     if (bytes.empty()) {
         error = "cannot write " + displayName((path_ / name).string()) + ": there is no image to write";
         return std::nullopt;
     }
-    return write(name, bytes, error);
+    return stage(name, bytes, error);
 }
 
-void OutputFolder::removeWritten() {
+bool OutputFolder::commit(std::string& error) {
     std::lock_guard lock(mutex_);
-    for (const auto& name : written_) ::unlinkat(descriptor_, name.c_str(), 0);
-    written_.clear();
+    std::vector<Replaced> replaced;
+    const auto fail = [&](const Staged& file, const std::string& why) {
+        error = "cannot write " + displayName((path_ / file.name).string()) + ": " + why;
+        restore(replaced);
+        for (const Staged& left : staged_) ::unlinkat(descriptor_, left.temporary.c_str(), 0);
+        staged_.clear();
+        return false;
+    };
+    for (const Staged& file : staged_) {
+        // A name taken meanwhile is refused as one taken before.
+        if (const auto taken = takenBy(descriptor_, file.name))
+            return fail(file, "the name is taken by " + *taken);
+        Replaced place{file.name, std::nullopt};
+        if (const int problem = moveAside(file.name, place.earlier)) return fail(file, reason(problem));
+        // Renaming replaces the name itself: a link planted meanwhile is replaced, never followed.
+        if (::renameat(descriptor_, file.temporary.c_str(), descriptor_, file.name.c_str()) != 0) {
+            const int problem = errno;
+            if (place.earlier)
+                ::renameat(descriptor_, place.earlier->c_str(), descriptor_, file.name.c_str());
+            return fail(file, reason(problem));
+        }
+        replaced.push_back(std::move(place));
+    }
+    for (const Replaced& place : replaced)
+        if (place.earlier) ::unlinkat(descriptor_, place.earlier->c_str(), 0);
+    staged_.clear();
+    return true;
+}
+
+int OutputFolder::moveAside(const std::string& name, std::optional<std::string>& aside) const {
+    for (int attempt = 100; attempt < 200; ++attempt) {
+        const std::string candidate = temporaryName(name, attempt);
+        int moved = ::renameat2(descriptor_, name.c_str(), descriptor_, candidate.c_str(), RENAME_NOREPLACE);
+        // A file system that cannot promise it is asked whether the name is free first.
+        if (moved != 0 && errno == EINVAL) {
+            struct stat held {};
+            if (::fstatat(descriptor_, candidate.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            moved = ::renameat(descriptor_, name.c_str(), descriptor_, candidate.c_str());
+        }
+        if (moved == 0) {
+            aside = candidate;
+            return 0;
+        }
+        if (errno == ENOENT) return 0;  // no earlier file
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+void OutputFolder::restore(const std::vector<Replaced>& replaced) {
+    for (auto place = replaced.rbegin(); place != replaced.rend(); ++place) {
+        if (place->earlier)
+            ::renameat(descriptor_, place->earlier->c_str(), descriptor_, place->name.c_str());
+        else ::unlinkat(descriptor_, place->name.c_str(), 0);
+    }
+}
+
+void OutputFolder::discard() {
+    std::lock_guard lock(mutex_);
+    for (const Staged& file : staged_) ::unlinkat(descriptor_, file.temporary.c_str(), 0);
+    staged_.clear();
 }
 
 std::optional<std::string> documentsFolderProblem() {

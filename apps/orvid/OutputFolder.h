@@ -11,10 +11,12 @@
 
 namespace orvid::cli {
 
-// The folder a command writes its images into, and the one way a command writes a file: each file
+// The folder a command writes its images into, and the one way a command writes files: each file
 // is made anew under a temporary name of the folder (created exclusively, never through a link),
-// written whole, flushed, then renamed over its name. A name already taken by anything but a
-// regular file (a link, a folder, a pipe) is neither written through nor replaced: that is a
+// written whole and flushed; once every file of a result is written, they are renamed over their
+// names together. A result that cannot be written whole leaves the folder as it was: none of its
+// files, and the earlier files of the same names untouched. A name already taken by anything but
+// a regular file (a link, a folder, a pipe) is neither written through nor replaced: that is a
 // failure, told in one line. The folder is held open from the start, so every file lands in the
 // folder that was checked, whatever its path leads to later.
 class OutputFolder : public std::enable_shared_from_this<OutputFolder> {
@@ -35,16 +37,21 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Writes the bytes as the file `name` of the folder and gives its path; nothing, with why in
-    // one line, when it cannot be written whole (then nothing of it is left).
-    std::optional<std::filesystem::path> write(const std::string& name,
+    // Writes the bytes under a temporary name, to be put in place as the file `name` of the folder
+    // by commit(), and gives the path the file will have; nothing, with why in one line, when it
+    // cannot be written whole or the name is taken by anything but a regular file (then nothing of
+    // it is left).
+    std::optional<std::filesystem::path> stage(const std::string& name,
                                                const std::vector<std::uint8_t>& bytes, std::string& error);
-    // The image as a JPEG file, as write does.
-    std::optional<std::filesystem::path> writeJpeg(const std::string& name, const Image& image,
+    // The image as a JPEG file, as stage does.
+    std::optional<std::filesystem::path> stageJpeg(const std::string& name, const Image& image,
                                                    std::string& error);
-    // Removes the files written so far: a result that could not be written whole leaves none of
-    // its files.
-    void removeWritten();
+    // Puts the files staged since the last commit in place of their names; false, with why in one
+    // line, when one cannot be: then none of them is left and the earlier files are back as they
+    // were.
+    bool commit(std::string& error);
+    // Drops the files staged since the last commit; so does the folder when it is let go.
+    void discard();
 
 private:
     OutputFolder(std::filesystem::path path, int descriptor, bool made);
@@ -54,8 +61,27 @@ private:
     bool made_;                                   // made here, not found
     std::shared_ptr<const OutputFolder> parent_;  // the folder it was made in by subfolder()
     std::string entry_;                           // its name there
+    // A file written under its temporary name, not yet in place.
+    struct Staged {
+        std::string name;
+        std::string temporary;
+    };
+    // An earlier file moved aside while the staged ones are put in place.
+    struct Replaced {
+        std::string name;
+        std::optional<std::string> earlier;  // its name aside; nothing when there was none
+    };
+
+    // Moves the earlier file of that name aside, never over anything, so that it can come back;
+    // `aside` is left empty when there is none. 0 or the system's error.
+    int moveAside(const std::string& name, std::optional<std::string>& aside) const;
+    // Takes the replaced files' places back: the staged files put there go, the earlier ones return.
+    void restore(const std::vector<Replaced>& replaced);
+    // A free name in the folder for a file of `name`'s: ".NAME.orvid-PID-N".
+    std::string temporaryName(const std::string& name, int attempt) const;
+
     std::mutex mutex_;
-    std::vector<std::string> written_;
+    std::vector<Staged> staged_;
 };
 
 // Why there is no Documents directory to keep the configuration in (see documentsDirectory), in

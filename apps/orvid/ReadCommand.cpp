@@ -16,6 +16,7 @@
 #include "OutputFolder.h"
 #include "PrintedJson.h"
 #include "ProgressLine.h"
+#include "RecognizerModels.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 #include "WholeNumber.h"
@@ -26,6 +27,7 @@
 #include "core/orvIdParams.h"
 #include "platform/base/Console.h"
 #include "platform/capture/VideoInput.h"
+#include "platform/image/FrameLimit.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCv.h"
 #include "platform/net/HttpClient.h"
@@ -93,6 +95,8 @@ public:
     }
 
     const std::string& path() const { return path_; }
+    // Whether a video ended at the limit of what is read of one file, with frames still in it.
+    bool leftUnread() const { return video_ && video_->leftUnread(); }
 
 private:
     FrameSource() = default;
@@ -114,7 +118,7 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exit
     options.type = parsed->value("--type");
     options.language = parsed->optional("--lang");
     options.url = parsed->value("--url");
-    options.token = parsed->value("--token");
+    options.token = parsed->optional("--token").value_or(environmentToken(""));
     options.imagesDirectory = parsed->value("--images");
     options.files = parsed->files;
     if (const auto step = parsed->optional("--step")) {
@@ -127,6 +131,16 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exit
     }
     if (options.type.empty() || options.files.empty()) {
         exitStatus = arguments.usage();
+        return std::nullopt;
+    }
+    // Checked as scan checks it, whether a configuration is stored or not.
+    if (options.language && *options.language != "fra" && *options.language != "ara" &&
+        *options.language != "eng") {
+        exitStatus = arguments.usageError("--lang takes fra, ara or eng");
+        return std::nullopt;
+    }
+    if (parsed->optional("--images") && options.imagesDirectory.empty()) {
+        exitStatus = arguments.usageError("--images needs a folder");
         return std::nullopt;
     }
     return options;
@@ -219,25 +233,37 @@ bool makeImagesFolder(const std::string& directory, std::shared_ptr<OutputFolder
     return folder != nullptr;
 }
 
-// False, after one line, at the first image that cannot be written; none of them is left then.
+// False, after one line, when an image cannot be written; the folder is as it was then.
 bool writeSideImages(const DocumentReadSession& session, OutputFolder& folder) {
+    std::string error;
     for (const auto& [side, images] : session.result()->documentImages()) {
         for (std::size_t i = 0; i < images.size(); ++i) {
-            std::string error;
-            if (!folder.writeJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error)) {
-                folder.removeWritten();
+            if (!folder.stageJpeg(side + "-" + std::to_string(i + 1) + ".jpg", images[i], error)) {
+                folder.discard();
                 std::cerr << "orvid read: " << error << "\n";
                 return false;
             }
         }
     }
-    return true;
+    if (folder.commit(error)) return true;
+    std::cerr << "orvid read: " << error << "\n";
+    return false;
 }
 
 std::string joined(const std::vector<std::string>& names) {
     std::string text;
     for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
     return text;
+}
+
+// "; the rest of 'F' was left unread: ..." for the videos cut short at the limit of one file.
+std::string unreadRest(const std::vector<std::string>& cutShort) {
+    std::string said;
+    for (const auto& path : cutShort) said += "; the rest of " + displayName(path) + " was left unread";
+    if (!said.empty())
+        said += " (of one video, at most " + std::to_string(kMaxFileFrames) + " frames and " +
+                std::to_string(kMaxFilePixels / 1'000'000'000) + " gigapixels are read)";
+    return said;
 }
 
 // A stored configuration that cannot be read (locked, unopenable) is reported rather than read
@@ -265,6 +291,12 @@ int runRead(const std::vector<std::string>& args) {
         return 1;
     }
 
+    // The models' loading is part of the wait the progress line tells of.
+    ProgressLine progress;
+    if (const auto problem = readersRecognizerProblem()) {
+        std::cerr << "orvid read: " << terminalSafe(*problem) << "\n";
+        return 1;
+    }
     if (!options->url.empty() && !configureFrom(options->url, options->token)) return 1;
     OrvIdConfigure::shared().setup(options->token);
     if (!isConfigurationReadable()) return 1;
@@ -281,8 +313,8 @@ int runRead(const std::vector<std::string>& args) {
     const bool filePerSide = options->files.size() == sides.size();
 
     std::vector<std::string> usedFiles;
+    std::vector<std::string> cutShort;  // videos whose frames beyond the limit were left unread
     std::size_t fileIndex = 0;
-    ProgressLine progress;
     int framesRead = 0;
     while (!session.finished() && !session.stalled() && fileIndex < options->files.size()) {
         const std::size_t side = session.currentSideIndex();
@@ -306,6 +338,7 @@ int runRead(const std::vector<std::string>& args) {
             ++framesRead;
             progress.update([&] { return progressText(session, framesRead); });
         }
+        if (source->leftUnread()) cutShort.push_back(source->path());
         // The side's file has ended: the side ends on what its readings agree on, or is not read.
         if (filePerSide && !session.finished() && session.currentSideIndex() == side && !session.endOfInput())
             break;
@@ -324,7 +357,7 @@ int runRead(const std::vector<std::string>& args) {
         const auto& report = reports.back();
         std::cerr << "orvid read: side " << report.side << " of " << options->type << " was not read from "
                   << joined(usedFiles.empty() ? options->files : usedFiles) << ": "
-                  << report.failure(session.quota()) << "\n";
+                  << report.failure(session.quota()) << unreadRest(cutShort) << "\n";
         return 1;
     }
 

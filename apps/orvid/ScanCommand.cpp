@@ -10,6 +10,7 @@
 #include "InputFile.h"
 #include "OutputFolder.h"
 #include "PrintedJson.h"
+#include "RecognizerModels.h"
 #include "ScanArguments.h"
 #include "ServiceConnection.h"
 #include "StandardOutput.h"
@@ -35,6 +36,7 @@ int runScan(const std::vector<std::string>& args) {
     if (const auto problem = inputProblem(request.camera, request.files, request.lang))
         return arguments.usageError(*problem);
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
+    if (const auto problem = readersRecognizerProblem()) return arguments.failure(*problem);
     std::string error;
     const auto folder = OutputFolder::make(parsed->value("--out"), "scan", error);
     if (!folder) return arguments.failure(error);

@@ -68,7 +68,8 @@ public:
         const Image selfie = with->selfieImage();
         if (selfie.empty()) return true;
         std::string error;
-        const auto path = folder_.writeJpeg("selfie.jpg", selfie, error);
+        auto path = folder_.stageJpeg("selfie.jpg", selfie, error);
+        if (path && !folder_.commit(error)) path.reset();
         std::lock_guard lock(state_->mutex);
         if (path) state_->selfieFile = path->string();
         else state_->notWritten = error;

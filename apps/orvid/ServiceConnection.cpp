@@ -1,6 +1,10 @@
 #include "ServiceConnection.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <sstream>
 #include <vector>
@@ -20,6 +24,9 @@
 namespace orvid::cli {
 
 namespace {
+
+// Process ids are at most 4194304 (pid_max's bound).
+constexpr std::size_t kProcessIdDigits = 7;
 
 struct LoadOutcome {
     bool success = false;
@@ -47,20 +54,37 @@ std::optional<LoadOutcome> loadConfiguration(int timeoutSeconds) {
     return outcome;
 }
 
-// The library keeps the configuration it stored while the service answers with the same
-// timestamp, and the sandbox's answer keeps its timestamp whatever a control changes in it: a
-// control that changes the parameters answer gives it a timestamp of this run, so that what the
-// command asked for is stored over what an earlier run left in the Documents folder.
-nlohmann::json stampedAsNew(nlohmann::json control) {
-    const auto parameters = control.find("get_parameters");
-    if (parameters == control.end() || !parameters->is_object() || parameters->contains("timestamp"))
-        return control;
+// A timestamp no other run gives: the time, then this process's id. The library keeps the
+// configuration it stored while the service answers with the same timestamp, and two runs started
+// in the same millisecond would otherwise take each other's.
+std::string runStamp() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    (*parameters)["timestamp"] = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    const std::string process = std::to_string(::getpid());
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+           std::string(kProcessIdDigits - std::min(process.size(), kProcessIdDigits), '0') + process;
+}
+
+// The control of the sandbox started for this run. Its answer carries a timestamp of this run, so
+// that what the run asked for (its moves, the sandbox's addresses) is stored and used over what
+// another run left in the Documents folder. It names no parameters address: the sandbox is gone
+// once the run ends, and a later run without --url asks the library's own address.
+nlohmann::json controlForThisRun(std::optional<nlohmann::json> given) {
+    nlohmann::json control = given.value_or(nlohmann::json::object());
+    nlohmann::json& parameters = control["get_parameters"];
+    if (!parameters.is_object()) parameters = nlohmann::json::object();
+    if (!parameters.contains("timestamp")) parameters["timestamp"] = runStamp();
+    nlohmann::json& patch = parameters["patch"];
+    if (!patch.is_object()) patch = nlohmann::json::object();
+    patch["response_data"]["channel_params"]["get_parameters_url"] = "";
     return control;
 }
 
 }  // namespace
+
+std::string environmentToken(const std::string& fallback) {
+    const char* token = std::getenv("ORVID_TOKEN");
+    return token && *token ? std::string(token) : fallback;
+}
 
 OptionMatch takeServiceOption(const std::vector<std::string>& args, std::size_t& i, ServiceOptions& options,
                               std::string& error) {
@@ -123,8 +147,7 @@ bool ServiceConnection::open(const ServiceOptions& options, std::string& error) 
             return false;
         }
         url_ = sandbox_->url("/get_parameters");
-        if (options.sandboxControl &&
-            !sandbox_->applyControl(stampedAsNew(*options.sandboxControl), problem)) {
+        if (!sandbox_->applyControl(controlForThisRun(options.sandboxControl), problem)) {
             error = "the sandbox refused its settings: " + problem;
             return false;
         }

@@ -9,12 +9,16 @@
 
 namespace orvid::cli {
 
+// The token in $ORVID_TOKEN, where it stays out of the process list; `fallback` when it is unset
+// or empty.
+std::string environmentToken(const std::string& fallback);
+
 // How a command reaches the parameters service: the sandbox started in this process, an address
 // given by the user, or the library's own address.
 struct ServiceOptions {
     std::string url;
     bool sandbox = false;
-    std::string token = "sandbox-token";
+    std::string token = environmentToken("sandbox-token");  // --token replaces it
     std::string bundleId = "org.orvid.cli";
     int timeoutSeconds = 60;
     // With the sandbox: a control document applied before the configuration is loaded (for

@@ -8,6 +8,7 @@
 #include "InputFile.h"
 #include "OutputFolder.h"
 #include "PrintedJson.h"
+#include "RecognizerModels.h"
 #include "ScanArguments.h"
 #include "SelfieCapture.h"
 #include "StandardOutput.h"
@@ -47,6 +48,7 @@ int runVerify(const std::vector<std::string>& args) {
     if (const auto problem = inputFilesProblem(document.files))
         return arguments.failure("document: " + *problem);
     if (const auto problem = inputFilesProblem(selfie.files)) return arguments.failure("selfie: " + *problem);
+    if (const auto problem = readersRecognizerProblem()) return arguments.failure(*problem);
     const auto folder = OutputFolder::make(parsed->value("--out"), "verify", error);
     if (!folder) return arguments.failure(error);
     const auto documentFolder = folder->subfolder("document", error);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "core/orvIdDataFile.h"
 
@@ -89,6 +90,46 @@ std::optional<std::vector<std::string>> numberedTexts(const char* sql,
     return texts;
 }
 
+// The rows a JSON aggregate of the statement gathered, each an array of texts (a NULL column is
+// the empty text); none when the column holds no such list.
+std::vector<std::vector<std::string>> aggregatedRows(sqlite3_stmt* statement, int index) {
+    std::vector<std::vector<std::string>> rows;
+    const nlohmann::json list = nlohmann::json::parse(column(statement, index), nullptr, false);
+    if (!list.is_array()) return rows;
+    for (const auto& row : list) {
+        if (!row.is_array()) continue;
+        std::vector<std::string> texts;
+        for (const auto& value : row) texts.push_back(value.is_string() ? value.get<std::string>() : "");
+        rows.push_back(std::move(texts));
+    }
+    return rows;
+}
+
+// The selfie service's checks from the statement's columns `first` on: its active checks, its
+// checks' configurations, its texts and its checks' texts, taken as getActiveChecks, getCheckConfig,
+// getServiceHmis and getCheckHmis take them (a check's first configuration; of texts sharing a
+// number, the last).
+LoadedConfiguration::FaceChecks faceChecksOf(sqlite3_stmt* statement, int first) {
+    LoadedConfiguration::FaceChecks checks;
+    if (sqlite3_column_type(statement, first) != SQLITE_NULL)
+        checks.active = splitAtDashes(column(statement, first));
+    for (auto& row : aggregatedRows(statement, first + 1))
+        if (row.size() == 2) checks.configs.emplace(std::move(row[0]), std::move(row[1]));
+    std::map<std::string, std::map<std::string, std::string>> serviceTexts;
+    for (auto& row : aggregatedRows(statement, first + 2))
+        if (row.size() == 3) serviceTexts[row[0]][row[1]] = std::move(row[2]);
+    std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> checkTexts;
+    for (auto& row : aggregatedRows(statement, first + 3))
+        if (row.size() == 4) checkTexts[row[0]][row[1]][row[2]] = std::move(row[3]);
+    // Numbers order as byte strings, as numberedTexts orders them.
+    for (auto& [lang, byNumber] : serviceTexts)
+        for (auto& [number, text] : byNumber) checks.serviceTexts[lang].push_back(std::move(text));
+    for (auto& [lang, byCheck] : checkTexts)
+        for (auto& [check, byNumber] : byCheck)
+            for (auto& [number, text] : byNumber) checks.checkTexts[lang][check].push_back(std::move(text));
+    return checks;
+}
+
 }  // namespace
 
 orvIdParams& orvIdParams::shared() {
@@ -110,7 +151,14 @@ LoadedConfiguration orvIdParams::getLoadedConfiguration() const {
         "SELECT EXISTS(SELECT 1 FROM SdkSetting), (SELECT timestamp FROM SdkSetting), "
         "EXISTS(SELECT 1 FROM products WHERE idProduct = ?1), "
         "(SELECT log_text_url FROM products WHERE idProduct = ?1), "
-        "(SELECT serviceConfigs FROM services WHERE idProduct = ?2 AND idservices = ?3);",
+        "(SELECT serviceConfigs FROM services WHERE idProduct = ?2 AND idservices = ?3), "
+        "(SELECT active_checks FROM services WHERE idProduct = ?2 AND idservices = ?3), "
+        "(SELECT json_group_array(json_array(idChecks, checkConfigs)) FROM Checks "
+        "WHERE idProduct_check = ?2 AND idService_check = ?3), "
+        "(SELECT json_group_array(json_array(langTxtService, idTxtService, txtService)) FROM textService "
+        "WHERE idProduct_txtService = ?2 AND idService_txtSerivce = ?3), "
+        "(SELECT json_group_array(json_array(langTxtCheck, idTxtCheck, idCheckNumber, txtCheck)) "
+        "FROM textChecks WHERE idProduct_txtChecks = ?2);",
         {LoadedConfiguration::kDocumentProduct, LoadedConfiguration::kFaceProduct,
          LoadedConfiguration::kFaceService},
         [&](sqlite3_stmt* statement) {
@@ -118,6 +166,7 @@ LoadedConfiguration orvIdParams::getLoadedConfiguration() const {
             if (loaded.stored) loaded.timestamp = column(statement, 1);
             if (sqlite3_column_int(statement, 2)) loaded.documentLogUrl = column(statement, 3);
             loaded.faceServiceConfig = column(statement, 4);
+            loaded.faceChecks = faceChecksOf(statement, 5);
             return false;
         });
     if (!readable) loaded.timestamp = "0000000000";

@@ -18,8 +18,8 @@ public:
     // nothing is stored.
     std::string getCurrentTimeStamp() const;
     // The stored timestamp (as getCurrentTimeStamp gives it) with the document product's log
-    // address and the selfie service's configuration, read in one statement so that another
-    // process's store cannot come between them. The token is left empty.
+    // address and the selfie service's configuration and checks, read in one statement so that
+    // another process's store cannot come between them. The token is left empty.
     LoadedConfiguration getLoadedConfiguration() const;
     std::string geParamsApiUrl() const;
     // corners_color, detected_face_color, detected_text_color, text_color (always the four keys).

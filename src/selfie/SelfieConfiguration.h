@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/LoadedConfiguration.h"
+
 namespace orvid {
 
-// What the parameter store holds for the selfie service (product "02", service "01") in one
+// What a loaded configuration holds for the selfie service (product "02", service "01") in one
 // language: the raw material of a selfie session's set-up.
 struct SelfieConfiguration {
     static constexpr const char* productId = "02";
@@ -18,13 +20,13 @@ struct SelfieConfiguration {
     std::map<std::string, std::string> checkConfigs;
     // The JSON text of the service's configuration ("" when it has none).
     std::string serviceConfig;
-    // The service's texts in the language, in text-id order; nothing when the store cannot be read.
+    // The service's texts in the language, in text-id order; nothing when there are none.
     std::optional<std::vector<std::string>> serviceTexts;
     // Each active check's texts in the language, in text-number order.
     std::map<std::string, std::optional<std::vector<std::string>>> checkTexts;
 
-    // Reads it from the process's parameter store.
-    static SelfieConfiguration fromParameterStore(const std::string& lang);
+    // Takes it from the configuration a run loaded.
+    static SelfieConfiguration fromLoaded(const LoadedConfiguration& loaded, const std::string& lang);
 };
 
 }  // namespace orvid

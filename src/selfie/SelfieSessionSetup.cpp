@@ -75,9 +75,7 @@ SelfieSessionSetup SelfieSessionSetup::from(const SelfieConfiguration& configura
 
 SelfieSessionSetup SelfieSessionSetup::read(const std::string& lang, const std::string& builtInMatchingUrl,
                                             const LoadedConfiguration& loaded) {
-    SelfieConfiguration configuration = SelfieConfiguration::fromParameterStore(lang);
-    configuration.serviceConfig = loaded.faceServiceConfig;
-    return from(configuration, builtInMatchingUrl);
+    return from(SelfieConfiguration::fromLoaded(loaded, lang), builtInMatchingUrl);
 }
 
 int SelfieSessionSetup::configurationInteger(const std::string& text) {

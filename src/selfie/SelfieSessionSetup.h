@@ -36,8 +36,8 @@ struct SelfieSessionSetup {
     // holding any other value (a JSON number, for instance) is ignored and the defaults hold.
     static SelfieSessionSetup from(const SelfieConfiguration& configuration,
                                    const std::string& builtInMatchingUrl);
-    // The same from the process's parameter store, in the language, except the service's
-    // configuration (its matching address among others), which is the loaded configuration's.
+    // The same from the configuration the session's run loaded, in the language: another run
+    // storing its own meanwhile changes neither the moves nor their texts.
     static SelfieSessionSetup read(const std::string& lang, const std::string& builtInMatchingUrl,
                                    const LoadedConfiguration& loaded);
 

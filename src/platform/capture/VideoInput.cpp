@@ -62,8 +62,17 @@ bool VideoInput::keepStoredOrientation() {
 }
 
 cv::Mat VideoInput::read() {
-    if (framesRead_ >= kMaxFileFrames || pixelsRead_ >= kMaxFilePixels) return {};
+    if (atLimit_) return {};
     OpenCvQuietly quiet;
+    if (framesRead_ >= kMaxFileFrames || pixelsRead_ >= kMaxFilePixels) {
+        // One more frame is looked for, not decoded into a picture: whether the limit cut the file.
+        atLimit_ = true;
+        try {
+            leftUnread_ = capture_.grab();
+        } catch (const cv::Exception&) {
+        }
+        return {};
+    }
     cv::Mat frame;
     try {
         if (!capture_.read(frame)) frame.release();

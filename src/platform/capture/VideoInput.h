@@ -29,6 +29,9 @@ public:
     cv::Mat read();
     // Frames per second as the file says; 0 or less, or not a number, when it does not.
     double frameRate() const;
+    // Whether read stopped at the file's limit of frames or pixels with frames still in the file:
+    // they are left unread.
+    bool leftUnread() const { return leftUnread_; }
 
 private:
     VideoInput() = default;
@@ -38,6 +41,8 @@ private:
     cv::VideoCapture capture_;
     std::int64_t framesRead_ = 0;
     std::int64_t pixelsRead_ = 0;  // decoded, before any scaling
+    bool atLimit_ = false;
+    bool leftUnread_ = false;
 };
 
 }  // namespace orvid

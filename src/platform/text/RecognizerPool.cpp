@@ -75,13 +75,16 @@ void RecognizerPool::work(int worker) {
 }
 
 int RecognizerPool::configuredSize(int setting) {
+    // Each instance holds its own models and copy of the frame: more of them than the cores the
+    // process may use read no faster and only take memory.
+    const int cores = std::max(availableCores(), 1);
     if (const char* value = std::getenv("ORVID_RECOGNIZER_THREADS"); value && *value) {
         char* end = nullptr;
         const long threads = std::strtol(value, &end, 10);
-        if (*end == '\0' && threads >= 1) return static_cast<int>(std::min<long>(threads, 64));
+        if (*end == '\0' && threads >= 1) return static_cast<int>(std::min<long>(threads, cores));
     }
-    if (setting >= 1) return setting;
-    return std::clamp(availableCores(), 1, mostThreadsByDefault);
+    if (setting >= 1) return std::min(setting, cores);
+    return std::min(cores, mostThreadsByDefault);
 }
 
 }  // namespace orvid

@@ -39,8 +39,8 @@ public:
     void run(std::size_t count, const Task& task);
 
     // The pool size a recognizer uses: ORVID_RECOGNIZER_THREADS when it holds a number of 1 or
-    // more, otherwise the given setting when it is 1 or more, otherwise the cores available
-    // (at most 4).
+    // more, otherwise the given setting when it is 1 or more, otherwise 4; never more than the
+    // cores the process may use.
     static int configuredSize(int setting);
 
 private:

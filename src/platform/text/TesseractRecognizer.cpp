@@ -3,6 +3,7 @@
 #include <tesseract/baseapi.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -54,11 +55,17 @@ TesseractRecognizer::TesseractRecognizer(RecognizerConfig::Settings settings, in
     if (threads > 1) startHelpers(threads);
     ready_ = loadGeneralModel(general_, settings_.languageList());
     if (!ready_) {
-        consoleLog(
-            "text recognizer: cannot load the models \"" + settings_.languageList() + "\" from " +
-            (settings_.dataPath.empty() ? std::string("Tesseract's data folder") : settings_.dataPath));
+        general_.GetLoadedLanguagesAsVector(&languagesLoaded_);
+        // A pool's further instances fail as this one does: it says so once.
+        if (!readersDeadline)
+            consoleLog("text recognizer: " + ModelLoadFailure::of(settings_, languagesLoaded_).describe());
         pool_.reset();
     }
+}
+
+std::optional<ModelLoadFailure> TesseractRecognizer::modelLoadFailure() const {
+    if (ready_) return std::nullopt;
+    return ModelLoadFailure::of(settings_, languagesLoaded_);
 }
 
 std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::process(const Image& image) {
@@ -248,7 +255,21 @@ std::optional<std::vector<RecognizedBlock>> TesseractRecognizer::readEverything(
 }
 
 bool TesseractRecognizer::loadGeneralModel(tesseract::TessBaseAPI& engine, const std::string& languages) {
-    return initialise(engine, settings_.dataPath, languages, {{"tessedit_char_blacklist", "£€"}});
+    if (!initialise(engine, settings_.dataPath, languages, {{"tessedit_char_blacklist", "£€"}})) return false;
+    // Tesseract goes on without a language it could not load after the first: a recognizer that
+    // lacks one of its models does not read as configured.
+    std::vector<std::string> loaded;
+    engine.GetLoadedLanguagesAsVector(&loaded);
+    std::string language;
+    for (const char c : languages + "+") {
+        if (c != '+') {
+            language += c;
+            continue;
+        }
+        if (std::find(loaded.begin(), loaded.end(), language) == loaded.end()) return false;
+        language.clear();
+    }
+    return true;
 }
 
 void TesseractRecognizer::startHelpers(int threads) {

@@ -78,6 +78,8 @@ public:
 
     bool ranOutOfTime() const override;
 
+    std::optional<ModelLoadFailure> modelLoadFailure() const override;
+
     void setFocus(RecognitionFocus focus) override;
 
     void setAnchors(std::vector<std::string> anchors) override;
@@ -321,6 +323,7 @@ private:
                                         }};
     cv::Mat picture_;  // a picture cut from the frame and set in the recognizer, kept while it is read
     bool ready_ = false;
+    std::vector<std::string> languagesLoaded_;      // of a recognizer that is not ready
     std::unique_ptr<tesseract::TessBaseAPI> zone_;  // loaded at the first zone line
     bool zoneTried_ = false;
     bool zoneModelPresent_ = false;  // the zone model's file exists (until it fails to load)

@@ -7,6 +7,7 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/Rect.h"
+#include "platform/text/ModelLoadFailure.h"
 
 namespace orvid {
 
@@ -36,6 +37,9 @@ public:
     // Whether the last call of process gave nothing because the frame's reading ran out of its
     // time: that frame was not read (nothing of it is given), and the next one may be.
     virtual bool ranOutOfTime() const { return false; }
+    // Why the recognizer reads nothing at all: its models could not be loaded. Nothing when it
+    // can read.
+    virtual std::optional<ModelLoadFailure> modelLoadFailure() const { return std::nullopt; }
     // Applies to the calls after it; everything until then.
     virtual void setFocus(RecognitionFocus) {}
     // The labels the caller looks for on every frame, compared on their letters alone (accents,

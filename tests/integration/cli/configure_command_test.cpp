@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,13 +19,15 @@ using nlohmann::json;
 
 using orvid::testing::ChildOutcome;
 
-// Runs `orvid configure ARGS` with its Documents directory in `documents`.
-ChildOutcome configure(const std::vector<std::string>& args, const std::string& documents) {
+// Runs `orvid configure ARGS` with its Documents directory in `documents`, without ORVID_PARAMS_URL
+// and ORVID_TOKEN unless `options` sets them.
+ChildOutcome configure(const std::vector<std::string>& args, const std::string& documents,
+                       orvid::testing::ChildOptions options = {}) {
     std::vector<std::string> argv = {std::string(ORVID_BINARY_DIR) + "/bin/orvid", "configure"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return orvid::testing::runChild(
-        argv,
-        orvid::testing::ChildOptions().set("ORVID_DOCUMENTS_DIR", documents).remove("ORVID_PARAMS_URL"));
+    options.environment.emplace("ORVID_PARAMS_URL", std::nullopt);
+    options.environment.emplace("ORVID_TOKEN", std::nullopt);
+    return orvid::testing::runChild(argv, options.set("ORVID_DOCUMENTS_DIR", documents));
 }
 
 class ConfigureCommand : public ::testing::Test {
@@ -155,6 +158,60 @@ TEST_F(ConfigureCommand, AnAnswerThatConfiguresNothingFailsWhileTheStoredTimesta
     EXPECT_EQ(again.exitStatus, 0) << again.err;
     EXPECT_NE(again.out.find("configured: yes"), std::string::npos) << again.out;
     EXPECT_NE(sandbox.received("/get_parameters").back().field("timestamp"), "00000000000");
+}
+
+// A token given on the command line is seen by every local user in the process list: it is also
+// taken from ORVID_TOKEN, the option winning over it, as `read` takes it too.
+TEST_F(ConfigureCommand, TheTokenIsTakenFromTheEnvironmentUnlessTheOptionGivesOne) {
+    const std::string url = sandbox.url("/get_parameters");
+    const std::string picture = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/Paul.jpeg";
+    struct Case {
+        std::optional<std::string> environment;
+        std::vector<std::string> option;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"from-the-environment", {}, "from-the-environment"},
+        {"from-the-environment", {"--token", "from-the-option"}, "from-the-option"},
+        {std::nullopt, {}, "sandbox-token"},
+        {"", {}, "sandbox-token"},  // set empty: as if unset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ORVID_TOKEN " + c.environment.value_or("unset") +
+                     (c.option.empty() ? "" : ", --token"));
+        orvid::testing::ChildOptions options;
+        options.environment["ORVID_TOKEN"] = c.environment;
+        std::vector<std::string> args = {"--url", url};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        sandbox.clearReceived();
+        ASSERT_EQ(configure(args, documents, options).exitStatus, 0);
+        ASSERT_EQ(sandbox.received("/get_parameters").size(), 1u);
+        EXPECT_EQ(sandbox.received("/get_parameters").front().field("token"), c.sent);
+    }
+    // `read` (whose own default is no token) loads its configuration with it as well; the
+    // picture then holds no document.
+    sandbox.clearReceived();
+    std::vector<std::string> read = {
+        std::string(ORVID_BINARY_DIR) + "/bin/orvid", "read", "--type", "03fra", "--url", url, picture};
+    orvid::testing::runChild(read, orvid::testing::ChildOptions()
+                                       .set("ORVID_DOCUMENTS_DIR", documents)
+                                       .set("ORVID_TOKEN", "from-the-environment"));
+    ASSERT_EQ(sandbox.received("/get_parameters").size(), 1u);
+    EXPECT_EQ(sandbox.received("/get_parameters").front().field("token"), "from-the-environment");
+}
+
+// The sandbox a run starts is gone when the run ends: a later run without --url asks the library's
+// own address (here ORVID_PARAMS_URL), where it asked the sandbox's closed port and failed.
+TEST_F(ConfigureCommand, AfterASandboxRunALaterRunWithoutAnAddressAsksTheLibrarysOwn) {
+    ASSERT_EQ(configure({"--sandbox"}, documents).exitStatus, 0);
+    const std::string url = sandbox.url("/get_parameters");
+    const ChildOutcome later =
+        configure({"--json"}, documents, orvid::testing::ChildOptions().set("ORVID_PARAMS_URL", url));
+    EXPECT_EQ(later.exitStatus, 0) << later.err;
+    EXPECT_EQ(sandbox.received("/get_parameters").size(), 1u);
+    const json summary = json::parse(later.out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << later.out;
+    EXPECT_EQ(summary["parameters_url"], url);
 }
 
 TEST_F(ConfigureCommand, RefusesBadArgumentsBeforeAnyRequest) {

@@ -175,6 +175,12 @@ TEST(HelpCommand, UsageErrorsExitTwoWithTheProblemFirst) {
         {{"read", "--type", "0102mar", "--step", "2 junk", "x.png"},
          "orvid read: --step takes a whole number of at least 1",
          1},
+        // An empty folder name wrote nothing and exited 0.
+        {{"read", "--type", "0102mar", "--images", "", "x.png"}, "orvid read: --images needs a folder", 1},
+        // With a stored configuration or without one (read with none here).
+        {{"read", "--type", "0102mar", "--lang", "xyz", "x.png"},
+         "orvid read: --lang takes fra, ara or eng",
+         1},
         {{"configure", "--timeout", "30s"},
          "orvid configure: --timeout takes a number of seconds from 1 to 600",
          2},

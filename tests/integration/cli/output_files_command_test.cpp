@@ -174,6 +174,46 @@ TEST_F(OutputFiles, ANamePlantedInTheFolderIsNeitherWrittenThroughNorReplaced) {
     }
 }
 
+// A run that could not write one of its files had already put the others in place, then removed
+// them: the earlier files of those names were gone. Each file is now put in place only once all are
+// written: a run that fails leaves the folder as it found it.
+TEST_F(OutputFiles, ARunThatCannotWriteAllItsFilesLeavesTheEarlierOnesAsTheyWere) {
+    const std::string earlier = "an earlier run's side image\n";
+    struct Command {
+        std::string name;
+        std::string planted;  // a folder, where the run writes after 03-1.jpg
+        std::function<std::vector<std::string>(const std::string& out)> args;
+    };
+    const std::vector<Command> commands = {
+        // Read first: without a stored configuration, it keeps three images (03-1 to 03-3.jpg).
+        {"read", "03-3.jpg",
+         [](const std::string& out) {
+             return std::vector<std::string>{"read", "--type", "03fra", "--images", out, kPage};
+         }},
+        {"scan", "face-1.jpg",
+         [&](const std::string& out) {
+             return scan({"--out", out});
+         }},
+    };
+    for (const Command& command : commands) {
+        if (kInstrumented && command.name == "read") continue;  // the same folder's path as scan
+        const std::string out = at(command.name + "-out");
+        SCOPED_TRACE(command.name);
+        fs::create_directories(fs::path(out) / command.planted);
+        std::ofstream(fs::path(out) / "03-1.jpg") << earlier;
+        sandbox.clearReceived();
+
+        const ChildOutcome outcome = orvid(command.args(out));
+        EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+        EXPECT_EQ(outcome.err, "orvid " + command.name + ": cannot write '" + out + "/" + command.planted +
+                                   "': the name is taken by a folder\n");
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(namesIn(out), (std::vector<std::string>{"03-1.jpg", command.planted}));
+        EXPECT_TRUE(bytesOf(fs::path(out) / "03-1.jpg") == earlier) << "the earlier file was replaced";
+        EXPECT_EQ(sent(), std::vector<std::string>{});
+    }
+}
+
 // The folder was checked, then the upload went out and the images could not be written after it:
 // the result the service holds was thrown away. Now the images are written first; when they
 // cannot be, nothing is sent and nothing half-written is left.

@@ -2,6 +2,7 @@
 // the same lines, with the same boxes, in the same order. Small frames, so that the test also runs
 // under ThreadSanitizer. The zone lines are read with the zone model beside the page's pieces.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -225,20 +226,49 @@ TEST(PooledRecognition, WorkersTakeItemsOnlyOnceTheirSetupSucceededAndRunsDoNotW
     EXPECT_EQ(setupThread.size(), 3u);  // each thread of the pool's own set up once
 }
 
-TEST(PooledRecognition, PoolSizeComesFromTheEnvironmentThenTheSettingThenTheCores) {
-    unsetenv("ORVID_RECOGNIZER_THREADS");
-    EXPECT_EQ(RecognizerPool::configuredSize(1), 1);
-    EXPECT_EQ(RecognizerPool::configuredSize(6), 6);
-    const int cores = RecognizerPool::configuredSize(0);
-    EXPECT_GE(cores, 1);
-    EXPECT_LE(cores, 4);
-    setenv("ORVID_RECOGNIZER_THREADS", "2", 1);
-    EXPECT_EQ(RecognizerPool::configuredSize(6), 2);
-    for (const char* unusable : {"0", "-3", "two", "2x", ""}) {
-        setenv("ORVID_RECOGNIZER_THREADS", unusable, 1);
-        EXPECT_EQ(RecognizerPool::configuredSize(3), 3) << "\"" << unusable << "\"";
+// The pool never holds more instances than the cores the process may use (its thread pinned to
+// two here, whatever the machine has): each instance holds its own models and copy of the frame,
+// and ORVID_RECOGNIZER_THREADS=64 on six cores took 2.4 GB.
+TEST(PooledRecognition, PoolSizeComesFromTheEnvironmentThenTheSettingThenTheCoresAndIsBoundByThem) {
+    cpu_set_t machine;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(machine), &machine), 0);
+    if (CPU_COUNT(&machine) < 2) GTEST_SKIP() << "this process may use a single core";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int core = 0; core < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++core)
+        if (CPU_ISSET(core, &machine)) CPU_SET(core, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+
+    struct Case {
+        const char* environment;  // nullptr: unset
+        int setting;
+        int size;
+    };
+    const Case cases[] = {
+        {nullptr, 1, 1},
+        {nullptr, 2, 2},
+        {nullptr, 6, 2},
+        {nullptr, 64, 2},
+        {nullptr, 0, 2},  // the cores, at most 4
+        {"1", 6, 1},
+        {"2", 1, 2},
+        {"64", 1, 2},
+        // not a number of 1 or more: the setting decides
+        {"0", 1, 1},
+        {"-3", 1, 1},
+        {"two", 1, 1},
+        {"2x", 6, 2},
+        {"", 1, 1},
+    };
+    for (const Case& c : cases) {
+        if (c.environment) setenv("ORVID_RECOGNIZER_THREADS", c.environment, 1);
+        else unsetenv("ORVID_RECOGNIZER_THREADS");
+        EXPECT_EQ(RecognizerPool::configuredSize(c.setting), c.size)
+            << "ORVID_RECOGNIZER_THREADS \"" << (c.environment ? c.environment : "(unset)") << "\", setting "
+            << c.setting;
     }
     unsetenv("ORVID_RECOGNIZER_THREADS");
+    ASSERT_EQ(sched_setaffinity(0, sizeof(machine), &machine), 0);
 }
 
 }  // namespace

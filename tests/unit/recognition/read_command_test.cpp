@@ -174,10 +174,56 @@ TEST_F(ReadCommand, SideNotReadIsNamedWithTheReason) {
         << perSide.err;
 }
 
+// A clip longer than what is read of one video stopped as if it ended there, with "no sign of the
+// document was found": the line now says the rest was left unread, and only when something was.
+TEST_F(ReadCommand, AVideoCutShortAtItsLimitSaysTheRestWasLeftUnread) {
+    const auto clipOf = [&](const std::string& name, int frames) {
+        const fs::path clip = directory_ / name;
+        cv::VideoWriter writer(clip.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30,
+                               cv::Size(16, 16));
+        EXPECT_TRUE(writer.isOpened());
+        const cv::Mat blank(16, 16, CV_8UC3, cv::Scalar(200, 200, 200));
+        for (int i = 0; i < frames; ++i) writer.write(blank);
+        return clip.string();
+    };
+    struct Case {
+        int frames;
+        std::string after;  // what follows the reason
+    };
+    const std::vector<Case> cases = {
+        {9000, "\n"},  // it ends at the limit: nothing is left
+        {9100, "; the rest of '" + (directory_ / "9100.avi").string() +
+                   "' was left unread (of one video, at most 9000 frames and 4 gigapixels are read)\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string clip = clipOf(std::to_string(c.frames) + ".avi", c.frames);
+        // Every 3000th frame is read: the limit counts the frames skipped too.
+        const Run run = read("--type 03fra --step 3000 '" + clip + "'");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "orvid read: side 03 of 03fra was not read from " + clip +
+                               ": no sign of the document was found in 3 frames" + c.after);
+    }
+}
+
 TEST_F(ReadCommand, ConfiguredFromAParametersServiceOverLoopback) {
     sandbox::SandboxServer server;
     ASSERT_TRUE(server.start());
     const std::string url = server.url("/get_parameters");
+    // The service configures French and English only.
+    std::string error;
+    ASSERT_TRUE(server.applyControl(nlohmann::json::parse(R"({"get_parameters": {"patch": {"response_data":
+        {"products_params": {"01": {"active_languages": ["fra", "eng"]}}}}}})"),
+                                    error))
+        << error;
+    // A language the readers do not know is refused the same way with a stored configuration or
+    // without one (it was read with none).
+    const auto refusesUnknownLanguage = [&] {
+        const Run run = read("--type 01fra --lang deu '" + kCard + "'");
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "orvid read: --lang takes fra, ara or eng\n");
+        EXPECT_EQ(run.out, "");
+    };
+    refusesUnknownLanguage();
 
     const Run run = read("--type 01fra --url " + url + " '" + kCard + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -188,9 +234,11 @@ TEST_F(ReadCommand, ConfiguredFromAParametersServiceOverLoopback) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("not among the configured services"), std::string::npos) << unknown.err;
 
-    const Run badLanguage = read("--type 01fra --lang deu '" + kCard + "'");
-    EXPECT_EQ(badLanguage.exitCode, 2);
-    EXPECT_NE(badLanguage.err.find("language 'deu' is not configured"), std::string::npos) << badLanguage.err;
+    refusesUnknownLanguage();
+    const Run notConfigured = read("--type 01fra --lang ara '" + kCard + "'");
+    EXPECT_EQ(notConfigured.exitCode, 2);
+    EXPECT_NE(notConfigured.err.find("language 'ara' is not configured"), std::string::npos)
+        << notConfigured.err;
 }
 
 }  // namespace

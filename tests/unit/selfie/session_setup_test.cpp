@@ -174,3 +174,31 @@ TEST_F(SelfieSetupFromStore, ReadsTheSelfieServiceInTheLanguage) {
     EXPECT_EQ(english.msg_service, "Face the camera");
     EXPECT_EQ(english.msg_move.at("01"), "Blink");
 }
+
+// Runs sharing a Documents folder: a run presents the moves of the configuration it loaded, with
+// their tries and texts, whatever another run stores between its load and its selfie.
+TEST_F(SelfieSetupFromStore, TheMovesAreThoseOfTheConfigurationTheRunLoaded) {
+    orvIdDataFile& store = orvIdDataFile::shared();
+    const auto storeMove = [&](const std::string& move, const std::string& tries, const std::string& text) {
+        ASSERT_TRUE(store.runInTransaction([&] {
+            store.deleteData();
+            store.InsertIntoSdkSetting("1717000000" + move, "", "", "fra", "", "", "", "", "", "");
+            store.InsertIntoService("01", "02", move, "", R"({"security":{"NumberOfChecks":"1"}})");
+            store.InsertIntoCheck(move, "02", "01", R"({"numberOfallowedRepetitions":")" + tries + "\"}", "");
+            store.InsertIntoTxtService("1", "02", "01", "fra", "Regardez " + move);
+            store.InsertIntoTxtCheck(move, "02", "1", "fra", text);
+        }));
+    };
+    storeMove("04", "2", "Tournez la tete a gauche");
+    const LoadedConfiguration loaded = LoadedConfiguration::fromStore();
+    storeMove("05", "3", "Tournez la tete a droite");  // another run's, between the load and the selfie
+
+    const SelfieSessionSetup setup = SelfieSessionSetup::read("fra", kBuiltIn, loaded);
+    EXPECT_EQ(setup.moveList, Moves{"04"});
+    EXPECT_EQ(setup.cheksParams, (std::map<std::string, int>{{"04", 2}}));
+    EXPECT_EQ(setup.msg_move, (std::map<std::string, std::string>{{"04", "Tournez la tete a gauche"}}));
+    EXPECT_EQ(setup.msg_service, "Regardez 04");
+    // The other run's own load presents its moves.
+    EXPECT_EQ(SelfieSessionSetup::read("fra", kBuiltIn, LoadedConfiguration::fromStore()).moveList,
+              Moves{"05"});
+}
