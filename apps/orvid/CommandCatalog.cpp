@@ -187,7 +187,7 @@ const OptionTable& selfieOptions() {
             {"--lang", "L", "language of the prompts: fra (default), ara or eng"},
             {"--photos", "DIR",
              "the document's face photos to match against: the face-N.jpg files of DIR, as\n"
-             "`orvid scan` writes them; without it no document photo is sent"},
+             "`orvid scan` writes them (the first 5 by N); without it no document photo is sent"},
             {"--moves", "LIST",
              "with --sandbox: the moves it configures, all to pass: 01 blink, 02 turn either\n"
              "way and back, 03 smile, 04 turn left and back, 05 turn right and back"},

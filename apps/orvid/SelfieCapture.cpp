@@ -11,7 +11,9 @@
 #include "ProgressLine.h"
 #include "core/OrvIdConfigure.h"
 #include "orvid/OrvIdBuilder.h"
+#include "orvid/OrvIdDocAnalysisResult.h"
 #include "platform/face/orvFaceDetector.h"
+#include "platform/image/ImageCv.h"
 #include "selfie/OrvIdFaceRecScreen.h"
 #include "selfie/OrvIdScreens.h"
 
@@ -237,9 +239,18 @@ std::optional<unsigned long> facePhotoNumber(const std::string& name) {
     return std::stoul(digits);
 }
 
+// Which face photos were left out, in a line's words: "face-6.jpg" or "3 face photos, face-6.jpg to
+// face-8.jpg".
+std::string leftOutNames(const std::vector<std::pair<unsigned long, fs::path>>& leftOut) {
+    const std::string first = displayName(leftOut.front().second.filename().string());
+    if (leftOut.size() == 1) return first;
+    return std::to_string(leftOut.size()) + " face photos, " + first + " to " +
+           displayName(leftOut.back().second.filename().string());
+}
+
 }  // namespace
 
-std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error) {
+std::optional<FolderPhotos> facePhotosIn(const std::string& folder, std::string& error) {
     std::error_code code;
     std::vector<std::pair<unsigned long, fs::path>> files;  // by their number: face-2 before face-10
     for (const auto& entry : fs::directory_iterator(folder, code)) {
@@ -256,16 +267,27 @@ std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string&
         return std::nullopt;
     }
     std::sort(files.begin(), files.end());
+    FolderPhotos found;
+    // A scanned document gives no more photos than this: more would only hold memory.
+    constexpr std::size_t kMostPhotos = OrvIdDocAnalysisResult::kMostFacePhotos;
+    if (files.size() > kMostPhotos) {
+        const std::vector leftOut(files.begin() + kMostPhotos, files.end());
+        found.leftOut = leftOutNames(leftOut) + " left out: at most " + std::to_string(kMostPhotos) +
+                        " face photos are matched, as many as a scanned document gives";
+        files.resize(kMostPhotos);
+    }
     std::vector<orvIdFacePhoto> photos;
     for (const auto& [number, file] : files) {
-        Image image = Image::fromFile(file.string());
-        if (image.empty()) {
+        // Scaled as frames are: a face needs no more, and a 7000 x 7000 photo would hold 150 MB.
+        const DecodedPicture picture = readPictureFile(file.string());
+        if (picture.pixels.empty()) {
             error = "cannot read " + displayName(file.string()) + " as a picture";
             return std::nullopt;
         }
-        photos.emplace_back(std::move(image), 0);
+        photos.emplace_back(fromMat(picture.pixels), 0);
     }
-    return FacePhotoMap{{"document", photos}};
+    found.photos = FacePhotoMap{{"document", photos}};
+    return found;
 }
 
 FacePhotoMap facePhotosOf(const std::vector<orvIdFacePhoto>& photos) { return {{"document", photos}}; }

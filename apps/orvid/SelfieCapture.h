@@ -45,8 +45,14 @@ SelfieOutcome captureSelfie(ScreenHost& host, const SelfieRequest& request, Outp
 nlohmann::json selfieJson(const SelfieOutcome& outcome);
 
 // The face photos of a folder, the face-N.jpg files `orvid scan` writes, in the order of N, as one
-// list; nothing, with the error, when the folder cannot be read or holds none.
-std::optional<FacePhotoMap> facePhotosIn(const std::string& folder, std::string& error);
+// list: the first OrvIdDocAnalysisResult::kMostFacePhotos of them, each scaled down as a frame is
+// (to kMaxWorkingPixels); `leftOut` says which others were left out. Nothing, with the error, when
+// the folder cannot be read, holds none, or a photo kept cannot be read.
+struct FolderPhotos {
+    FacePhotoMap photos;
+    std::string leftOut;  // one line; empty when every face photo is kept
+};
+std::optional<FolderPhotos> facePhotosIn(const std::string& folder, std::string& error);
 // The face photos of a delivered document.
 FacePhotoMap facePhotosOf(const std::vector<orvIdFacePhoto>& photos);
 

@@ -40,7 +40,8 @@ int runSelfie(const std::vector<std::string>& args) {
     if (const auto folder = parsed->optional("--photos")) {
         const auto photos = facePhotosIn(*folder, error);
         if (!photos) return arguments.failure(error);
-        request.photos = *photos;
+        if (!photos->leftOut.empty()) std::cerr << "warning: " << photos->leftOut << "\n";
+        request.photos = photos->photos;
     }
     if (const auto problem = inputFilesProblem(request.files)) return arguments.failure(*problem);
     const auto folder = OutputFolder::make(parsed->value("--out"), "selfie", error);

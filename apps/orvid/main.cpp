@@ -85,13 +85,15 @@ int printHelpOf(const std::string& name) {
 //   a frame's buffers are then reused rather than faulted in page by page. The heap grows 64 MB at
 //   a time for the commands that read frame after frame (`orvid read` on a filmed passport: a
 //   third less CPU time, 17 MB more memory) and 16 MB for `orvid ocr`'s one picture, which a
-//   larger growth slowed (some 15000 page faults become 2000 either way).
+//   larger growth slowed (some 15000 page faults become 2000 either way). Two heaps serve every
+//   thread: with one per thread, each video decoding thread kept its freed frames apart (a 4K
+//   clip's `orvid verify` held 1.1 GB instead of 900 MB), and two cost no CPU time measured.
 void setProgramEnvironment(bool ocr) {
     ::setenv("OPENBLAS_NUM_THREADS", "1", /*overwrite=*/0);
     const std::string heapGrowth = ocr ? "16777216" : "67108864";
     const std::string malloc =
         "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:"
-        "glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=" +
+        "glibc.malloc.trim_threshold=268435456:glibc.malloc.arena_max=2:glibc.malloc.top_pad=" +
         heapGrowth;
     ::setenv("GLIBC_TUNABLES", malloc.c_str(), /*overwrite=*/0);
 }

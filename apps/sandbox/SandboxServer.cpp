@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -35,131 +36,32 @@ std::string dumpJson(const json& value, int indent = -1) {
     return value.dump(indent, ' ', false, json::error_handler_t::replace);
 }
 
-bool isValidUtf8(const std::string& text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        unsigned int codePoint = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        const bool overlong = (extra == 1 && codePoint < 0x80) || (extra == 2 && codePoint < 0x800) ||
-                              (extra == 3 && codePoint < 0x10000);
-        if (overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string base64(const std::string& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-// Puts a body into JSON without losing bytes: as text when it is UTF-8, else in base64; "size" is
-// what arrived, and "truncated" says when only the start of it was kept.
-void putBody(json& out, const std::string& body, std::size_t size) {
-    out["size"] = size;
-    if (size > body.size()) out["truncated"] = true;
-    if (isValidUtf8(body)) out["body"] = body;
-    else out["body_base64"] = base64(body);
-}
-
-// Keeps the bytes of a body that arrive while the request's room lasts, and counts them all.
-class BodyKeeper {
+// The room one request has: what is kept of it takes from it, and once it is spent the rest of
+// the request is counted, not kept.
+class RequestRoom {
 public:
-    explicit BodyKeeper(std::size_t room) : room_(room) {}
-    void take(std::string& body, std::size_t& size, const char* data, std::size_t count) {
+    explicit RequestRoom(std::size_t room) : room_(room) {}
+    // Takes what the room holds of the bytes; every byte is counted in `size`.
+    void takeBody(std::string& body, std::size_t& size, const char* data, std::size_t count) {
         size += count;
         const std::size_t kept = std::min(count, room_);
         body.append(data, kept);
         room_ -= kept;
     }
+    // Whether there is room for a record of this many bytes, which then takes it. Once one finds
+    // none, the room is spent: what is kept of a request is its start.
+    bool takeRecord(std::size_t bytes) {
+        if (bytes > room_) {
+            room_ = 0;
+            return false;
+        }
+        room_ -= bytes;
+        return true;
+    }
 
 private:
     std::size_t room_;
 };
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// application/x-www-form-urlencoded decoding of one key or value.
-std::string formDecode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::pair<std::string, std::string>> parseForm(const std::string& body) {
-    std::vector<std::pair<std::string, std::string>> fields;
-    if (body.empty()) return fields;
-    size_t start = 0;
-    while (start <= body.size()) {
-        size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string pair = body.substr(start, end - start);
-        const size_t eq = pair.find('=');
-        if (eq == std::string::npos) fields.emplace_back(formDecode(pair), "");
-        else fields.emplace_back(formDecode(pair.substr(0, eq)), formDecode(pair.substr(eq + 1)));
-        start = end + 1;
-    }
-    return fields;
-}
 
 int portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
@@ -231,39 +133,6 @@ json uploadAcknowledgement() { return json{{"status_code", "000"}, {"status_labe
 
 }  // namespace
 
-std::optional<std::string> ReceivedRequest::field(const std::string& name) const {
-    for (const auto& [key, value] : formFields)
-        if (key == name) return value;
-    for (const auto& part : parts)
-        if (part.name == name && part.filename.empty()) return part.body;
-    return std::nullopt;
-}
-
-std::size_t ReceivedRequest::bytesKept() const {
-    std::size_t bytes = body.size();
-    for (const auto& part : parts) bytes += part.body.size();
-    return bytes;
-}
-
-json ReceivedRequest::toJson() const {
-    json out{{"method", method}, {"path", path}, {"content_type", contentType}, {"multipart", multipart}};
-    if (multipart) {
-        json list = json::array();
-        for (const auto& part : parts) {
-            json item{{"name", part.name}, {"filename", part.filename}, {"content_type", part.contentType}};
-            putBody(item, part.body, part.size);
-            list.push_back(std::move(item));
-        }
-        out["parts"] = std::move(list);
-    } else {
-        putBody(out, body, size);
-        json fields = json::array();
-        for (const auto& [key, value] : formFields) fields.push_back(json::array({key, value}));
-        out["form"] = std::move(fields);
-    }
-    return out;
-}
-
 std::optional<Behaviour> Behaviour::fromJson(const json& value, std::string& error) {
     if (!value.is_object()) {
         error = "a behaviour must be a JSON object";
@@ -326,6 +195,31 @@ json Behaviour::toJson() const {
     return out;
 }
 
+namespace {
+
+// GET /_received's answer, a JSON array written out one request at a time.
+struct ReceivedListing {
+    std::vector<std::shared_ptr<const ReceivedRequest>> requests;
+    std::size_t next = 0;
+
+    bool writeNext(httplib::DataSink& sink) {
+        const auto write = [&sink](const std::string& piece) {
+            return sink.write(piece.data(), piece.size());
+        };
+        if (next == requests.size()) {
+            if (!write(requests.empty() ? "[]" : "]")) return false;
+            sink.done();
+            return true;
+        }
+        if (!write(next == 0 ? "[" : ",")) return false;
+        const bool written = requests[next]->writeJson(write);
+        requests[next++].reset();  // a request forgotten meanwhile is let go once written
+        return written;
+    }
+};
+
+}  // namespace
+
 struct SandboxServer::State {
     Options options;
     httplib::Server server;
@@ -339,23 +233,36 @@ struct SandboxServer::State {
     bool stopping = false;
     json parameters;
     Behaviour parametersBehaviour, matchingBehaviour, uploadBehaviour;
-    std::deque<ReceivedRequest> received;
-    std::size_t receivedBytes = 0;  // the bodies' bytes kept in `received`
+    // Shared and never changed once kept: a listing holds the requests it lists while it writes
+    // them out, with no lock held.
+    std::deque<std::shared_ptr<const ReceivedRequest>> received;
+    std::size_t receivedBytes = 0;  // the bytes kept in `received`, everything counted
 
     std::string origin() const { return "http://" + options.host + ":" + std::to_string(port); }
 
     void keep(ReceivedRequest request) {
+        auto kept = std::make_shared<const ReceivedRequest>(std::move(request));
         {
             std::lock_guard lock(mutex);
-            receivedBytes += request.bytesKept();
-            received.push_back(std::move(request));
+            receivedBytes += kept->bytesKept();
+            received.push_back(std::move(kept));
             while (received.size() > 1 &&
                    (received.size() > options.maxKept || receivedBytes > options.maxBytesKept)) {
-                receivedBytes -= received.front().bytesKept();
+                receivedBytes -= received.front()->bytesKept();
                 received.pop_front();
             }
         }
         receivedChanged.notify_all();
+    }
+
+    // The requests kept, oldest first; those to `path` alone when it is given.
+    std::vector<std::shared_ptr<const ReceivedRequest>> keptRequests(
+        const std::optional<std::string>& path) const {
+        std::lock_guard lock(mutex);
+        std::vector<std::shared_ptr<const ReceivedRequest>> out;
+        for (const auto& request : received)
+            if (!path || request->path == *path) out.push_back(request);
+        return out;
     }
 
     ReceivedRequest readRequest(const httplib::Request& request, const httplib::ContentReader& reader) const {
@@ -364,28 +271,34 @@ struct SandboxServer::State {
         out.path = request.path;
         out.contentType = request.get_header_value("Content-Type");
         out.multipart = request.is_multipart_form_data();
-        BodyKeeper keeper(options.maxBodyBytesKept);
+        RequestRoom room(options.maxRequestBytesKept);
+        room.takeRecord(out.recordBytesKept());
         if (out.multipart) {
-            // A body the parser rejects (an empty form, say) keeps the parts read so far.
+            // A part whose header finds no room is left out whole, its body with it. A body the
+            // parser rejects (an empty form, say) keeps the parts read so far.
+            bool partKept = false;
             reader(
                 [&](const httplib::MultipartFormData& header) {
-                    out.parts.push_back({header.name, header.filename, header.content_type, {}, 0});
+                    ReceivedPart part{header.name, header.filename, header.content_type, {}, 0};
+                    partKept = room.takeRecord(part.headerBytesKept());
+                    if (partKept) out.parts.push_back(std::move(part));
+                    else ++out.partsLeftOut;
                     return true;
                 },
                 [&](const char* data, size_t size) {
-                    if (!out.parts.empty())
-                        keeper.take(out.parts.back().body, out.parts.back().size, data, size);
+                    if (partKept) room.takeBody(out.parts.back().body, out.parts.back().size, data, size);
                     return true;
                 });
         } else {
             reader([&](const char* data, size_t size) {
-                keeper.take(out.body, out.size, data, size);
+                room.takeBody(out.body, out.size, data, size);
                 return true;
             });
-            const std::string type = out.contentType.substr(0, out.contentType.find(';'));
-            if (type.empty() || type == "application/x-www-form-urlencoded")
-                out.formFields = parseForm(out.body);
         }
+        // A text or a list grown piece by piece may hold up to twice what it counts.
+        out.body.shrink_to_fit();
+        for (auto& part : out.parts) part.body.shrink_to_fit();
+        out.parts.shrink_to_fit();
         return out;
     }
 
@@ -560,11 +473,15 @@ bool SandboxServer::start(std::string* error) {
         std::lock_guard lock(s.mutex);
         response.set_content(dumpJson(s.parameters, 2), "application/json");
     });
-    s.server.Get("/_received", [this](const httplib::Request& request, httplib::Response& response) {
-        const auto list = request.has_param("path") ? received(request.get_param_value("path")) : received();
-        json out = json::array();
-        for (const auto& item : list) out.push_back(item.toJson());
-        response.set_content(dumpJson(out), "application/json");
+    // Written out one request at a time, each in pieces: the listing never holds more than the
+    // requests kept and a piece of their text.
+    s.server.Get("/_received", [&s](const httplib::Request& request, httplib::Response& response) {
+        auto listing = std::make_shared<ReceivedListing>();
+        listing->requests = s.keptRequests(
+            request.has_param("path") ? std::optional(request.get_param_value("path")) : std::nullopt);
+        response.set_chunked_content_provider("application/json", [listing](size_t, httplib::DataSink& sink) {
+            return listing->writeNext(sink);
+        });
     });
     s.server.Delete("/_received", [this](const httplib::Request&, httplib::Response& response) {
         clearReceived();
@@ -677,15 +594,14 @@ void SandboxServer::reset() {
 }
 
 std::vector<ReceivedRequest> SandboxServer::received() const {
-    std::lock_guard lock(state_->mutex);
-    return {state_->received.begin(), state_->received.end()};
+    std::vector<ReceivedRequest> out;
+    for (const auto& request : state_->keptRequests(std::nullopt)) out.push_back(*request);
+    return out;
 }
 
 std::vector<ReceivedRequest> SandboxServer::received(const std::string& path) const {
-    std::lock_guard lock(state_->mutex);
     std::vector<ReceivedRequest> out;
-    for (const auto& request : state_->received)
-        if (request.path == path) out.push_back(request);
+    for (const auto& request : state_->keptRequests(path)) out.push_back(*request);
     return out;
 }
 
@@ -701,7 +617,7 @@ bool SandboxServer::waitForReceived(const std::string& path, std::size_t count,
     return state_->receivedChanged.wait_for(lock, timeout, [&] {
         return static_cast<std::size_t>(
                    std::count_if(state_->received.begin(), state_->received.end(),
-                                 [&](const ReceivedRequest& r) { return r.path == path; })) >= count;
+                                 [&](const auto& request) { return request->path == path; })) >= count;
     });
 }
 

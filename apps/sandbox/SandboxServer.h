@@ -8,39 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ReceivedRequest.h"
+
 namespace orvid::sandbox {
-
-// One part of a multipart/form-data request, as it arrived.
-struct ReceivedPart {
-    std::string name;
-    std::string filename;
-    std::string contentType;
-    std::string body;      // what was kept of it: its start, when the request's body was truncated
-    std::size_t size = 0;  // the bytes that arrived
-
-    bool truncated() const { return size > body.size(); }
-};
-
-// One request the sandbox answered (or dropped). Of its body, only the first
-// SandboxServer::Options::maxBodyBytesKept bytes are kept (the parts' together); the rest is
-// counted, not kept.
-struct ReceivedRequest {
-    std::string method;
-    std::string path;
-    std::string contentType;
-    std::string body;      // raw body; empty for multipart requests (see parts)
-    std::size_t size = 0;  // the raw body's bytes that arrived
-    std::vector<std::pair<std::string, std::string>> formFields;  // decoded, in order (form bodies only)
-    std::vector<ReceivedPart> parts;                              // in order (multipart bodies only)
-    bool multipart = false;
-
-    bool truncated() const { return size > body.size(); }
-    // The body bytes kept, the parts' included.
-    std::size_t bytesKept() const;
-    // The first form field or multipart text part of that name.
-    std::optional<std::string> field(const std::string& name) const;
-    nlohmann::json toJson() const;
-};
 
 // How one endpoint answers. Every field has a default, so `{}` means "answer normally".
 //   mode "json"   the endpoint's JSON answer (with `answer`, `patch` and `timestamp` applied)
@@ -80,11 +50,12 @@ public:
         std::string parametersFile;                // empty: the bundled default answer
         std::optional<nlohmann::json> parameters;  // takes precedence over parametersFile
         // What is kept of the requests received, so that large or many posts do not grow the
-        // memory without end: the oldest requests are forgotten beyond `maxKept` requests or
-        // beyond `maxBytesKept` bytes of bodies in all (the newest request is always kept), and
-        // of one request's body only the first `maxBodyBytesKept` bytes are kept.
+        // memory without end: of one request at most `maxRequestBytesKept` bytes (its record,
+        // its body's start or its parts, names and headers included: ReceivedRequest::bytesKept),
+        // and the oldest requests are forgotten beyond `maxKept` requests or beyond
+        // `maxBytesKept` bytes in all (the newest request is always kept).
         std::size_t maxKept = 500;
-        std::size_t maxBodyBytesKept = std::size_t{8} << 20;
+        std::size_t maxRequestBytesKept = std::size_t{8} << 20;
         std::size_t maxBytesKept = std::size_t{64} << 20;
         // The parameters answer carries a timestamp of this start instead of its own. A client
         // keeps the parameters it stored while the timestamp is unchanged, so without it a client

@@ -28,8 +28,11 @@ int usage(std::ostream& out, int status) {
            "  --version          the program's version\n"
            "The first line printed is \"listening HOST:PORT\". Stops on SIGINT or SIGTERM.\n"
         << "It keeps the requests it receives (GET /_received): the last " << bounds.maxKept << ", at most "
-        << (bounds.maxBodyBytesKept >> 20) << " MiB of each one's body (the rest is counted, not kept) and "
-        << (bounds.maxBytesKept >> 20) << " MiB of bodies in all, the oldest forgotten first.\n";
+        << (bounds.maxRequestBytesKept >> 20)
+        << " MiB of each one\n(its body's start, or its parts with their names and headers; the rest is "
+           "counted, not "
+           "kept)\nand "
+        << (bounds.maxBytesKept >> 20) << " MiB in all, the oldest forgotten first.\n";
     return status;
 }
 

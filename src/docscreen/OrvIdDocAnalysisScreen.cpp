@@ -406,8 +406,10 @@ void OrvIdDocAnalysisScreen::viewDidDisappear() {
         imageView_->setImage(Image());
     }
     isOut_ = true;
-    // The camera is not left filming once the screen is gone.
-    stopCamera();
+    // The camera is not left filming once the screen is gone, and the input is let go: a video's
+    // decoder holds frames of its own (hundreds of megabytes for 4K ones), and the next
+    // presentation opens the input anew.
+    session_.reset();
     releaseView();
 }
 

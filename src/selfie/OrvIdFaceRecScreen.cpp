@@ -416,7 +416,9 @@ void OrvIdFaceRecScreen::viewDidDisappear() {
     isOut_ = true;
     onScreen_ = false;
     // The camera is not left filming once the screen is gone: no frame reaches released views.
-    stopCamera();
+    // The input is let go too (a video's decoder holds frames of its own); the next presentation
+    // opens it anew.
+    session_.reset();
     releaseView();
     resumeProcessingOnce();
 }

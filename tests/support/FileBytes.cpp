@@ -18,4 +18,15 @@ std::string randomBytes(std::size_t count, unsigned seed) {
     return bytes;
 }
 
+bool isOpenHere(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto wanted = std::filesystem::canonical(path, error);
+    if (error) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == wanted) return true;
+    }
+    return false;
+}
+
 }  // namespace orvid::testing

@@ -11,4 +11,7 @@ std::string readBytes(const std::filesystem::path& path);
 // `count` bytes of noise, the same for the same seed.
 std::string randomBytes(std::size_t count, unsigned seed);
 
+// Whether this process holds the file open.
+bool isOpenHere(const std::filesystem::path& path);
+
 }  // namespace orvid::testing

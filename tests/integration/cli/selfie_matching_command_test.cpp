@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "SandboxServer.h"
 #include "support/ChildProcess.h"
 #include "support/Instrumented.h"
@@ -106,6 +109,9 @@ TEST_F(SelfieMatching, AMatchingThatFailsIsPrintedToldInOneLineAndExitsOne) {
 // --photos DIR sent every picture of DIR as a document face photo, the side images `orvid scan`
 // writes beside them (01-1.jpg...) included. Only its face photos go, face-N.jpg in the order of
 // N; a folder without one is told before anything is sent.
+// Each photo was also sent and held at its full size, however many: eight 7000 x 7000 photos held
+// 1.6 GB. A photo is scaled down as a frame is, and the first five alone are taken (as many as a
+// scanned document gives), the others named in a warning.
 TEST_F(SelfieMatching, PhotosSendsTheFolderFacePhotosAlone) {
     const std::string samples = std::string(ORVID_SOURCE_DIR) + "/data/samples/";
     const std::string faces = std::string(ORVID_SOURCE_DIR) + "/tests/data/faces/";
@@ -126,20 +132,36 @@ TEST_F(SelfieMatching, PhotosSendsTheFolderFacePhotosAlone) {
     if (kInstrumented) GTEST_SKIP() << "a whole selfie run, in the release build";
     fs::copy_file(faces + "Paul.jpeg", photos / "face-1.jpg");           // 512 x 720
     fs::copy_file(samples + "passport-mar.jpg", photos / "face-2.jpg");  // 1250 x 880
-    fs::copy_file(faces + "001_03.jpg", photos / "face-10.jpg");         // 675 x 675
+    // A photo of 9.2 megapixels, more than a frame is taken with.
+    cv::Mat large;
+    cv::resize(cv::imread(faces + "Paul.jpeg"), large, cv::Size(2560, 3600));
+    ASSERT_TRUE(cv::imwrite((photos / "face-3.jpg").string(), large));
+    fs::copy_file(faces + "lisa2.jpg", photos / "face-4.jpg");
+    fs::copy_file(faces + "001_03.jpg", photos / "face-10.jpg");  // 675 x 675
+    fs::copy_file(faces + "001_03.jpg", photos / "face-11.jpg");
     const ChildOutcome run = selfie(json::object(), {"--photos", photos.string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: 'face-11.jpg' left out: at most 5 face photos are matched"),
+              std::string::npos)
+        << run.err;
     const auto requests = sandbox.received("/compare_multi_doc_vs_selfie");
     ASSERT_EQ(requests.size(), 1u);
-    std::vector<std::pair<std::string, std::size_t>> sent;  // the document photos, by name and size
+    std::vector<std::pair<std::string, std::string>> sent;  // the document photos, by name
     for (const auto& part : requests.front().parts)
-        if (part.name.rfind("doc_", 0) == 0) sent.emplace_back(part.name, part.body.size());
-    ASSERT_EQ(sent.size(), 3u);
+        if (part.name.rfind("doc_", 0) == 0) sent.emplace_back(part.name, part.body);
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0].first, "doc_1_1");
-    EXPECT_EQ(sent[2].first, "doc_1_3");
-    // face-2, the largest, before face-10.
-    EXPECT_LT(sent[0].second, sent[2].second);
-    EXPECT_LT(sent[2].second, sent[1].second);
+    EXPECT_EQ(sent[4].first, "doc_1_5");
+    // face-2, the largest of the small ones, before face-10.
+    EXPECT_LT(sent[0].second.size(), sent[4].second.size());
+    EXPECT_LT(sent[4].second.size(), sent[1].second.size());
+    // The large photo went at the pixels a frame is taken with, its shape kept.
+    const cv::Mat scaled =
+        cv::imdecode(std::vector<uchar>(sent[2].second.begin(), sent[2].second.end()), cv::IMREAD_COLOR);
+    ASSERT_FALSE(scaled.empty());
+    EXPECT_LE(scaled.total(), 2592u * 1944u);
+    EXPECT_GT(scaled.total(), 2592u * 1944u * 9 / 10);
+    EXPECT_NEAR(static_cast<double>(scaled.rows) / scaled.cols, 3600.0 / 2560.0, 0.01);
 }
 
 // The service's status label holding CSI, OSC, DEL and a right-to-left override reached the

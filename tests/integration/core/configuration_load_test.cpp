@@ -50,7 +50,7 @@ TEST_F(ConfigurationLoad, FirstAnswerFillsTheSixTablesAndANewTimestampRefillsThe
     const auto requests = sandbox_.received("/get_parameters");
     ASSERT_EQ(requests.size(), 1u);
     using Field = std::pair<std::string, std::string>;
-    auto fields = requests[0].formFields;
+    auto fields = requests[0].formFields();
     std::sort(fields.begin(), fields.end());
     ASSERT_EQ(fields.size(), 7u);
     const std::string deviceId = fields[4].second;
@@ -249,12 +249,13 @@ TEST_F(ConfigurationLoad, ATokenWithFormCharactersReachesTheServiceAsOneField) {
     OrvIdConfigure::shared().setup("a&timestamp=1=b");
     ASSERT_TRUE(load().success);
     const auto request = sandbox_.received("/get_parameters").at(0);
+    const auto fields = request.formFields();
     EXPECT_EQ(request.field("token"), "a&timestamp=1=b");
-    EXPECT_EQ(std::count_if(request.formFields.begin(), request.formFields.end(),
+    EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
                             [](const auto& field) { return field.first == "timestamp"; }),
               1);
     EXPECT_EQ(request.field("timestamp"), "00000000000");
-    EXPECT_EQ(request.formFields.size(), 7u);
+    EXPECT_EQ(fields.size(), 7u);
 }
 
 TEST_F(ConfigurationLoad, SetupWithoutABundleIdentifierSendsNeitherIdentifierNorToken) {

@@ -79,7 +79,7 @@ TEST(SandboxProgram, AnswersItsVersionAndHelp) {
     EXPECT_EQ(help.out.rfind("usage: orvid-sandbox", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
     // What it keeps of the requests is bounded, and said.
-    EXPECT_NE(help.out.find("at most 8 MiB of each one's body"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("at most 8 MiB of each one"), std::string::npos) << help.out;
 }
 
 TEST(SandboxProgram, RefusesBadArguments) {

@@ -3,7 +3,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "SandboxServer.h"
 
@@ -193,7 +197,7 @@ TEST_F(SandboxTest, KeepsFormFieldsDecodedAndMultipartPartsInOrder) {
     const auto params = server.received("/get_parameters");
     ASSERT_EQ(params.size(), 1u);
     using Field = std::pair<std::string, std::string>;
-    EXPECT_EQ(params[0].formFields,
+    EXPECT_EQ(params[0].formFields(),
               (std::vector<Field>{{"token", "a&timestamp=1=b"}, {"timestamp", "0000"}, {"empty", ""}}));
     EXPECT_EQ(params[0].field("token"), "a&timestamp=1=b");
 
@@ -220,12 +224,12 @@ TEST_F(SandboxTest, KeepsFormFieldsDecodedAndMultipartPartsInOrder) {
     EXPECT_TRUE(server.received().empty());
 }
 
-// Every request body was kept whole, without end: eight 60 MB posts held 707 MB. Of each body
+// Every request body was kept whole, without end: eight 60 MB posts held 707 MB. Of each request
 // only its start is kept, and the oldest requests are forgotten beyond a total.
 TEST(SandboxKeeping, KeepsTheStartOfEachBodyAndForgetsTheOldestBeyondATotal) {
     SandboxServer::Options bounds;
-    bounds.maxBodyBytesKept = 1000;
-    bounds.maxBytesKept = 2500;
+    bounds.maxRequestBytesKept = 1500;
+    bounds.maxBytesKept = 3500;
     SandboxServer server(bounds);
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
@@ -240,20 +244,27 @@ TEST(SandboxKeeping, KeepsTheStartOfEachBodyAndForgetsTheOldestBeyondATotal) {
     const auto form = server.received("/log_text");
     ASSERT_EQ(form.size(), 1u);
     EXPECT_EQ(form[0].size, 3006u);
-    EXPECT_EQ(form[0].body, "token=" + large.substr(0, 994));
+    // The body's start, most of the request's 1500 bytes (its record takes the rest).
+    EXPECT_EQ(form[0].body, ("token=" + large).substr(0, form[0].body.size()));
+    EXPECT_GT(form[0].body.size(), 1000u);
+    EXPECT_LE(form[0].bytesKept(), 1500u);
     EXPECT_TRUE(form[0].truncated());
     const auto multipart = server.received("/log_img");
     ASSERT_EQ(multipart.size(), 1u);
     ASSERT_EQ(multipart[0].parts.size(), 3u);
     EXPECT_EQ(multipart[0].parts[1].body, std::string(700, 'b'));
-    EXPECT_EQ(multipart[0].parts[2].body, std::string(299, 'c'));  // the rest of the request's 1000
+    // The rest of the request's 1500 bytes, its parts' headers counted.
+    const std::string& third = multipart[0].parts[2].body;
+    EXPECT_EQ(third, std::string(third.size(), 'c'));
+    EXPECT_LT(third.size(), 300u);
     EXPECT_EQ(multipart[0].parts[2].size, 3000u);
+    EXPECT_LE(multipart[0].bytesKept(), 1500u);
     const json listed = json::parse(client.Get("/_received?path=/log_img")->body)[0]["parts"][2];
     EXPECT_EQ(listed["size"], 3000);
     EXPECT_EQ(listed["truncated"], true);
-    EXPECT_EQ(listed["body"].get<std::string>().size(), 299u);
+    EXPECT_EQ(listed["body"], third);
 
-    // 2000 bytes kept; a third request's 1000 would be beyond the 2500: the first is forgotten.
+    // Some 3000 bytes kept; a third request's would be beyond the 3500: the first is forgotten.
     ASSERT_TRUE(client.Post("/api", large, "application/octet-stream"));
     const auto kept = server.received();
     ASSERT_EQ(kept.size(), 2u);
@@ -269,8 +280,135 @@ TEST(SandboxKeeping, ByDefaultKeepsEightMegabytesOfABody) {
     ASSERT_TRUE(client.Post("/api", std::string(9u << 20, 'x'), "application/octet-stream"));
     const auto kept = server.received("/api");
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].body.size(), 8u << 20);
+    EXPECT_GT(kept[0].body.size(), (8u << 20) - 1024);  // its record takes the rest
+    EXPECT_LE(kept[0].bytesKept(), 8u << 20);
     EXPECT_EQ(kept[0].size, 9u << 20);
+}
+
+// The total counted bodies alone: 500 posts of a thousand parts with 3 KB names held 1.6 GB, and
+// six 8 MiB forms of empty fields 8.6 GB with their decoded fields and a listing. Everything a
+// request keeps counts now (its record, its parts' names and headers), and forms are decoded only
+// when asked: the oldest requests are forgotten sooner, and each one kept is kept whole.
+TEST(SandboxKeeping, CountsEverythingARequestKeepsAgainstTheTotal) {
+    using Post = std::function<httplib::Result(httplib::Client&, int)>;
+    const std::string longName(600, 'x');
+    const std::vector<std::pair<std::string, Post>> cases = {
+        {"tiny forms",
+         [](httplib::Client& client, int n) {
+             return client.Post("/log_text", "n=" + std::to_string(n), "application/x-www-form-urlencoded");
+         }},
+        {"parts with long names and no body",
+         [&](httplib::Client& client, int n) {
+             httplib::MultipartFormDataItems items = {{"n", std::to_string(n), "", ""}};
+             for (char c = 'a'; c < 'j'; ++c) items.push_back({c + longName, "", "", ""});
+             return client.Post("/log_text", items);
+         }},
+    };
+    constexpr int kPosts = 120;
+    for (const auto& [what, post] : cases) {
+        SCOPED_TRACE(what);
+        SandboxServer::Options bounds;
+        bounds.maxBytesKept = 20000;
+        SandboxServer server(bounds);
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        httplib::Client client("127.0.0.1", server.port());
+        for (int n = 0; n < kPosts; ++n) ASSERT_TRUE(post(client, n));
+
+        const auto kept = server.received();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_LT(kept.size(), static_cast<std::size_t>(kPosts));
+        EXPECT_GT(kept.size(), 1u);
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            // The newest, in order, each whole.
+            EXPECT_EQ(kept[i].field("n"), std::to_string(kPosts - kept.size() + i));
+            if (kept[i].multipart) {
+                ASSERT_EQ(kept[i].parts.size(), 10u);
+                EXPECT_EQ(kept[i].parts.back().name, 'i' + longName);
+                EXPECT_EQ(kept[i].partsLeftOut, 0u);
+            }
+            bytes += kept[i].bytesKept();
+        }
+        EXPECT_LE(bytes, bounds.maxBytesKept);
+        const json listed = json::parse(client.Get("/_received")->body, nullptr, false);
+        ASSERT_TRUE(listed.is_array());
+        EXPECT_EQ(listed.size(), kept.size());
+    }
+}
+
+// One request keeps at most its room, its parts' names and headers counted: the parts that come
+// once it is spent are left out whole, and counted.
+TEST(SandboxKeeping, PartsBeyondARequestsRoomAreLeftOutAndCounted) {
+    SandboxServer::Options bounds;
+    bounds.maxRequestBytesKept = 20000;
+    SandboxServer server(bounds);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    httplib::Client client("127.0.0.1", server.port());
+    const auto nameOf = [](std::size_t k) {
+        return "part-" + std::to_string(k) + "-" + std::string(1000, 'x');
+    };
+    httplib::MultipartFormDataItems items;
+    for (std::size_t k = 0; k < 100; ++k) items.push_back({nameOf(k), "v" + std::to_string(k), "", ""});
+    ASSERT_TRUE(client.Post("/log_img", items));
+
+    const auto kept = server.received("/log_img");
+    ASSERT_EQ(kept.size(), 1u);
+    const auto& parts = kept[0].parts;
+    EXPECT_GT(parts.size(), 0u);
+    EXPECT_LT(parts.size(), 100u);
+    EXPECT_EQ(parts.size() + kept[0].partsLeftOut, 100u);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_EQ(parts[k].name, nameOf(k));
+        EXPECT_EQ(parts[k].body, "v" + std::to_string(k));
+    }
+    EXPECT_LE(kept[0].bytesKept(), bounds.maxRequestBytesKept);
+    const json listed = json::parse(client.Get("/_received?path=/log_img")->body)[0];
+    EXPECT_EQ(listed["parts"].size(), parts.size());
+    EXPECT_EQ(listed["parts_left_out"], kept[0].partsLeftOut);
+}
+
+std::string base64Decoded(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        bits = (bits << 6) | static_cast<unsigned>(alphabet.find(c));
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The listing is written out a piece at a time: text cut between its characters, binary bodies
+// and forms of many fields longer than a piece all come out whole.
+TEST_F(SandboxTest, TheListingGivesLargeBodiesAndManyFieldsWhole) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "\xc3\xa9\"\x01\xe2\x82\xac\xf0\x9f\x98\x80 ";  // é " U+0001 € 😀
+    std::string binary;
+    for (int i = 0; i < 200000; ++i) binary += static_cast<char>((i * 7919) % 251 + (i % 3 ? 5 : 0));
+    const int emptyFields = 50000;
+    const std::string form = "token=t" + std::string(emptyFields, '&');
+    ASSERT_TRUE(client->Post("/api", text, "text/plain"));
+    ASSERT_TRUE(client->Post("/log_img", binary, "application/octet-stream"));
+    ASSERT_TRUE(client->Post("/log_text", form, "application/x-www-form-urlencoded"));
+
+    const json listed = json::parse(client->Get("/_received")->body, nullptr, false);
+    ASSERT_TRUE(listed.is_array());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0]["body"], text);
+    EXPECT_EQ(listed[0]["size"], text.size());
+    EXPECT_EQ(base64Decoded(listed[1]["body_base64"]), binary);
+    const json& fields = listed[2]["form"];
+    ASSERT_EQ(fields.size(), emptyFields + 1u);
+    EXPECT_EQ(fields.front(), json::array({"token", "t"}));
+    EXPECT_EQ(fields.back(), json::array({"", ""}));
+    EXPECT_EQ(server.received("/log_text").at(0).field("token"), "t");
 }
 
 TEST_F(SandboxTest, UnknownEndpointsAreKeptAndRefused) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DocScreenTestSupport.h"
+#include "support/FileBytes.h"
 #include "support/TemporaryFolder.h"
 #include "ui/Label.h"
 #include "ui/OverlayView.h"
@@ -78,6 +79,26 @@ TEST_F(DocScreenPresentation, TheCameraStopsWhenTheScreenDisappears) {
     const int settled = reader->reads();
     processEventsFor(150);
     EXPECT_EQ(reader->reads(), settled);
+}
+
+// A screen that had closed kept its video open, and the decoder's frames with it (hundreds of
+// megabytes for a 4K clip): `verify` held the document's decoder beside the selfie's. The input is
+// let go as the screen disappears.
+TEST_F(DocScreenPresentation, TheVideoIsLetGoWhenTheScreenDisappears) {
+    storeService(kPassport, "", 3);
+    auto reader = readers->add(true);
+    const std::string clip = std::string(ORVID_SOURCE_DIR) + "/data/samples/passport-mar.mp4";
+    CaptureSource source = CaptureSource::fromFiles({clip});
+    source.speed = 0;
+    screen->setCaptureSource(source);
+    setUpScan(kPassport);
+
+    screen->presentScreen();
+    ASSERT_TRUE(processEventsUntil([&] { return reader->reads() >= 1; }));
+    EXPECT_TRUE(orvid::testing::isOpenHere(clip));
+    screen->dismissScreen();
+    drainMainQueue();
+    EXPECT_FALSE(orvid::testing::isOpenHere(clip));
 }
 
 // A picture read at the screen's pace: each of its frames is read, none dropped at the gate

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "selfie/OrvIdFaceRecScreen.h"
+#include "support/FileBytes.h"
 #include "ui/OverlayViewCam.h"
 #include "unit/selfie_screen/SelfieScreenTestSupport.h"
 
@@ -136,6 +137,23 @@ TEST_F(SelfieScreenTest, AFileReadAtTheScreensPaceHasEveryFrameJudgedThenItsEnd)
     ASSERT_FALSE(progress().empty());
     EXPECT_EQ(progress().back().framesLeft, 60);  // open eyes all along: the blink's 100 frames run down
     EXPECT_EQ(inputEnds(), 1);
+}
+
+// A screen that had closed kept its video open, and the decoder's frames with it (hundreds of
+// megabytes for a 4K clip). The input is let go as the screen disappears.
+TEST_F(SelfieScreenTest, TheVideoIsLetGoWhenTheScreenDisappears) {
+    TemporaryStore::selfieService("01");
+    const std::string clip = std::string(ORVID_SOURCE_DIR) + "/data/samples/selfie.mp4";
+    CaptureSource source = CaptureSource::fromFiles({clip});
+    source.speed = 0;
+    screen->setCaptureSource(source);
+    setUpAndPresent();
+
+    ASSERT_TRUE(processEventsUntil([&] { return detector->calls() >= 1; }));
+    EXPECT_TRUE(orvid::testing::isOpenHere(clip));
+    screen->dismissScreen();
+    drainMainQueue();
+    EXPECT_FALSE(orvid::testing::isOpenHere(clip));
 }
 
 TEST_F(SelfieScreenTest, TwoMovesRunOutOfMovesAfterTheSecondTimeOut) {
