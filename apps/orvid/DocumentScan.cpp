@@ -120,14 +120,19 @@ std::string progressLine(const ScanProgress& progress) {
     return line;
 }
 
+std::string frames(int count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
+
 std::string whyNotRead(const std::optional<ScanProgress>& progress) {
     if (!progress) return "no frame was read";
     std::string why = "side " + progress->side + " was not read: " + std::to_string(progress->readingsKept) +
                       " of " + std::to_string(progress->quota) + " readings kept in " +
                       std::to_string(progress->framesProcessed) + " frames read";
     if (progress->photoNeeded && !progress->photoSeen) why += ", the holder's photo was not seen";
+    if (!progress->refusal.empty()) why += "; " + progress->refusal;
+    if (const int count = progress->framesWithTwoDocuments; count > 0)
+        why += "; two documents were seen in " + frames(count);
     if (const int count = progress->framesOutOfTime; count > 0)
-        why += "; " + std::to_string(count) + (count == 1 ? " frame" : " frames") + " ran out of time";
+        why += "; " + frames(count) + " ran out of time";
     return why;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/base/Console.h"
 #include "platform/queue/MainQueue.h"
 #include "platform/text/TextRecognizer.h"
+#include "recognition/checkFrontBack.h"
 #include "ui/FlipAnimation.h"
 #include "ui/GraphicUtils.h"
 #include "ui/ImageView.h"
@@ -93,8 +94,9 @@ struct OrvIdDocAnalysisScreen::FrameOutcome {
     bool isOcr = false;
     bool isDocDetected = false;
     FieldsInformationPtr fields;
-    Rect documentArea;       // where the side's reader found the document, in the frame's pixels
-    bool outOfTime = false;  // the recognizer ran out of time on the frame: it was not read
+    Rect documentArea;          // where the side's reader found the document, in the frame's pixels
+    bool outOfTime = false;     // the recognizer ran out of time on the frame: it was not read
+    bool twoDocuments = false;  // the frame showed two documents: it was not read
 };
 
 OrvIdDocAnalysisScreen::OrvIdDocAnalysisScreen()
@@ -142,6 +144,7 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
         std::lock_guard lock(mutex_);
         finalResult_ = std::make_shared<FieldsInformation>();
         documentData_ = result;
+        refusal_.clear();
         configuration_ = std::move(configuration);
         audioLanguage_ = OrvIdConstants::voiceFor(lang);
         listTxt_ = texts ? *texts : std::vector<std::string>{"", ""};
@@ -153,7 +156,8 @@ void OrvIdDocAnalysisScreen::setParams(const std::string& docType, const std::st
     isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
     ocrContext_->createChecks(orvIdParams::shared().getActiveChecks(productId, docType));
     MainQueue::shared().async([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->framesProcessed_ = self->framesOutOfTime_ = 0;
+        if (auto self = weak.lock())
+            self->framesProcessed_ = self->framesOutOfTime_ = self->framesWithTwoDocuments_ = 0;
     });
     // A frame of the previous scan still in hand is dropped: the next one may come.
     // Otherwise the session is not told: a word that answers no frame would let a frame in while
@@ -440,16 +444,20 @@ void OrvIdDocAnalysisScreen::inputEnded() {
 
 void OrvIdDocAnalysisScreen::settleAtInputEnd() {
     inputEnded_ = false;
+    bool refused = false;
     if (ocrContext_->ocrManager->maxAttemptsExceeded() && isDocFaceDetected_) {
-        endOfSide();
-        return;
+        if (endOfSide()) return;
+        refused = true;
     }
     std::function<void()> ended;
     {
         std::lock_guard lock(mutex_);
         ended = observer_.inputEnded;
     }
-    if (ended) ended();
+    if (!ended) return;
+    // After the progress that tells why the side was refused, which goes through the main queue.
+    if (refused) MainQueue::shared().async(std::move(ended));
+    else ended();
 }
 
 void OrvIdDocAnalysisScreen::waitForModels(const Image& frame) {
@@ -533,7 +541,8 @@ void OrvIdDocAnalysisScreen::readFrame(const Image& image, std::uint64_t scan) {
                                  isDocDetected,
                                  std::move(fields),
                                  placed ? placed->docRect : Rect{},
-                                 recognized && recognized->recognitionsOutOfTime() != outOfTimeBefore};
+                                 recognized && recognized->recognitionsOutOfTime() != outOfTimeBefore,
+                                 placed && placed->twoDocumentsSeen};
             auto handle = [weak, outcome = std::move(outcome)] {
                 if (auto self = weak.lock()) self->lookCloserOrHandle(outcome);
             };
@@ -591,18 +600,23 @@ void OrvIdDocAnalysisScreen::handleOutcome(const FrameOutcome& outcome) {
     checks.docResult = ocrContext_->finalResult();
     ocrContext_->processChecks(checks);
     ++framesProcessed_;
+    if (outcome.twoDocuments) ++framesWithTwoDocuments_;
 
     if (!outcome.isDocDetected) {
         showNoDocument();
     } else {
         const bool qualifies = faceQualifies(outcome.faces);
         bool valid = false;
+        auto keeping = ocrizationManager::Keeping::kept;
         if (outcome.isOcr && (manager->isFaceNotIn || qualifies)) {
             ocrContext_->InProcessChecks(checks);
             valid = ocrContext_->valideInfoCheck(checks);
-            if (valid) manager->addResult(checks.infoFields);
+            if (valid) keeping = manager->addResult(checks.infoFields);
+            else noteRejection(checks);
         }
-        keepPhotoAndSideImage(outcome, valid, qualifies);
+        if (keeping == ocrizationManager::Keeping::startedOver) forgetSide();
+        // A frame of another document than the side's gives it neither photo nor image.
+        if (keeping != ocrizationManager::Keeping::setAside) keepPhotoAndSideImage(outcome, valid, qualifies);
         clearMarks();
         drawTextMarks(outcome.frame);
         drawFaceMarks(outcome);
@@ -706,6 +720,11 @@ void OrvIdDocAnalysisScreen::reportProgress() {
     state.photoSeen = isDocFaceDetected_ && state.photoNeeded;
     state.framesProcessed = framesProcessed_;
     state.framesOutOfTime = framesOutOfTime_;
+    state.framesWithTwoDocuments = framesWithTwoDocuments_;
+    {
+        std::lock_guard lock(mutex_);
+        state.refusal = refusal_;
+    }
     progress(state);
 }
 
@@ -724,10 +743,49 @@ void OrvIdDocAnalysisScreen::showCheckWarning(const std::string& with) {
 // ---------------------------------------------------------------------------------------------
 // End of a side
 
-void OrvIdDocAnalysisScreen::endOfSide() {
+bool OrvIdDocAnalysisScreen::endOfSide() {
     const std::uint64_t scan = scan_;
-    if (ocrContext_->didResultFound()) finish(scan);
-    else flip(scan);
+    switch (ocrContext_->settleSide()) {
+        case OcrContext::SideEnd::complete: finish(scan); return true;
+        case OcrContext::SideEnd::nextSide: flip(scan); return true;
+        case OcrContext::SideEnd::refused: break;
+    }
+    // As the front/back check does: the side is not delivered, and is read on for the right one.
+    consoleLog("document screen: side " + ocrContext_->currentDoc() + " refused: " + ocrContext_->refusal());
+    noteRefusal(ocrContext_->refusal());
+    forgetSide();
+    MainQueue::shared().async([weak = weakSelf()] {
+        if (auto self = weak.lock()) self->reportProgress();
+    });
+    if (isCurrent(scan)) reopenGate();
+    return false;
+}
+
+void OrvIdDocAnalysisScreen::forgetSide() {
+    const auto result = documentData();
+    if (result) {
+        auto images = result->documentImages();
+        images[ocrContext_->currentDoc()].clear();
+        result->setDocumentImages(std::move(images));
+        // The photo is that of the side's document: the one shown before was another's.
+        if (!ocrContext_->ocrManager->isFaceNotIn) result->setDocumentPhoto({});
+    }
+    imageId_ = 0;
+    isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
+}
+
+// What the front/back check found on a frame it rejected, for the progress.
+void OrvIdDocAnalysisScreen::noteRejection(const checkerObject& checks) {
+    for (const auto& [id, check] : ocrContext_->InProcessChecksList()) {
+        const auto* frontBack = dynamic_cast<const checkFrontBack*>(check.get());
+        if (const auto difference = frontBack ? frontBack->differenceOn(checks) : std::nullopt)
+            noteRefusal(*difference);
+    }
+}
+
+void OrvIdDocAnalysisScreen::noteRefusal(const std::string& refusal) {
+    std::lock_guard lock(mutex_);
+    refusal_ = refusal;
 }
 
 void OrvIdDocAnalysisScreen::finish(std::uint64_t scan) {
@@ -789,6 +847,7 @@ void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {
         if (auto self = weak.lock()) self->doFlipAnimation();
     });
     ocrContext_->flipDoc();
+    noteRefusal("");
     isDocFaceDetected_ = ocrContext_->ocrManager->isFaceNotIn.load();
     ocrContext_->createChecks(orvIdParams::shared().getActiveChecks(productId, apiDocumentType()));
     serialQueue_.resume();
@@ -799,7 +858,8 @@ void OrvIdDocAnalysisScreen::flip(std::uint64_t scan) {
         sideStarted = observer_.sideStarted;
     }
     MainQueue::shared().async([weak = weakSelf()] {
-        if (auto self = weak.lock()) self->framesProcessed_ = self->framesOutOfTime_ = 0;
+        if (auto self = weak.lock())
+            self->framesProcessed_ = self->framesOutOfTime_ = self->framesWithTwoDocuments_ = 0;
     });
     if (sideStarted) sideStarted(ocrContext_->process_id());
     if (isCurrent(scan)) reopenGate();

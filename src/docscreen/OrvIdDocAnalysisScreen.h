@@ -37,8 +37,12 @@ struct ScanProgress {
     std::int64_t quota = 0;
     bool photoNeeded = false;  // the side carries the holder's photo
     bool photoSeen = false;
-    int framesProcessed = 0;  // frames read on this side
-    int framesOutOfTime = 0;  // frames of this side the recognizer ran out of time on: not read
+    int framesProcessed = 0;         // frames read on this side
+    int framesOutOfTime = 0;         // frames of this side the recognizer ran out of time on: not read
+    int framesWithTwoDocuments = 0;  // frames of this side showing two documents: not read
+    // Why the side's readings were last refused: its number differs from the front's ("the back's
+    // number \"AB123456\" differs from the front's \"JA765432\""); "" when they never were.
+    std::string refusal;
 };
 
 // What a program running the screen may want to hear of besides the delegate's result.
@@ -156,7 +160,13 @@ private:
     // With the gate held and no frame in hand.
     void settleAtInputEnd();
     void reportProgress();
-    void endOfSide();
+    // Settles the side: finishes, turns to the next side, or reads the side anew when it is
+    // refused. False when refused.
+    bool endOfSide();
+    // The side is read anew (another document shown in its place): what was kept of it goes.
+    void forgetSide();
+    void noteRejection(const checkerObject& checks);
+    void noteRefusal(const std::string& refusal);
     void finish(std::uint64_t scan);
     bool hostLetsUploadGo(std::uint64_t scan, const std::shared_ptr<OrvIdDocAnalysisResult>& result) const;
     void flip(std::uint64_t scan);
@@ -195,6 +205,7 @@ private:
     ScanObserver observer_;
     std::chrono::milliseconds processingDelay_{100};
     HeldFrame heldFrame_;  // a file's frame kept for the models
+    std::string refusal_;  // the side's, for the progress
 
     ModelPreload models_;
     std::optional<ModelPreload::Load> modelLoader_;  // main queue
@@ -210,8 +221,9 @@ private:
     std::atomic<bool> finished_{false};
     std::atomic<bool> inputEnded_{false};  // the source ran out with a frame in hand
     std::atomic<std::int64_t> imageId_{0};
-    int framesProcessed_ = 0;  // main queue
-    int framesOutOfTime_ = 0;  // main queue
+    int framesProcessed_ = 0;         // main queue
+    int framesOutOfTime_ = 0;         // main queue
+    int framesWithTwoDocuments_ = 0;  // main queue
 
     std::unique_ptr<CaptureSession> session_;  // main queue
 

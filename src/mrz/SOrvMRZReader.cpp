@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "mrz/MRZReading.h"
+#include "mrz/ZoneBlocks.h"
 #include "mrz/customMrzParser.h"
 #include "orvid/OrvMRZParser.h"
+#include "recognition/DocumentIdentity.h"
 
 namespace orvid {
 
@@ -39,6 +41,52 @@ std::string lettersOnly(const std::string& text) {
     for (char c : mrz::zoneCharacters(text))
         if (c >= 'A' && c <= 'Z') letters.push_back(c);
     return letters;
+}
+
+// A zone read whole from its block: what its parser gave, and its first and last lines' boxes.
+struct WholeZone {
+    std::optional<OrvMRZResult> icao;
+    std::optional<ParserRes> frenchCard;
+    Rect top, bottom;
+
+    const std::string& number() const { return icao ? icao->documentNumber : frenchCard->documentNumber; }
+};
+
+std::vector<std::string> zoneTexts(const OrvTextLines& lines, const std::vector<std::size_t>& block,
+                                   std::size_t first, std::size_t count) {
+    std::vector<std::string> texts;
+    for (std::size_t i = first; i < first + count; ++i)
+        texts.push_back(mrz::zoneCharacters(lines[block[i]]->value));
+    return texts;
+}
+
+// The zone of a block: two lines read as an ICAO zone, then as the French card's, then three as an
+// ICAO zone, from the block's top down.
+std::optional<WholeZone> readBlock(const OrvTextLines& lines, const std::vector<std::size_t>& block) {
+    const OrvMRZParser parser(true);
+    const auto boxOf = [&](std::size_t i) { return lines[block[i]]->bounds; };
+    for (std::size_t first = 0; first + 1 < block.size(); ++first) {
+        const auto pair = zoneTexts(lines, block, first, 2);
+        if (auto zone = parser.parse(pair); holdsIcaoFields(zone))
+            return WholeZone{std::move(zone), std::nullopt, boxOf(first), boxOf(first + 1)};
+        auto card = customMrzParser::shared().parseFrIdMrz(pair);
+        if (card && card->isBirthdateValid && card->isDocumentNumberValid)
+            return WholeZone{std::nullopt, std::move(card), boxOf(first), boxOf(first + 1)};
+        if (first + 2 >= block.size()) continue;
+        if (auto zone = parser.parse(zoneTexts(lines, block, first, 3)); holdsIcaoFields(zone))
+            return WholeZone{std::move(zone), std::nullopt, boxOf(first), boxOf(first + 2)};
+    }
+    return std::nullopt;
+}
+
+// The zones read whole from the frame's blocks of zone lines, from the top down.
+std::vector<WholeZone> wholeZones(const OrvTextLines& candidates, const std::vector<Rect>& others) {
+    std::vector<Rect> boxes;
+    for (const auto& line : candidates) boxes.push_back(line->bounds);
+    std::vector<WholeZone> zones;
+    for (const auto& block : mrz::zoneBlocks(boxes, others))
+        if (auto zone = readBlock(candidates, block)) zones.push_back(std::move(*zone));
+    return zones;
 }
 
 // Made on first use, as the wrapper's own recognizer would be, then held to zone lines.
@@ -93,13 +141,21 @@ void SOrvMRZReader::recognizeImage(const Image& inputImage, std::function<void(i
                          });
 }
 
+void SOrvMRZReader::flush() {
+    IdentityOcrizer::flush();
+    otherLines_.clear();
+}
+
 void SOrvMRZReader::keepCandidateLines(const OrvTextLines& lines) {
     const double halfHeight = imageRect.height * 0.5;
     for (const auto& line : lines) {
         std::string text = mrz::zoneCharacters(line->value);
         const long fillers = std::count(text.begin(), text.end(), '<');
         const bool enoughFillers = text.size() >= kMinimumLineLength && fillers >= kMinimumFillers;
-        if (!enoughFillers && !isFullZoneLine(line->value, text)) continue;
+        if (!enoughFillers && !isFullZoneLine(line->value, text)) {
+            otherLines_.push_back(line->bounds);
+            continue;
+        }
         if (text.size() < static_cast<std::size_t>(std::max(nbrChar, 0))) text.resize(nbrChar, '<');
         valideLines.push_back(std::make_shared<OrvTextLine>(std::move(text), line->bounds));
         Rect inFrame = line->bounds;
@@ -118,35 +174,20 @@ int SOrvMRZReader::inferfieldsInfo() {
 
 void SOrvMRZReader::getMrz() {
     if (valideLines.size() < 2) return;
-    OrvTextLines ordered = valideLines;
-    std::stable_sort(ordered.begin(), ordered.end(), [](const OrvTextLinePtr& a, const OrvTextLinePtr& b) {
-        return a->bounds.minY() < b->bounds.minY();
-    });
-    const std::vector<std::string> pair = {mrz::zoneCharacters(ordered[0]->value),
-                                           mrz::zoneCharacters(ordered[1]->value)};
-
-    const OrvMRZParser parser(true);
-    if (auto zone = parser.parse(pair); holdsIcaoFields(zone)) {
-        fillResult(*zone);
-        setDocRect(ordered[0]->bounds, ordered[1]->bounds);
-        processCheck = 2;
-    }
-    if (processCheck < 2) {
-        auto card = customMrzParser::shared().parseFrIdMrz(pair);
-        if (card && card->isBirthdateValid && card->isDocumentNumberValid) {
-            fillCustomResult(*card);
-            setDocRect(ordered[0]->bounds, ordered[1]->bounds);
-            processCheck = 2;
+    const std::vector<WholeZone> zones = wholeZones(valideLines, otherLines_);
+    if (zones.empty()) return;
+    // Two whole zones of two documents: neither is read, rather than the wrong one.
+    for (const WholeZone& zone : zones) {
+        if (DocumentIdentity::confirmedNumbersDiffer(zones.front().number(), zone.number())) {
+            twoDocumentsSeen = true;
+            return;
         }
     }
-    if (processCheck < 2 && ordered.size() > 2) {
-        auto zone = parser.parse({pair[0], pair[1], mrz::zoneCharacters(ordered[2]->value)});
-        if (holdsIcaoFields(zone)) {
-            fillResult(*zone);
-            setDocRect(ordered[0]->bounds, ordered[2]->bounds);
-            processCheck = 2;
-        }
-    }
+    const WholeZone& zone = zones.front();
+    if (zone.icao) fillResult(*zone.icao);
+    else fillCustomResult(*zone.frenchCard);
+    setDocRect(zone.top, zone.bottom);
+    processCheck = 2;
 }
 
 void SOrvMRZReader::fillResult(const OrvMRZResult& mrzRes) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mrz/ParserRes.h"
 #include "orvid/OrvMRZResult.h"
@@ -9,10 +10,12 @@
 
 namespace orvid {
 
-// Reads a document side through its machine-readable zone: finds the zone's lines in the lower
-// half of the frame, parses the top two (ICAO, then the French identity card), then the top three
-// (ICAO), and writes the fields of the first zone whose check digits hold. A zone of another
-// document type than docID is read but gives the frame no estimation.
+// Reads a document side through its machine-readable zone: finds the zone-like lines in the lower
+// half of the frame and their blocks (mrz::zoneBlocks: a zone's lines stacked, aligned, nothing
+// between them), reads each block's lines two at a time (ICAO, then the French identity card),
+// then three (ICAO), and writes the fields of the topmost zone whose check digits hold. Two whole
+// zones of two documents give the frame nothing (twoDocumentsSeen); two copies of one are read as
+// one. A zone of another document type than docID is read but gives the frame no estimation.
 class SOrvMRZReader : public IdentityOcrizer {
 public:
     struct Size {
@@ -34,10 +37,13 @@ public:
     virtual void fillResult(const OrvMRZResult& mrzRes);
     virtual void fillCustomResult(const ParserRes& mrzRes);
     virtual void getMrz();
+    void flush() override;
 
 private:
     void keepCandidateLines(const OrvTextLines& lines);
     void setDocRect(const Rect& topLine, const Rect& bottomLine);
+
+    std::vector<Rect> otherLines_;  // the boxes of the frame's other lines
 };
 
 namespace mrz {

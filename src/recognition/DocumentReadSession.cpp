@@ -10,7 +10,11 @@ namespace orvid {
 
 namespace {
 
-std::string frames(int count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
+std::string counted(int count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string frames(int count) { return counted(count, "frame"); }
 
 DocumentReadSession::SideReport reportFor(const std::string& side) {
     DocumentReadSession::SideReport report;
@@ -27,11 +31,8 @@ std::string inProcessCheckName(const std::string& id) {
 // What a check found on a frame it rejected, with the values it compared where it has some.
 std::string rejectionOf(const std::string& id, const ocrChecker& check, const checkerObject& frame) {
     const auto* frontBack = dynamic_cast<const checkFrontBack*>(&check);
-    if (!frontBack || !frame.docResult || !frame.infoFields) return inProcessCheckName(id);
-    const auto front = frame.docResult->getFieldInfoByKey(frontBack->FrontFildsId);
-    const auto back = frame.infoFields->getFieldInfoByKey(frontBack->BackFildsId);
-    if (!front || !back) return inProcessCheckName(id);
-    return "the back's number \"" + *back + "\" differs from the front's \"" + *front + "\"";
+    const auto difference = frontBack ? frontBack->differenceOn(frame) : std::nullopt;
+    return difference ? *difference : inProcessCheckName(id);
 }
 
 }  // namespace
@@ -60,22 +61,30 @@ std::string DocumentReadSession::SideReport::failure(std::int64_t quota) const {
     // What the frames read to the end told; those that ran out of time tell nothing.
     const int framesLooked = framesOffered - framesOutOfTime;
     if (framesLooked == 0) return outOfTime;
-    std::string text;
+    std::string text = refusal.empty() ? "" : refusal + "; ";
     if (framesDetected == 0) {
-        text = "no sign of the document was found in " + frames(framesLooked);
+        text += framesWithTwoDocuments == 0
+                    ? "no sign of the document was found in " + frames(framesLooked)
+                    : "two documents were seen in " + std::to_string(framesWithTwoDocuments) + " of " +
+                          frames(framesLooked);
     } else if (framesRead == 0) {
-        text = "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesLooked) +
-               " but never read well enough";
+        text += "the document was seen in " + std::to_string(framesDetected) + " of " + frames(framesLooked) +
+                " but never read well enough";
     } else {
-        text = "it was read in " + std::to_string(framesRead) + " of " + frames(framesLooked) + " and " +
-               std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
-               " readings needed were kept";
+        text += "it was read in " + std::to_string(framesRead) + " of " + frames(framesLooked) + " and " +
+                std::to_string(readingsAccepted) + " of the " + std::to_string(quota) +
+                " readings needed were kept";
         for (const auto& [id, count] : rejectedBy) {
             const auto found = lastRejection.find(id);
             text += "; " + frames(count) + " rejected because " +
                     (found != lastRejection.end() ? found->second : inProcessCheckName(id));
         }
+        if (readingsSetAside > 0)
+            text += "; " + counted(readingsSetAside, "reading") + " of another document set aside";
+        if (startsOver > 0) text += "; started over " + counted(startsOver, "time") + " on another document";
     }
+    if (framesDetected > 0 && framesWithTwoDocuments > 0)
+        text += "; two documents were seen in " + frames(framesWithTwoDocuments);
     return outOfTime.empty() ? text : text + "; " + outOfTime;
 }
 
@@ -188,21 +197,44 @@ void DocumentReadSession::handleFrame(const Image& frame, bool readable, bool de
     context_.processChecks(check);
 
     if (detected) report.framesDetected++;
+    if (context_.ocrManager->ocrizerEngine()->twoDocumentsSeen) report.framesWithTwoDocuments++;
     if (detected && readable) {
         report.framesRead++;
         context_.InProcessChecks(check);
         const bool valid = context_.valideInfoCheck(check);
-        if (valid) {
-            manager.addResult(fields);
-            report.readingsAccepted++;
-            lastFrameAccepted_ = true;
-        } else {
-            noteRejections(check);
-        }
-        storeSideImage(frame, valid);
+        auto keeping = ocrizationManager::Keeping::kept;
+        if (valid) keeping = keepReading(fields);
+        else noteRejections(check);
+        // A frame of another document than the side's leaves the side's images alone.
+        if (keeping != ocrizationManager::Keeping::setAside) storeSideImage(frame, valid);
     }
     context_.InProcessCheckWarning();
     context_.checkWarning();
+}
+
+ocrizationManager::Keeping DocumentReadSession::keepReading(const FieldsInformationPtr& fields) {
+    SideReport& report = reports_.back();
+    const auto keeping = context_.ocrManager->addResult(fields);
+    if (keeping == ocrizationManager::Keeping::setAside) {
+        report.readingsSetAside++;
+        return keeping;
+    }
+    if (keeping == ocrizationManager::Keeping::startedOver) {
+        report.startsOver++;
+        forgetSideImages();
+    }
+    report.readingsAccepted = static_cast<int>(context_.ocrManager->stepCounter());
+    lastFrameAccepted_ = true;
+    return keeping;
+}
+
+// The side is read anew: the images of the document shown before are not this one's.
+void DocumentReadSession::forgetSideImages() {
+    auto images = result_->documentImages();
+    images[context_.currentDoc()].clear();
+    result_->setDocumentImages(std::move(images));
+    imageId_ = 0;
+    isDocFaceDetected_ = context_.ocrManager->isFaceNotIn;
 }
 
 void DocumentReadSession::noteRejections(const checkerObject& check) {
@@ -234,22 +266,30 @@ void DocumentReadSession::endSideIfComplete() {
 bool DocumentReadSession::endOfInput() {
     if (finished_ || stalled_ || !context_.ocrManager->maxAttemptsExceeded() || !isDocFaceDetected_)
         return false;
-    endSide();
-    return true;
+    return endSide();
 }
 
-void DocumentReadSession::endSide() {
+bool DocumentReadSession::endSide() {
+    const OcrContext::SideEnd end = context_.settleSide();
+    if (end == OcrContext::SideEnd::refused) {
+        SideReport& report = reports_.back();
+        report.refusal = context_.refusal();
+        report.readingsAccepted = 0;
+        forgetSideImages();
+        return false;
+    }
     reports_.back().complete = true;
-    if (context_.didResultFound()) {
+    if (end == OcrContext::SideEnd::complete) {
         finished_ = true;
         result_->pushDocumentFields(*context_.finalResult());
         context_.ocrManager->flush();
-        return;
+        return true;
     }
     context_.flipDoc();
     isDocFaceDetected_ = context_.ocrManager->isFaceNotIn;
     context_.createChecks(checks_);
     reports_.push_back(reportFor(context_.currentDoc()));
+    return true;
 }
 
 }  // namespace orvid

@@ -48,8 +48,12 @@ public:
         int framesOffered = 0;
         int framesDetected = 0;
         int framesRead = 0;
-        int readingsAccepted = 0;
+        int readingsAccepted = 0;               // kept for the side's document now
         int framesOutOfTime = 0;                // offered, but not read: the recognizer ran out of time
+        int framesWithTwoDocuments = 0;         // showing two documents: not read
+        int readingsSetAside = 0;               // of another document than the side's readings
+        int startsOver = 0;                     // on another document shown in the side's place
+        std::string refusal;                    // why the side was last refused at its end
         std::map<std::string, int> rejectedBy;  // in-process check id to the frames it rejected
         // In-process check id to what it found on the last frame it rejected ("the back's number
         // ... differs from the front's ...").
@@ -72,7 +76,7 @@ public:
     FrameOutcome offerFrame(const Image& frame);
     // No more frames will come for the current side (its file ended): when it holds the quota's
     // readings and its photo was seen, it ends on what its readings agree on, the rest left out,
-    // as when its budget is spent. True when the side ended.
+    // as when its budget is spent. True when the side ended (not refused).
     bool endOfInput();
 
     bool finished() const { return finished_; }
@@ -99,8 +103,11 @@ private:
     void handleFrame(const Image& frame, bool readable, bool detected, const FieldsInformationPtr& fields);
     void storeSideImage(const Image& frame, bool valid);
     void endSideIfComplete();
-    void endSide();
+    // False when the side was refused and is read anew.
+    bool endSide();
     void noteRejections(const checkerObject& check);
+    ocrizationManager::Keeping keepReading(const FieldsInformationPtr& fields);
+    void forgetSideImages();
 
     Options options_;
     OcrContext context_;

@@ -17,6 +17,7 @@ void IdentityOcrizer::flush() {
     fieldsResult = std::make_shared<FieldsInformation>();
     drawingRect.clear();
     docRect = Rect{};
+    twoDocumentsSeen = false;
 }
 
 std::optional<std::string> IdentityOcrizer::valideDateString(const std::string& strDate) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "orvid/FieldsInformation.h"
 #include "platform/image/Image.h"
 #include "platform/image/Rect.h"
-#include "orvid/FieldsInformation.h"
 #include "recognition/OrvTextLine.h"
 #include "recognition/orvOcrEngine.h"
 
@@ -32,6 +32,9 @@ public:
     std::vector<Rect> drawingRect;
     Rect docRect;
     bool faceNotIn = false;
+    // The frame showed two documents (the whole zones of two, two cards' labels): it gives no
+    // reading.
+    bool twoDocumentsSeen = false;
 
     virtual void buildModel();
     virtual void flush();

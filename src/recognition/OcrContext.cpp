@@ -8,6 +8,7 @@
 #include "core/dataUtils.h"
 #include "core/orvIdParams.h"
 #include "platform/base/Unicode.h"
+#include "recognition/DocumentIdentity.h"
 #include "recognition/checkDocumentDetection.h"
 #include "recognition/checkFacePresence.h"
 #include "recognition/checkFrontBack.h"
@@ -110,6 +111,7 @@ void OcrContext::createContext(const std::string& withDocuments) {
         std::lock_guard lock(mutex_);
         finalResult_ = std::make_shared<FieldsInformation>();
         fieldsLeftOut_.clear();
+        refusal_.clear();
         handledDoc_ = sides;
         docCountry_ = countryOf(withDocuments);
     }
@@ -221,19 +223,44 @@ void OcrContext::checkWarning() {
     warn(messages);
 }
 
-bool OcrContext::didResultFound() {
+OcrContext::SideEnd OcrContext::settleSide() {
     ocrManager->inferValidInfo();
     const FieldsInformationPtr settled = ocrManager->validInfo();
     const std::vector<std::string> inDoubt = ocrManager->fieldsInDoubt();
-    std::lock_guard lock(mutex_);
-    // A new map: a frame's check input that holds the previous one keeps it unchanged.
-    auto merged = std::make_shared<FieldsInformation>(*finalResult_);
-    for (const std::string& name : settled->getFieldsName())
-        merged->addFieldInfo(name, settled->getFieldInfoByKey(name).value_or(""));
-    fieldsLeftOut_.insert(fieldsLeftOut_.end(), inDoubt.begin(), inDoubt.end());
-    leaveOutDisagreeingCopies(*merged);
-    finalResult_ = std::move(merged);
-    return process_id_ >= static_cast<std::int64_t>(handledDoc_.size());
+    std::optional<NumberPair> twoCards;
+    {
+        std::lock_guard lock(mutex_);
+        // A new map: a frame's check input that holds the previous one keeps it unchanged.
+        auto merged = std::make_shared<FieldsInformation>(*finalResult_);
+        for (const std::string& name : settled->getFieldsName())
+            merged->addFieldInfo(name, settled->getFieldInfoByKey(name).value_or(""));
+        twoCards = numbersOfTwoCards(*merged);
+        if (!twoCards) {
+            fieldsLeftOut_.insert(fieldsLeftOut_.end(), inDoubt.begin(), inDoubt.end());
+            leaveOutDisagreeingCopies(*merged);
+            finalResult_ = std::move(merged);
+            return process_id_ >= static_cast<std::int64_t>(handledDoc_.size()) ? SideEnd::complete
+                                                                                : SideEnd::nextSide;
+        }
+        refusal_ = checkFrontBack::difference(twoCards->front, twoCards->back);
+    }
+    ocrManager->startOver();
+    // Told as the front/back check tells it, in the scan's language (read from the store, unlocked).
+    const std::string warning = checkFrontBack().warningFor(twoCards->front, twoCards->back);
+    if (!warning.empty()) warn({warning});
+    return SideEnd::refused;
+}
+
+bool OcrContext::didResultFound() { return settleSide() == SideEnd::complete; }
+
+std::string OcrContext::refusal() const { return copyOf(refusal_); }
+
+std::optional<OcrContext::NumberPair> OcrContext::numbersOfTwoCards(const FieldsInformation& merged) {
+    const auto front = merged.getFieldInfoByKey("cin_id");
+    const auto back = merged.getFieldInfoByKey("cin_id_back");
+    if (!front || !back || front->empty() || back->empty() || !DocumentIdentity::numbersDiffer(*front, *back))
+        return std::nullopt;
+    return NumberPair{*front, *back};
 }
 
 void OcrContext::leaveOutDisagreeingCopies(FieldsInformation& result) {
@@ -262,6 +289,7 @@ void OcrContext::flipDoc() {
         std::lock_guard lock(mutex_);
         if (process_id_ < 0 || process_id_ >= static_cast<std::int64_t>(handledDoc_.size())) return;
         next = handledDoc_[static_cast<std::size_t>(process_id_)];
+        refusal_.clear();
     }
     switchDoc(next);
     std::lock_guard lock(mutex_);

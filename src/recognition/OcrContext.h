@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,10 +60,24 @@ public:
     void InProcessCheckWarning();
     // Warns with every frame check that fires.
     void checkWarning();
-    // Settles the current side into finalResult; true when every side has been read. The fields
-    // its readings did not agree on are left out of it (fieldsLeftOut), and so are a value and the
-    // back's copy of it (the card number, the validity date) that the two sides read differently.
+    // What settling a side came to.
+    enum class SideEnd {
+        nextSide,  // settled; another side is to be read
+        complete,  // settled, and every side has been read
+        refused,   // its number names another document than the sides before: read anew (refusal())
+    };
+    // Settles the current side into finalResult. The fields its readings did not agree on are left
+    // out of it (fieldsLeftOut), and so are a value and the back's copy of it (the card number, the
+    // validity date) that the two sides read differently by a misread letter or two. A back whose
+    // number differs further from the front's is of another card: nothing of it is kept, its
+    // readings are dropped, the side is read anew, and the delegate hears the front/back check's
+    // warning with both numbers.
+    SideEnd settleSide();
+    // settleSide() == SideEnd::complete.
     bool didResultFound();
+    // Why the current side was last refused ("the back's number \"AB123456\" differs from the
+    // front's \"JA765432\""); "" when it never was. Emptied by createContext and flipDoc.
+    std::string refusal() const;
     // The fields of the sides settled so far that were left out, their readings not agreeing, in
     // the order of the sides; emptied by createContext.
     std::vector<std::string> fieldsLeftOut() const;
@@ -98,6 +113,12 @@ private:
     // Leaves out a value and the back's copy of it when the two sides read them differently.
     // Called under the lock.
     void leaveOutDisagreeingCopies(FieldsInformation& result);
+    // The front's and the back's numbers when the sides merged are of two cards (the numbers
+    // differ beyond a misread); nothing otherwise.
+    struct NumberPair {
+        std::string front, back;
+    };
+    static std::optional<NumberPair> numbersOfTwoCards(const FieldsInformation& merged);
 
     mutable std::mutex mutex_;
     std::vector<std::string> handledDoc_;
@@ -106,6 +127,7 @@ private:
     std::int64_t process_id_ = 0;
     FieldsInformationPtr finalResult_;
     std::vector<std::string> fieldsLeftOut_;
+    std::string refusal_;
     CheckList checksList_;
     CheckList InProcessChecksList_;
     std::weak_ptr<OcrContextDelegate> delegate_;

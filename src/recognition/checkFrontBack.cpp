@@ -32,8 +32,23 @@ void checkFrontBack::checkFrame(const checkerObject& check) {
 }
 
 std::string checkFrontBack::warningText() const {
-    if (checkMessage.empty() || lastFront_.empty()) return checkMessage;
-    return checkMessage + " (" + lastFront_ + " \u2260 " + lastBack_ + ")";
+    if (lastFront_.empty()) return checkMessage;
+    return warningFor(lastFront_, lastBack_);
+}
+
+std::string checkFrontBack::warningFor(const std::string& front, const std::string& back) const {
+    if (checkMessage.empty()) return checkMessage;
+    return checkMessage + " (" + front + " \u2260 " + back + ")";
+}
+
+std::string checkFrontBack::difference(const std::string& front, const std::string& back) {
+    return "the back's number \"" + back + "\" differs from the front's \"" + front + "\"";
+}
+
+std::optional<std::string> checkFrontBack::differenceOn(const checkerObject& checkObject) const {
+    if (!isValid(checkObject)) return std::nullopt;
+    return difference(checkObject.docResult->getFieldInfoByKey(FrontFildsId).value_or(""),
+                      checkObject.infoFields->getFieldInfoByKey(BackFildsId).value_or(""));
 }
 
 }  // namespace orvid

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "recognition/DocumentIdentity.h"
 #include "recognition/FieldConsensus.h"
 
 namespace orvid {
@@ -64,14 +65,24 @@ void ocrizationManager::flush() {
     reader->ocrEngine.reset();
     {
         std::lock_guard lock(mutex_);
-        condidatResult_.clear();
-        validInfo_ = std::make_shared<FieldsInformation>();
-        fieldsInDoubt_.clear();
-        readingsAgree_ = false;
-        framesAfterQuota_ = 0;
+        dropReadings();
     }
     ++generation_;
     canI = true;
+}
+
+void ocrizationManager::startOver() {
+    std::lock_guard lock(mutex_);
+    dropReadings();
+}
+
+void ocrizationManager::dropReadings() {
+    condidatResult_.clear();
+    otherDocument_.clear();
+    validInfo_ = std::make_shared<FieldsInformation>();
+    fieldsInDoubt_.clear();
+    readingsAgree_ = false;
+    framesAfterQuota_ = 0;
 }
 
 std::int64_t ocrizationManager::getOcrizationstatus() const { return stepCounter(); }
@@ -106,21 +117,54 @@ void ocrizationManager::imageDidReady(const Image& image, FrameCompletion comple
         });
 }
 
-void ocrizationManager::addResult(FieldsInformationPtr docExtraction) {
+ocrizationManager::Keeping ocrizationManager::addResult(FieldsInformationPtr docExtraction) {
     if (!docExtraction) docExtraction = std::make_shared<FieldsInformation>();
     std::vector<FieldsInformationPtr> readings;
+    Keeping keeping;
     {
         std::lock_guard lock(mutex_);
-        condidatResult_.push_back(std::move(docExtraction));
+        keeping = place(std::move(docExtraction));
         readings = condidatResult_;
     }
-    if (static_cast<std::int64_t>(readings.size()) < maxAttempt.load()) return;
+    if (keeping == Keeping::setAside || static_cast<std::int64_t>(readings.size()) < maxAttempt.load())
+        return keeping;
     FieldConsensus::Rules rules = consensusRules();
     rules.linesEndAfter = static_cast<std::size_t>(kLinesEndAfterQuotas * quota());
     const bool agree = FieldConsensus::settle(readings, rules).inDoubt.empty();
     std::lock_guard lock(mutex_);
     // Only if no flush came meanwhile.
     if (condidatResult_.size() == readings.size()) readingsAgree_ = agree;
+    return keeping;
+}
+
+// A reading of another document than most of the kept readings. A frame misread beyond what frames
+// misread looks like one too: setting it aside costs a reading, and the next reading of the side's
+// document ends its run.
+bool ocrizationManager::namesAnotherDocument(const FieldsInformation& reading) const {
+    const auto others =
+        std::count_if(condidatResult_.begin(), condidatResult_.end(), [&](const FieldsInformationPtr& kept) {
+            return DocumentIdentity::namesAnotherDocument(*kept, reading);
+        });
+    return 2 * static_cast<std::size_t>(others) > condidatResult_.size();
+}
+
+ocrizationManager::Keeping ocrizationManager::place(FieldsInformationPtr reading) {
+    if (!namesAnotherDocument(*reading)) {
+        condidatResult_.push_back(std::move(reading));
+        otherDocument_.clear();
+        return Keeping::kept;
+    }
+    // The readings set aside must follow one another and show one document.
+    if (!otherDocument_.empty() && DocumentIdentity::namesAnotherDocument(*otherDocument_.back(), *reading))
+        otherDocument_.clear();
+    otherDocument_.push_back(std::move(reading));
+    // As many readings in a row as settle a field: the other document is no passing misreading.
+    const auto agreeing = std::min<std::size_t>(FieldConsensus::kAgreeing, static_cast<std::size_t>(quota()));
+    if (otherDocument_.size() < agreeing) return Keeping::setAside;
+    std::vector<FieldsInformationPtr> newDocument = std::move(otherDocument_);
+    dropReadings();
+    condidatResult_ = std::move(newDocument);
+    return Keeping::startedOver;
 }
 
 bool ocrizationManager::maxAttemptsExceeded() const { return stepCounter() >= maxAttempt.load(); }

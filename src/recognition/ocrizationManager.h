@@ -19,6 +19,10 @@ namespace orvid {
 // accepts until the quota is reached and they agree on every field (or the side's budget is
 // spent), then settles every field by agreement among them.
 //
+// The readings kept are of one document (DocumentIdentity): a reading of another one is set aside,
+// never settled with them; once enough readings in a row agree on that other document, the side
+// starts over on it with them (the document was changed in front of the camera).
+//
 // Frames come from a processing queue, completions and accepted readings from the main queue, the
 // quota test and side changes from the camera queue: the gate is atomic and the readings, the
 // installed reader and the settled fields sit behind a mutex. A manager held by a shared_ptr may
@@ -27,6 +31,13 @@ class ocrizationManager : public std::enable_shared_from_this<ocrizationManager>
 public:
     // readable (estimate above the reader's threshold), detected (estimate above 0), the fields
     using FrameCompletion = std::function<void(bool, bool, FieldsInformationPtr)>;
+
+    // What became of an accepted reading.
+    enum class Keeping {
+        kept,         // of the side's document
+        setAside,     // of another document: not kept
+        startedOver,  // the readings kept so far are dropped for this one's document
+    };
 
     explicit ocrizationManager(std::int64_t searchCount);
 
@@ -51,7 +62,10 @@ public:
     // manager was flushed (or given another reader) meanwhile: a frame of a side or scan that has
     // ended is not reported and does not touch the gate.
     void imageDidReady(const Image& image, FrameCompletion completion);
-    void addResult(FieldsInformationPtr docExtraction);
+    Keeping addResult(FieldsInformationPtr docExtraction);
+    // Drops the readings (kept and set aside) and what they settled, the reader and the gate left
+    // as they are: the side is read anew.
+    void startOver();
     bool maxAttemptsExceeded() const;
     // The latest accepted reading; an empty map when there is none.
     FieldsInformationPtr getLastEstimation() const;
@@ -73,6 +87,10 @@ public:
 
 private:
     std::int64_t quota() const;
+    // Keeps the reading, sets it aside or starts the side over with it. Called under the lock.
+    Keeping place(FieldsInformationPtr reading);
+    bool namesAnotherDocument(const FieldsInformation& reading) const;
+    void dropReadings();
     // FieldConsensus's rules for this side's quota.
     FieldConsensus::Rules consensusRules() const;
 
@@ -80,6 +98,7 @@ private:
     std::atomic<std::uint64_t> generation_{0};  // counts flushes
     IdentityOcrizerPtr ocrizerEngine_;
     std::vector<FieldsInformationPtr> condidatResult_;
+    std::vector<FieldsInformationPtr> otherDocument_;  // the latest readings of another document
     FieldsInformationPtr validInfo_;
     std::vector<std::string> fieldsInDoubt_;
     bool readingsAgree_ = false;         // on every field, as of the last accepted reading

@@ -8,6 +8,7 @@
 #include "core/StringMetrics.h"
 #include "readers/card/AnchorHeights.h"
 #include "readers/card/CharacterSets.h"
+#include "readers/card/LabelsOfTwoCards.h"
 
 namespace orvid {
 
@@ -169,6 +170,11 @@ int CardOcrizer::findAnchors(const OrvTextLines& lines) {
             iKeysRect[code] = line->bounds;
             found.push_back({code, labelBox(*line, *start)});
         }
+    }
+    if (card::labelsOfTwoCards(found)) {
+        twoDocumentsSeen = true;
+        iKeysRect.clear();
+        return 0;
     }
     placeAreas(found);
     processCheck = static_cast<int>(iKeysRect.size());

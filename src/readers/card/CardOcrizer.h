@@ -75,7 +75,8 @@ public:
     virtual void initSegmenter();
 
     // The anchor search over one frame's recognised lines: keeps the candidate lines, records the
-    // anchors and widens every area. Returns the number of distinct anchors found.
+    // anchors and widens every area. Returns the number of distinct anchors found; none when the
+    // labels are those of two cards (twoDocumentsSeen).
     int findAnchors(const OrvTextLines& lines);
 
     const Layout& layout() const { return layout_; }

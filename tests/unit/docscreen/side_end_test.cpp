@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DocScreenTestSupport.h"
 #include "core/OcrResultRequest.h"
 #include "platform/net/HttpClient.h"
@@ -79,6 +81,44 @@ TEST_F(DocScreenSideEnd, TwoSidedCardTurnsOnceAndDeliversBothSidesInOneResult) {
     EXPECT_EQ(readsSoFar(), reads);
     EXPECT_EQ(receiver->count(), 1u);
     EXPECT_EQ(sidesStarted().size(), 1u);
+}
+
+// A back whose number is another card's is refused as the front/back check refuses it, configured
+// or not: nothing is delivered, the warning names both numbers, the back's images are dropped and
+// the back is read on until this card's own is shown.
+TEST_F(DocScreenSideEnd, TheBackOfAnotherCardIsRefusedAndReadAnew) {
+    storeService(kCard, "", 2, kCardTexts);
+    storeCheckText("04", "The back does not match the front you showed");
+    front = readers->add(true);
+    front->add(SideReader::read({{"cin_id", "AB123456"}, {"first_name", "SARA"}}), 2);
+    back = readers->add(false);
+    back->add(SideReader::read({{"cin_id_back", "XY999999"}, {"address", "7 RUE DU PORT"}}), 2);
+    back->add(SideReader::read({{"cin_id_back", "AB123456"}, {"address", "12 RUE DES FLEURS"}}), 2);
+    detector->answer({uprightFace(kFaceBounds)});
+    setUpScan(kCard);
+
+    feed(3);  // the front, then the turn
+    ASSERT_EQ(screen->ocrContext().currentDoc(), "02");
+    feed(3);  // the other card's back, then its end
+    EXPECT_EQ(receiver->count(), 0u);
+    EXPECT_EQ(screen->ocrContext().currentDoc(), "02");
+    EXPECT_EQ(progress().back().readingsKept, 0);
+    EXPECT_EQ(progress().back().refusal,
+              "the back's number \"XY999999\" differs from the front's \"AB123456\"");
+    EXPECT_TRUE(screen->documentData()->documentImages().at("02").empty());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto texts = speech->texts();
+        return std::find(texts.begin(), texts.end(),
+                         "The back does not match the front you showed (AB123456 \u2260 XY999999)") !=
+               texts.end();
+    }));
+
+    feed(3);
+    ASSERT_EQ(receiver->count(), 1u);
+    const auto fields = receiver->last()->documentFields();
+    EXPECT_EQ(fields.at("cin_id_back"), "AB123456");
+    EXPECT_EQ(fields.at("address"), "12 RUE DES FLEURS");
+    EXPECT_EQ(receiver->last()->documentImages().at("02").size(), 1u);
 }
 
 TEST_F(DocScreenSideEnd, OneSidedDocumentFinishesWithoutTurning) {

@@ -228,6 +228,71 @@ TEST_F(SOrvMRZReaderTest, ParsesTheLinesFromTheTopDown) {
     EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("document_number"), "T22000129");
 }
 
+// Two pages in one frame, as two passports laid side by side on a table: a zone is read from the
+// lines of one block only (stacked, starting at one left edge, of one length and spacing, nothing
+// between them). A page whose zone is whole is read when the other's is not; two whole zones of two
+// documents give nothing, and say so; two copies of one page are read as one.
+TEST_F(SOrvMRZReaderTest, ReadsAZoneFromTheLinesOfOnePageOnly) {
+    // Pages 600 pixels apart, lines 560 wide and 24 high, 36 apart.
+    const auto line = [](const Lines& zone, std::size_t index, double left, double top) {
+        return RecognizedLine{zone[index], Rect{left, top + 36.0 * index, 560, 24}};
+    };
+    const auto page = [&](const Lines& zone, double left, double top) {
+        return std::vector<RecognizedLine>{line(zone, 0, left, top), line(zone, 1, left, top)};
+    };
+    const auto both = [](std::vector<RecognizedLine> one, const std::vector<RecognizedLine>& other) {
+        one.insert(one.end(), other.begin(), other.end());
+        return one;
+    };
+    struct Case {
+        const char* name;
+        std::vector<RecognizedLine> lines;
+        std::optional<std::string> number;  // the document number read; nothing when nothing is
+        std::optional<std::string> surname;
+        bool twoDocuments = false;
+    } cases[] = {
+        {"one page", page(zones::icaoPassport, 40, 100), "L898902C3", "ERIKSSON"},
+        // Its second line between the other page's two by their tops.
+        {"the right page's first line unread, the page half a line higher",
+         both(page(zones::moroccanPassport, 40, 100), {line(zones::icaoPassport, 1, 640, 82)}), "UZ1234567",
+         "ALAMI"},
+        {"the left page's first line unread, the page half a line higher",
+         both({line(zones::icaoPassport, 1, 40, 82)}, page(zones::moroccanPassport, 640, 100)), "UZ1234567",
+         "ALAMI"},
+        {"two whole pages at one height",
+         both(page(zones::moroccanPassport, 40, 100), page(zones::icaoPassport, 640, 100)), std::nullopt,
+         std::nullopt, true},
+        {"two whole pages, the right one a line lower",
+         both(page(zones::icaoPassport, 40, 100), page(zones::moroccanPassport, 640, 136)), std::nullopt,
+         std::nullopt, true},
+        {"two whole pages stacked",
+         both(page(zones::icaoPassport, 40, 20), page(zones::moroccanPassport, 40, 200)), std::nullopt,
+         std::nullopt, true},
+        {"two copies of one page",
+         both(page(zones::icaoPassport, 40, 100), page(zones::icaoPassport, 640, 100)), "L898902C3",
+         "ERIKSSON"},
+        {"a line of print between the zone's lines",
+         {line(zones::icaoPassport, 0, 40, 100),
+          {"PASSPORT", Rect{60, 122, 200, 10}},
+          line(zones::icaoPassport, 1, 40, 106)},
+         std::nullopt,
+         std::nullopt},
+        {"the second line starting 300 pixels further right",
+         {line(zones::icaoPassport, 0, 40, 100), line(zones::icaoPassport, 1, 340, 100)},
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SOrvMRZReader reader(false, "P");
+        const FrameOutcome outcome = read(reader, c.lines);
+        EXPECT_EQ(outcome.estimation, c.number ? 2 : 0);
+        EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("document_number"), c.number);
+        EXPECT_EQ(reader.fieldsResult->getFieldInfoByKey("last_name"), c.surname);
+        EXPECT_EQ(reader.twoDocumentsSeen, c.twoDocuments);
+    }
+}
+
 TEST_F(SOrvMRZReaderTest, OneZoneLineIsNoDocument) {
     SOrvMRZReader reader(false, "P");
     EXPECT_EQ(read(reader, {{zones::icaoPassport[1], lineBox(1)}}).signsFound, 0);

@@ -31,6 +31,28 @@ TEST(MarIdCardFront, ReadsEveryFieldOfACleanFront) {
     EXPECT_FALSE(reader.docRect.isZero());
 }
 
+// Two cards side by side: their labels would place each field's area over both, and the fields
+// would be read from either. Each label found twice, the frame shows two documents and is not read;
+// a single label word found twice (a name holding NELE) is no second card.
+TEST(MarIdCardFront, TwoCardsSideBySideAreNotRead) {
+    std::vector<Line> twoCards = kFront;
+    for (Line line : kFront) {
+        line.x += 32;
+        if (line.text == "ALAMI") line.text = "BENNANI";
+        if (line.text == "BE123456") line.text = "JA765432";
+        twoCards.push_back(line);
+    }
+    SOrvMarIdCardFrontOcrizer reader;
+    reader.buildModel();
+    EXPECT_EQ(cardtest::readFrame(reader, cardtest::place(twoCards)), 0);
+    EXPECT_TRUE(reader.twoDocumentsSeen);
+    EXPECT_TRUE(cardtest::fieldsOf(reader).empty());
+
+    const auto nele = cardtest::replaced(kFront, "MOHAMED AMINE", {"MARIE NELE", 0.5, 4.3, 5, 0.8});
+    EXPECT_GT(cardtest::readFrame(reader, cardtest::place(nele)), 0);
+    EXPECT_FALSE(reader.twoDocumentsSeen);
+}
+
 }  // namespace
 }  // namespace orvid::mar_id_front_test
 

@@ -216,6 +216,53 @@ TEST(DocumentReadSession, ACardNumberTheTwoSidesReadDifferentlyIsLeftOut) {
     EXPECT_TRUE(agreeing->fieldsLeftOut().empty());
 }
 
+// Whatever is configured, the sides of two cards are never one result: a back whose settled number
+// differs from the front's beyond a misread is refused, nothing of it kept, and read anew, so that
+// the card's own back can still be shown. A front that turns from another card to this one after
+// two frames starts over on this one, its images of the other card dropped.
+TEST(DocumentReadSession, TheSidesOfTwoCardsAreNeverOneResult) {
+    TemporaryParameterStore store;
+    const std::vector<std::string> cardA = {"cin_id=JA765432", "name=BENNANI", "validity_date=07.02.2031"};
+    const std::vector<std::string> cardB = {"cin_id=BE123456", "name=ALAMI", "validity_date=12.09.2035"};
+    const std::vector<std::string> backA = {"cin_id_back=JA765432", "father_name=MOHAMED"};
+    const std::vector<std::string> backB = {"cin_id_back=AB123456", "father_name=ABDELLAH"};
+    auto recognizer = std::make_shared<ScriptedRecognizer>();
+    for (const auto& page : {cardB, cardB, cardA, cardA, cardA, backB, backB, backB, backA, backA, backA})
+        recognizer->add(page);
+    DocumentReadSession::Options options;
+    options.documentType = "0102mar";
+    options.activeChecks = std::vector<std::string>{};
+    options.readerFactory = keyValueCard(recognizer);
+    DocumentReadSession session(options);
+
+    std::vector<Outcome> outcomes;
+    for (int i = 0; i < 8; ++i) outcomes.push_back(session.offerFrame(testing::blankImage()));
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::accepted, Outcome::accepted, Outcome::read,
+                                              Outcome::accepted, Outcome::accepted, Outcome::accepted,
+                                              Outcome::accepted, Outcome::accepted}));
+    ASSERT_FALSE(session.finished());
+    ASSERT_EQ(session.currentSide(), "02");
+    EXPECT_EQ(session.reports()[0].startsOver, 1);
+    EXPECT_EQ(session.reports()[0].readingsSetAside, 1);
+    EXPECT_EQ(session.result()->documentImages().at("01").size(), 2u);  // of the card read only
+    EXPECT_EQ(session.reports().back().failure(3),
+              "the back's number \"AB123456\" differs from the front's \"JA765432\"; it was read in 3 of 3 "
+              "frames and 0 of the 3 readings needed were kept");
+    EXPECT_TRUE(session.result()->documentFields().empty());
+    EXPECT_TRUE(session.result()->documentImages().at("02").empty());
+
+    for (int i = 0; i < 3; ++i) session.offerFrame(testing::blankImage());
+    ASSERT_TRUE(session.finished());
+    EXPECT_EQ(session.result()->documentFields(), (std::map<std::string, std::string>{
+                                                      {"cin_id", "JA765432"},
+                                                      {"cin_id_back", "JA765432"},
+                                                      {"father_name", "MOHAMED"},
+                                                      {"name", "BENNANI"},
+                                                      {"validity_date", "07.02.2031"},
+                                                  }));
+    EXPECT_TRUE(session.fieldsLeftOut().empty());
+}
+
 TEST(DocumentReadSession, SideThatIsNotReadSaysWhy) {
     TemporaryParameterStore store;
     struct Case {

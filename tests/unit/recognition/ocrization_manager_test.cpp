@@ -246,6 +246,66 @@ TEST(ocrizationManager, ASideReadsOnUntilItsReadingsAgreeOrItsBudgetIsSpent) {
     EXPECT_TRUE(manager->isSideSettled());
 }
 
+// A side settles on readings of one document. A reading whose number (and, unconfirmed, names)
+// differ beyond a misread is of another document: it is set aside, and two of them in a row start
+// the side over on that document (a clip that changes document). A frame misreading a letter or
+// two, or a passing frame of another document, neither restarts the side nor feeds it.
+TEST(ocrizationManager, ASideSettlesOnTheReadingsOfOneDocument) {
+    using Keeping = ocrizationManager::Keeping;
+    const auto card = [](const std::string& number, const std::string& name, const std::string& sex) {
+        return reading({{"cin_id", number}, {"first_name", name}, {"sex", sex}});
+    };
+    const auto zone = [](const std::string& number, const std::string& nationality) {
+        auto fields = reading({{"document_number", number}, {"nationality", nationality}});
+        fields->checkedFields.insert("document_number");
+        return fields;
+    };
+    const auto cardA = card("JA765432", "FATIMA ZAHRA", "F");
+    const auto cardB = card("BE123456", "MOHAMED AMINE", "M");
+    const auto kept = Keeping::kept, aside = Keeping::setAside, over = Keeping::startedOver;
+    struct Case {
+        const char* name;
+        std::vector<FieldsInformationPtr> readings;
+        std::vector<Keeping> keeping;
+        std::map<std::string, std::string> settled;
+    } cases[] = {
+        {"a clip turning from one card to another after two frames",
+         {cardB, cardB, cardA, cardA, cardA},
+         {kept, kept, aside, over, kept},
+         {{"cin_id", "JA765432"}, {"first_name", "FATIMA ZAHRA"}, {"sex", "F"}}},
+        {"a passport clip turning from one page to another",
+         {zone("19FV42681", "FRA"), zone("19FV42681", "FRA"), zone("UZ4821736", "MAR"),
+          zone("UZ4821736", "MAR"), zone("UZ4821736", "MAR")},
+         {kept, kept, aside, over, kept},
+         {{"document_number", "UZ4821736"}, {"nationality", "MAR"}}},
+        {"two cards shown in turn, frame by frame",
+         {cardA, cardB, cardA, cardB, cardA, cardB},
+         {kept, aside, kept, aside, kept, aside},
+         {{"cin_id", "JA765432"}, {"first_name", "FATIMA ZAHRA"}, {"sex", "F"}}},
+        {"a letter of the number misread on one frame",
+         {cardA, card("YA765432", "FATIMA ZAHRA", "F"), cardA},
+         {kept, kept, kept},
+         {{"cin_id", "JA765432"}, {"first_name", "FATIMA ZAHRA"}, {"sex", "F"}}},
+        {"two letters of the number and the names misread on one frame",
+         {cardA, card("YA766432", "FATIMA ZAHRA", "F"), card("JA765432", "FATLMA ZAHKA", "F")},
+         {kept, kept, kept},
+         {{"cin_id", "JA765432"}, {"first_name", "FATIMA ZAHRA"}, {"sex", "F"}}},
+        {"a confirmed number misread in one place (G read 6)",
+         {zone("UZ4G21736", "MAR"), zone("UZ4621736", "MAR"), zone("UZ4G21736", "MAR")},
+         {kept, kept, kept},
+         {{"document_number", "UZ4G21736"}, {"nationality", "MAR"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ocrizationManager manager(3);
+        std::vector<Keeping> keeping;
+        for (const auto& fields : c.readings) keeping.push_back(manager.addResult(fields));
+        EXPECT_EQ(keeping, c.keeping);
+        manager.inferValidInfo();
+        EXPECT_EQ(manager.validInfo()->fieldsInformation, c.settled);
+    }
+}
+
 TEST(ocrizationManager, ConsensusWithoutReadingsChangesNothingAndKeepsEarlierFields) {
     ocrizationManager manager(1);
     manager.inferValidInfo();
