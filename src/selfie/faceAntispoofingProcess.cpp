@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -34,6 +35,13 @@ constexpr double turnMeasureFor(double offset) { return 100 * offset / (0.5 - of
 constexpr double kArmingOffset = 0.07;
 constexpr double kPositiveArmLimit = turnMeasureFor(kArmingOffset);    // about 16.3
 constexpr double kNegativeArmLimit = -turnMeasureFor(-kArmingOffset);  // about 12.3
+// The mouth moves off the middle of the eyes as the jaw drops to speak, up to 0.07 on a man facing
+// the camera: a turn arms only when the head shows it too, on the same side, where speaking moves
+// nothing. The nose tip off the middle of the eyes (eye distances): real turns reached 0.075 and
+// more as the mouth reached its limit, faces speaking 0.046 at most. The nose tip off the middle of
+// the face's outline (outline widths): real turns reached 0.036 and more there.
+constexpr double kArmingNose = 0.065;
+constexpr double kArmingOutline = 0.02;
 
 // A mouth level is the median smile score of this many frames in a row: one frame whose lips the
 // model misplaced moves neither the neutral mouth nor a smile.
@@ -51,10 +59,12 @@ constexpr double kMouthLevelRoll = 8.0;
 constexpr double kSteadyRollSpan = 3.0;
 constexpr std::size_t kSteadyFrames = 3;
 
-// A run of closed eyes longer than this, in camera frames, is no blink: real blinks kept the eyes
-// shut for 3 to 7 frames, a photograph of closed eyes shown in turn with an open-eyed one for
-// half a second and more.
+// A blink longer than this, in camera frames, is no blink: real blinks kept the eyes down (closed,
+// or below half way back up to their open level) for 5 to 10 frames, a photograph of closed or
+// half-shut eyes shown in turn with an open-eyed one for half a second and more.
 constexpr int kLongestBlink = 12;
+// The frames whose eyes are kept: enough to tell a blink longer than that.
+constexpr std::size_t kEyeFrames = kLongestBlink + 2;
 // The frames kept for judging how a move was reached: a few seconds.
 constexpr std::size_t kPathFrames = 150;
 // A mouth level within this of the neutral mouth is at rest: a smile's rise is judged from the
@@ -64,6 +74,9 @@ constexpr double kRestingMouth = kSmileRise / 4;
 // The mouth's offset along the eye line for a turn measure R, in eye distances (the inverse of
 // turnMeasureFor); not finite for an infinite or undefined R.
 double turnOffsetFor(double rotation) { return 0.5 * rotation / (100 + rotation); }
+
+// The eyes' openness (a share of their open level) half way back up from `lowest` to open.
+double halfWayUp(double lowest) { return (lowest + 1) / 2; }
 
 // Keeps the last `count` values, the newest last.
 void keepLast(std::deque<double>& values, double value, std::size_t count) {
@@ -78,6 +91,14 @@ double median(std::deque<double> values) {
 }
 
 double area(const Rect& rect) { return rect.width * rect.height; }
+
+// Whether the nose and the face's outline show the head turned towards `side` (+1 towards the right
+// eye, -1 towards the left one). A detector that reads no nose and outline leaves the mouth alone
+// to judge.
+bool headShowsTurn(const FaceFeature& face, int side) {
+    if (!face.hasHeadTurn) return true;
+    return side * face.noseTurn > kArmingNose && side * face.outlineTurn > kArmingOutline;
+}
 
 // The crop kept with the most frontal face: 0.5 w of margin on the left, 0.45 w on the right,
 // 0.12 h above and below the face's box (top-left origin).
@@ -170,7 +191,7 @@ void faceAntispoofingProcess::processDetectedFace(const FaceFeature& bigFace, co
     followRoll(bigFace);
     recordIfMostFrontal(bigFace, rotation, selfieImage);
     eyesBlink(bigFace, cameraFrames);
-    followTurns(rotation);
+    followTurns(bigFace, rotation);
     followSmile(bigFace, rotation);
 }
 
@@ -202,26 +223,59 @@ bool faceAntispoofingProcess::heldSteady() const {
 }
 
 void faceAntispoofingProcess::eyesBlink(const FaceFeature& bigFace, int cameraFrames) {
+    const bool closed = bigFace.leftEyeClosed && bigFace.rightEyeClosed;
     // Eyes read closed on a face leaning fast are no blink: the run is dropped.
-    if (bigFace.leftEyeClosed && bigFace.rightEyeClosed && !heldSteady()) {
-        blinkCounter_ = 0;
-        closedFrames_ = 0;
+    if (closed && !heldSteady()) {
+        forgetBlink();
         return;
     }
     const bool frontal = std::fabs(faceRotation(bigFace)) < kBlinkLimit;
-    if (frontal && bigFace.rightEyeClosed && bigFace.leftEyeClosed) {
+    // A detector that does not measure the eyes against their open level gives closed eyes for
+    // fully shut and the others for fully open.
+    const double openness = bigFace.hasEyeOpenness ? bigFace.eyeOpenness : closed ? 0.0 : 1.0;
+    recentEyes_.push_back({openness, std::max(cameraFrames, 1), closed});
+    if (recentEyes_.size() > kEyeFrames) recentEyes_.pop_front();
+    if (frontal && closed) {
         ++blinkCounter_;
-        closedFrames_ += std::max(cameraFrames, 1);
+        blinkLowest_ = std::min(blinkLowest_.value_or(openness), openness);
         return;
     }
-    // Anything else, an infinite or not-a-number R included, ends a run of closed-eye frames; it
-    // was a blink when it was short enough. A blink too shallow for closed eyes is reported once
-    // the eyes are open again. Neither counts on a still picture.
-    const bool closedRunEnded = blinkCounter_ > 0 && closedFrames_ <= kLongestBlink;
+    // Eyes held half shut (a still of a blink) read about the closed threshold, either side of it
+    // from frame to frame: a blink is over only once the eyes are half way back up.
+    if (blinkLowest_ && frontal && openness < halfWayUp(*blinkLowest_)) {
+        blinkLowest_ = std::min(*blinkLowest_, openness);
+        return;
+    }
+    // Anything else, an infinite or not-a-number R included, ends a blink; it counts when it was
+    // short enough. A blink too shallow for closed eyes is reported once the eyes are open again.
+    // Neither counts on a still picture.
+    const bool blinkEnded = blinkLowest_ && framesDown() <= kLongestBlink;
     const bool shallowBlinkEnded = frontal && heldSteady() && bigFace.shallowBlinkEnded;
-    if (livingFace_ && (closedRunEnded || shallowBlinkEnded)) ++moveCounter_["01"];
+    if (livingFace_ && (blinkEnded || shallowBlinkEnded)) ++moveCounter_["01"];
     blinkCounter_ = 0;
-    closedFrames_ = 0;
+    blinkLowest_.reset();
+}
+
+// How long the eyes were down before this frame, in camera frames: the frames before it judged
+// closed or below half way up from the blink's lowest to the open level, back to the last one
+// above. A blink is measured at half its depth: a still of half-shut eyes shown for half a second
+// is down for all of it, also on the frames read just above the closed threshold, while a real
+// blink goes down and comes back up within a few frames. Counting stops beyond kLongestBlink.
+int faceAntispoofingProcess::framesDown() const {
+    const double halfWay = halfWayUp(blinkLowest_.value_or(0));
+    int frames = 0;
+    for (auto eyes = std::next(recentEyes_.rbegin()); eyes != recentEyes_.rend(); ++eyes) {
+        if (!eyes->closed && !(eyes->openness < halfWay)) break;
+        frames += eyes->cameraFrames;
+        if (frames > kLongestBlink) break;
+    }
+    return frames;
+}
+
+void faceAntispoofingProcess::forgetBlink() {
+    blinkCounter_ = 0;
+    blinkLowest_.reset();
+    recentEyes_.clear();
 }
 
 // The median of the last kTurnFrames turn measures; none before that many frames, or when one of them
@@ -233,12 +287,13 @@ std::optional<double> faceAntispoofingProcess::heldTurn() const {
     return median(recentTurns_);
 }
 
-// A turn arms on one frame beyond the limit (a quick turn shows few frames) and finishes once the
-// head is back over several frames. A side finishes before it arms, so that the frame arming it
-// never finishes it on the frames before. A finished turn counts only when the head went out and
-// came back through intermediate angles, from the last frontal frame before it armed: a
-// photograph of a turned head shown in turn with a frontal one goes there and back at once.
-void faceAntispoofingProcess::followTurns(double rotation) {
+// A turn arms on one frame beyond the limit that the nose and the outline agree with (a quick
+// turn shows few frames) and finishes once the head is back over several frames. A side finishes
+// before it arms, so that the frame arming it never finishes it on the frames before. A finished
+// turn counts only when the head went out and came back through intermediate angles, from the
+// last frontal frame before it armed: a photograph of a turned head shown in turn with a frontal
+// one goes there and back at once.
+void faceAntispoofingProcess::followTurns(const FaceFeature& bigFace, double rotation) {
     keepLast(recentTurns_, rotation, kTurnFrames);
     const bool undefined =
         std::any_of(recentTurns_.begin(), recentTurns_.end(), [](double r) { return std::isnan(r); });
@@ -261,11 +316,13 @@ void faceAntispoofingProcess::followTurns(double rotation) {
         }
     }
     const double size = std::fabs(rotation);
-    if (rotation > 0 && size > kPositiveArmLimit && rotationRightDetected_ == 0) {
+    if (rotation > 0 && size > kPositiveArmLimit && rotationRightDetected_ == 0 &&
+        headShowsTurn(bigFace, 1)) {
         rotationRightDetected_ = 1;
         rightArmedFrom_ = lastFrontalFrame_;
     }
-    if (rotation < 0 && size > kNegativeArmLimit && rotationLeftDetected_ == 0) {
+    if (rotation < 0 && size > kNegativeArmLimit && rotationLeftDetected_ == 0 &&
+        headShowsTurn(bigFace, -1)) {
         rotationLeftDetected_ = 1;
         leftArmedFrom_ = lastFrontalFrame_;
     }
@@ -322,8 +379,7 @@ void faceAntispoofingProcess::restartMove() {
     bestAngle_ = kInitialBestAngle;
     rotationRightDetected_ = 0;
     rotationLeftDetected_ = 0;
-    blinkCounter_ = 0;
-    closedFrames_ = 0;
+    forgetBlink();
     recentRolls_.clear();
     recentTurns_.clear();
     turnPath_.clear();

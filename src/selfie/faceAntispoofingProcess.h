@@ -19,14 +19,16 @@ namespace orvid {
 // built on one signed head-turn measure R (see faceRotation): blinks ("01"), turns on either side
 // of R ("04", "05", and "02" for both) and smiles ("03"). Each move is a change that a still
 // picture cannot make: eyes that close and open again, a head that turns and comes back (over
-// several frames), a mouth that smiles beyond the person's own neutral mouth seen since the last
-// reset. Eyes and mouth are read only while the face does not lean fast in the picture's plane: a
-// photograph tilted before the camera is misread anew at every angle. Photographs shown in turn
-// pass nothing either: a face that jumps from one frame to the next (FaceContinuity) starts the
-// move over, a face that reads as in the frames before (a still picture) counts toward no move, a
-// turn or a smile counts only when reached through intermediate frames, and a blink only when the
-// eyes open again within a blink's length. It also keeps the most frontal face seen since the last
-// reset, with a crop around it, for the face-matching request.
+// several frames; the nose and the face's outline must show the turn with the mouth, since
+// speaking moves the mouth alone), a mouth that smiles beyond the person's own neutral mouth seen
+// since the last reset. Eyes and mouth are read only while the face does not lean fast in the
+// picture's plane: a photograph tilted before the camera is misread anew at every angle.
+// Photographs shown in turn pass nothing either: a face that jumps from one frame to the next
+// (FaceContinuity) starts the move over, a face that reads as in the frames before (a still
+// picture) counts toward no move, a turn or a smile counts only when reached through intermediate
+// frames, and a blink only when the eyes come back up within a blink's length. It also keeps the
+// most frontal face seen since the last reset, with a crop around it, for the face-matching
+// request.
 //
 // No lock and no queue of its own: every call runs on its caller's thread, and the caller must
 // never run two calls at once. The selfie screen calls faceImageDidReady and the reset after a
@@ -85,7 +87,7 @@ public:
     // 1 while a turn on the positive (resp. negative) side of R is armed.
     int rotationRightDetected() const { return rotationRightDetected_; }
     int rotationLeftDetected() const { return rotationLeftDetected_; }
-    // Length of the current run of closed-eye frames.
+    // How many frames of the blink under way were judged closed.
     int blinkCounter() const { return blinkCounter_; }
     // The lowest mouth level (the median smile score of three frames in a row) since the last
     // reset: the person's neutral mouth, which a smile must rise beyond. None before three frames.
@@ -100,7 +102,9 @@ private:
     void restartMove();
     void recordIfMostFrontal(const FaceFeature& bigFace, double rotation, const Image& selfieImage);
     void eyesBlink(const FaceFeature& bigFace, int cameraFrames);
-    void followTurns(double rotation);
+    int framesDown() const;
+    void forgetBlink();
+    void followTurns(const FaceFeature& bigFace, double rotation);
     bool turnedGraduallySince(std::size_t first, int side) const;
     void followSmile(const FaceFeature& bigFace, double rotation);
     void followRoll(const FaceFeature& bigFace);
@@ -117,7 +121,15 @@ private:
     int rotationRightDetected_ = 0;
     int rotationLeftDetected_ = 0;
     int blinkCounter_ = 0;
-    int closedFrames_ = 0;  // camera frames of the current run of closed eyes
+    // The eyes of the last frames, the newest last, and the lowest openness of the blink under way
+    // (none until eyes are judged closed, and again once they are half way back up).
+    struct EyeReading {
+        double openness;  // a share of the person's open level
+        int cameraFrames;
+        bool closed;
+    };
+    std::deque<EyeReading> recentEyes_;
+    std::optional<double> blinkLowest_;
     FaceContinuity continuity_;
     bool livingFace_ = true;          // this frame's face is not a still picture
     std::deque<double> recentRolls_;  // of the last frames, up to three

@@ -29,6 +29,11 @@ constexpr double openAgain = 0.93;
 constexpr double dipBelow = 0.9;
 constexpr double shallowBlinkBelow = 0.88;
 constexpr int maxShallowBlinkFrames = 6;
+// The frames of a dip stay out of the level while the dip lasts no longer than a blink can (at 25
+// to 30 frames a second): half-shut eyes read just above the closed threshold would otherwise
+// bring the level down to them within a few frames, and eyes narrowed for longer get a level of
+// their own.
+constexpr int longestBlinkFrames = 12;
 // A face box overlapping the last one by less than this (intersection over union) is taken for
 // another person, or the same one come back after a jump.
 constexpr double samePersonOverlap = 0.3;
@@ -72,17 +77,21 @@ EyeOpennessTracker::Eyes EyeOpennessTracker::judge(const Rect& faceBox, double l
     if (meanRatios_.size() >= framesForALevel) {
         const double level = *openLevel();
         const bool closed = mean < closedBelow(level);
-        eyes = {leftSeen && closed, rightSeen && closed, dipEndsAsShallowBlink(mean / level, closed)};
+        eyes = {leftSeen && closed, rightSeen && closed, dipEndsAsShallowBlink(mean / level, closed),
+                level > 0 ? std::optional(mean / level) : std::nullopt};
     } else {
         eyes = {eyeLooksClosed(leftEyeRatio), eyeLooksClosed(rightEyeRatio)};
     }
-    // Closed frames stay out of the level, so that a long blink does not lower it; the first
-    // frames go in whatever they show, so that a person whose open eyes measure below the fixed
-    // threshold still gets a level of their own.
-    if (meanRatios_.size() < framesForALevel || !(eyes.leftClosed || eyes.rightClosed)) {
+    // Closed frames stay out of the level, so that a long blink does not lower it, and so do the
+    // others of a dip as long as a blink; the first frames go in whatever they show, so that a
+    // person whose open eyes measure below the fixed threshold still gets a level of their own.
+    const bool inBlinkShortDip = dip_.frames > 0 && dip_.frames <= longestBlinkFrames;
+    if (meanRatios_.size() < framesForALevel || !(eyes.leftClosed || eyes.rightClosed || inBlinkShortDip)) {
         meanRatios_.push_back(mean);
         if (meanRatios_.size() > rememberedFrames) meanRatios_.pop_front();
     }
+    // The first frames are measured against the level they make.
+    if (const auto level = openLevel(); !eyes.openness && level && *level > 0) eyes.openness = mean / *level;
     return eyes;
 }
 

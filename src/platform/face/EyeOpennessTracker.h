@@ -28,6 +28,9 @@ public:
         // The eyes are back at their open level after a dip as quick as a blink but too shallow
         // to be judged closed.
         bool shallowBlinkEnded = false;
+        // The eyes' mean ratio as a share of the person's open level (the first frames: of the
+        // level they make); none when the level is 0.
+        std::optional<double> openness = std::nullopt;
     };
 
     // Judges one frame's face; a ratio that is not a number stands for an eye not seen (judged

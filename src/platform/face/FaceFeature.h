@@ -26,8 +26,18 @@ struct FaceFeature {
     // Selfie stream only: the eyes just came back open after a blink too shallow for either eye
     // to be judged closed (EyeOpennessTracker).
     bool shallowBlinkEnded = false;
+    // Selfie stream only: the eyes' aspect ratio as a share of the person's own open level
+    // (EyeOpennessTracker), once that level is known.
+    bool hasEyeOpenness = false;
+    double eyeOpenness = 0;
     bool hasSmile = false;  // reported by the selfie call only
     double smileScore = 0;  // selfie call only: how much the mouth smiles (FaceMeasures.h)
+    // Selfie call only: how far the head is turned towards the right eye, read on the nose and the
+    // face's outline (FaceMeasures.h, headTurn). A detector that reads no nose and outline leaves
+    // hasHeadTurn false.
+    bool hasHeadTurn = false;
+    double noseTurn = 0;
+    double outlineTurn = 0;
     bool hasFaceAngle = false;
     float faceAngle = 0;  // roll in degrees
 

@@ -11,7 +11,7 @@ namespace orvid {
 inline constexpr double closedEyeAspectRatio = 0.17;
 
 // A mouth whose smile score is above this smiles. Neutral photographs measured up to 0.02 and
-// people speaking on video up to 0.106 (a mouth widened and opened on a vowel), clear smiles from
+// people speaking on video up to 0.122 (a mouth widened and opened on a vowel), clear smiles from
 // 0.137; a closed-lip half smile (0.01) and a smile with barely lifted corners (0.05) stay below.
 inline constexpr double smilingScore = 0.125;
 

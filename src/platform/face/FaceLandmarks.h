@@ -13,6 +13,9 @@ namespace orvid {
 // its outer corner, clockwise), outer lips 48-59, inner lips 60-67.
 struct FaceLandmarks {
     static constexpr int count = 68;
+    static constexpr int jawFirst = 0;
+    static constexpr int jawLast = 16;
+    static constexpr int noseTip = 30;
     static constexpr int leftEyeFirst = 36;   // eye on the picture's left
     static constexpr int rightEyeFirst = 42;  // eye on the picture's right
     static constexpr int eyePointCount = 6;

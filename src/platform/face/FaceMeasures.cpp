@@ -1,5 +1,6 @@
 #include "platform/face/FaceMeasures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -73,6 +74,25 @@ double smileScore(const FaceLandmarks& face) {
     const double cornerLift = lipsMiddle - (down(leftCorner) + down(rightCorner)) / 2;
     const double width = along(rightCorner) - along(leftCorner);
     return (cornerLift + (width - neutralMouthWidth * eyeDistance) / 2) / eyeDistance;
+}
+
+HeadTurn headTurn(const FaceLandmarks& face) {
+    const FacePoint left = leftEyeCentre(face), right = rightEyeCentre(face);
+    const double eyeDistance = distance(left, right);
+    if (eyeDistance == 0) return {};
+    const FacePoint middle{(left.x + right.x) / 2, (left.y + right.y) / 2};
+    const auto along = [&](const FacePoint& p) {
+        return ((p.x - middle.x) * (right.x - left.x) + (p.y - middle.y) * (right.y - left.y)) / eyeDistance;
+    };
+    const auto& p = face.points;
+    const double nose = along(p[FaceLandmarks::noseTip]);
+    const auto [leftmost, rightmost] =
+        std::minmax_element(p.begin() + FaceLandmarks::jawFirst, p.begin() + FaceLandmarks::jawLast + 1,
+                            [&](const FacePoint& a, const FacePoint& b) { return along(a) < along(b); });
+    const double outlineWidth = along(*rightmost) - along(*leftmost);
+    const double outlineMiddle = (along(*rightmost) + along(*leftmost)) / 2;
+    return {.nose = nose / eyeDistance,
+            .outline = outlineWidth > 0 ? (nose - outlineMiddle) / outlineWidth : 0};
 }
 
 }  // namespace orvid

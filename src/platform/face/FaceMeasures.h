@@ -26,4 +26,16 @@ double rollDegrees(const FacePoint& leftEye, const FacePoint& rightEye);
 // smile; 0 when the eyes coincide.
 double smileScore(const FaceLandmarks& face);
 
+// How far the head is turned, read on what speaking does not move, along the eye line and positive
+// towards the eye on the picture's right: the nose tip off the middle of the eyes, in eye
+// distances, and off the middle of the face's outline (the jaw line from temple to temple), in
+// widths of that outline. A head turned 15 degrees moves them by about 0.09 and 0.05; a jaw
+// dropping to speak moves neither. Both 0 when the eyes coincide, the outline's 0 when it has no
+// width.
+struct HeadTurn {
+    double nose = 0;
+    double outline = 0;
+};
+HeadTurn headTurn(const FaceLandmarks& face);
+
 }  // namespace orvid

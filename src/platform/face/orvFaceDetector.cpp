@@ -96,6 +96,10 @@ std::vector<FaceFeature> orvFaceDetector::features(const std::vector<FaceLandmar
         if (selfie) {
             feature.smileScore = smileScore(face);
             feature.hasSmile = looksSmiling(feature.smileScore);
+            const HeadTurn turn = headTurn(face);
+            feature.hasHeadTurn = true;
+            feature.noseTurn = turn.nose;
+            feature.outlineTurn = turn.outline;
         }
         described.push_back(feature);
     }
@@ -157,6 +161,8 @@ void orvFaceDetector::judgeEyes(FaceFeature& feature, const FaceLandmarks& face,
         feature.leftEyeClosed = eyes.leftClosed;
         feature.rightEyeClosed = eyes.rightClosed;
         feature.shallowBlinkEnded = eyes.shallowBlinkEnded;
+        feature.hasEyeOpenness = eyes.openness.has_value();
+        feature.eyeOpenness = eyes.openness.value_or(0);
     } else {
         feature.leftEyeClosed = eyeLooksClosed(left);
         feature.rightEyeClosed = eyeLooksClosed(right);

@@ -2,9 +2,9 @@
 // there) through the real face detector, every frame in order as a file is played to the selfie
 // screen: a frame without one well-placed face resets the machine, as the screen does. Real people
 // who blink, turn or smile pass their move, also with every other frame dropped; people speaking
-// do not smile; photographs held still or leaning in their own plane, fast or slowly, smiling
-// ones, turned heads and stills of the smiling clips included, pass no move, nor do two
-// photographs of one person shown in turn.
+// neither smile nor turn; photographs held still or leaning in their own plane, fast or slowly,
+// smiling ones, turned heads and stills of the smiling clips included, pass no move, nor do two
+// photographs of one person shown in turn, filmed or recorded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/capture/SelfieBuffer.h"
 #include "platform/image/ImageCv.h"
 #include "selfie/faceAntispoofingProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -80,14 +81,18 @@ cv::Mat filmed(cv::Mat frame, Filming filming) {
 // Frames first..last (excluded) of a clip, as the selfie camera's buffer frames them (the centred
 // portrait part of each upright frame); with `every` above 1, only every that many frames, as a
 // screen judges them when it has no time for the others.
-Judgement judgeClip(const std::string& file, int first, int last, Filming filming = {}, int every = 1) {
-    cv::VideoCapture video(facesFolder + file);
-    EXPECT_TRUE(video.isOpened()) << file;
+Judgement judgeVideo(const std::string& path, int first, int last, Filming filming = {}, int every = 1) {
+    cv::VideoCapture video(path);
+    EXPECT_TRUE(video.isOpened()) << path;
     ChallengeRun run;
     cv::Mat frame;
     for (int index = 0; index < last && video.read(frame); ++index)
         if (index >= first && (index - first) % every == 0) run.show(filmed(frame, filming), every);
     return run.judgement();
+}
+
+Judgement judgeClip(const std::string& file, int first, int last, Filming filming = {}, int every = 1) {
+    return judgeVideo(facesFolder + file, first, last, filming, every);
 }
 
 // The speech corpus films faces in the lower half of a 360x288 frame.
@@ -141,12 +146,21 @@ TEST(LivenessOnRealFootage, TwoRealBlinksPassTheBlinkMoveAndOneDoesNot) {
     EXPECT_EQ(turning.blinks, 0) << describe(turning);
 }
 
-TEST(LivenessOnRealFootage, PeopleSpeakingAreNotTakenForSmiling) {
-    for (const char* clip : {"lbbc2a", "lrwp9a", "lwbsza", "sbia1a", "swiz3n"}) {
-        const Judgement j = judgeClip(std::string("video/talkers/") + clip + ".mpg", 0, 100, studio);
-        EXPECT_GT(j.accepted, 60) << clip << ": " << describe(j);
-        EXPECT_EQ(j.smiles, 0) << clip << ": " << describe(j);
-        EXPECT_FALSE(j.done.count("03")) << clip << ": " << describe(j);
+TEST(LivenessOnRealFootage, PeopleSpeakingPassNeitherTheSmileNorATurn) {
+    // Speaking moves the mouth off the middle of the eyes (bbaf2n's by up to 0.07 eye distances, as
+    // far as a head turned 15 degrees moves it) and widens it; the head stays frontal. bbaf2n blinks
+    // twice (frames 43-44 and 50-53).
+    struct Case {
+        const char* clip;
+        std::set<std::string> done;
+    };
+    const Case cases[] = {{"bbaf2n", {"01"}}, {"lbbc2a", {}}, {"lrwp9a", {}},
+                          {"lwbsza", {}},     {"sbia1a", {}}, {"swiz3n", {}}};
+    for (const Case& c : cases) {
+        const Judgement j = judgeClip(std::string("video/talkers/") + c.clip + ".mpg", 0, 100, studio);
+        EXPECT_GT(j.accepted, 60) << c.clip << ": " << describe(j);
+        EXPECT_EQ(j.smiles, 0) << c.clip << ": " << describe(j);
+        EXPECT_EQ(j.done, c.done) << c.clip << ": " << describe(j);
     }
 }
 
@@ -310,19 +324,19 @@ cv::Mat asFilmed(const cv::Mat& still) {
 // pictures: the frontal one for 1.2 s, the other for 0.6 s, twice, and the frontal one again, by
 // default. A camera reads a still picture a little differently at every frame: its noise is added
 // (the same every run). Without noise (`noisy` false) every frame of a still is the same picture,
-// as a still fed to the screen in place of a camera's frames.
-Judgement judgeShownInTurn(const PhotographPair& pair,
-                           std::initializer_list<double> seconds = {1.2, 0.6, 1.2, 0.6, 0.4},
-                           bool noisy = true) {
-    const cv::Mat stills[] = {asFilmed(pair.frontal), asFilmed(pair.move)};
+// as a still fed to the screen in place of a camera's frames. Each frame goes to `frameOut`, as the
+// selfie camera films it (`portrait`) or at the pictures' own size.
+void showInTurn(const PhotographPair& pair, std::initializer_list<double> seconds, bool noisy,
+                const std::function<void(const cv::Mat&)>& frameOut, bool portrait = true) {
+    const cv::Mat stills[] = {portrait ? asFilmed(pair.frontal) : pair.frontal,
+                              portrait ? asFilmed(pair.move) : pair.move};
     cv::RNG camera(49);
-    ChallengeRun run;
     int shown = 0;
     for (double held : seconds) {
         const cv::Mat& still = stills[shown++ % 2];
         for (long frame = 0; frame < std::lround(held * pair.fps); ++frame) {
             if (!noisy) {
-                run.show(still);
+                frameOut(still);
                 continue;
             }
             cv::Mat grain(still.size(), CV_16SC3), picture;
@@ -330,10 +344,33 @@ Judgement judgeShownInTurn(const PhotographPair& pair,
             still.convertTo(picture, CV_16SC3);
             picture += grain;
             picture.convertTo(picture, CV_8UC3);
-            run.show(picture);
+            frameOut(picture);
         }
     }
+}
+
+const std::initializer_list<double> twoSwaps = {1.2, 0.6, 1.2, 0.6, 0.4};
+
+Judgement judgeShownInTurn(const PhotographPair& pair, std::initializer_list<double> seconds = twoSwaps,
+                           bool noisy = true) {
+    ChallengeRun run;
+    showInTurn(pair, seconds, noisy, [&run](const cv::Mat& frame) { run.show(frame); });
     return run.judgement();
+}
+
+// The same filmed by a webcam and recorded at the pictures' size by a video encoder (Motion JPEG,
+// as webcams store video), then played to the screen: the encoder rounds each frame a little
+// differently.
+Judgement judgeRecordedInTurn(const PhotographPair& pair) {
+    const orvid::testing::TemporaryFolder folder("orvid-swap");
+    const std::string file = folder.string() + "/swap.avi";
+    cv::VideoWriter recorder(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), pair.fps,
+                             pair.frontal.size());
+    EXPECT_TRUE(recorder.isOpened()) << file;
+    showInTurn(
+        pair, twoSwaps, true, [&recorder](const cv::Mat& frame) { recorder.write(frame); }, false);
+    recorder.release();
+    return judgeVideo(file, 0, 1000);
 }
 
 // head-turns.mp4 at 25 frames a second; the man sits low in its frame from frame 600 on.
@@ -388,6 +425,21 @@ TEST(LivenessOnRealFootage, TwoPhotographsOfASmileShownInTurnPassNoMove) {
     pairs.push_back(
         {"new_face_video frames 94 and 101", filmed(clip[94], handHeld), filmed(clip[101], handHeld), 30});
     for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeShownInTurn(pair), pair.name);
+}
+
+// Two frames of a real blink recorded shown in turn: the eyes 0.5 s before the blink, then at its
+// middle: half shut at frame 775 of head-turns.mp4, read either side of the closed threshold from
+// frame to frame; shut in bbaf2n's second blink and in lrwp9a's.
+TEST(LivenessOnRealFootage, TwoFramesOfABlinkRecordedInTurnPassNoMove) {
+    std::vector<PhotographPair> pairs = headTurnPairs({{763, 775}});
+    const auto talker = [](const std::string& clip, int open, int blinking) {
+        std::map<int, cv::Mat> frames = clipFrames("video/talkers/" + clip + ".mpg", {open, blinking});
+        return PhotographPair{clip + " frames " + std::to_string(open) + " and " + std::to_string(blinking),
+                              filmed(frames[open], studio), filmed(frames[blinking], studio), 25};
+    };
+    pairs.push_back(talker("bbaf2n", 41, 53));
+    pairs.push_back(talker("lrwp9a", 26, 38));
+    for (const PhotographPair& pair : pairs) expectNoMovePassed(judgeRecordedInTurn(pair), pair.name);
 }
 
 TEST(LivenessOnRealFootage, TwoPicturesFlippedEveryFewFramesInPlaceOfACameraPassNoMove) {

@@ -165,4 +165,23 @@ TEST(EyeOpennessTracker, AShallowDipCutShortByAnotherPersonOrUnseenEyesIsNoBlink
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(tracker.judge(elsewhere, 0.30, 0.30).shallowBlinkEnded);
 }
 
+// Eyes held half shut (a still of a blink) read about the closed threshold, either side of it: they
+// are measured against the level of the open eyes before them for as long as a blink lasts, and
+// get a level of their own once they stay so.
+TEST(EyeOpennessTracker, EyesStayingDownAreMeasuredAgainstTheOpenLevelForABlinksLength) {
+    EyeOpennessTracker tracker;
+    EXPECT_NEAR(*tracker.judge(here, 0.31, 0.29).openness, 1, 1e-12);  // the first: its own level
+    for (int i = 0; i < 8; ++i) tracker.judge(here, 0.30, 0.30);
+    // The threshold is 0.22.
+    for (double ratio : {0.23, 0.225, 0.215, 0.23, 0.228, 0.232, 0.218, 0.226, 0.23, 0.224, 0.229, 0.217}) {
+        const auto eyes = tracker.judge(here, ratio, ratio);
+        EXPECT_NEAR(*eyes.openness, ratio / 0.30, 1e-12) << ratio;
+        EXPECT_EQ(bothClosed(eyes), ratio < 0.22) << ratio;
+    }
+    EXPECT_NEAR(*tracker.openLevel(), 0.30, 1e-12);
+    for (int i = 0; i < 15; ++i) tracker.judge(here, 0.23, 0.23);
+    EXPECT_NEAR(*tracker.openLevel(), 0.23, 1e-12);
+    EXPECT_TRUE(bothOpen(tracker.judge(here, 0.215, 0.215)));
+}
+
 }  // namespace

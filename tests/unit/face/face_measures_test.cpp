@@ -87,4 +87,46 @@ TEST(FaceMeasures, AFaceWhoseEyesCoincideDoesNotSmile) {
     EXPECT_EQ(smileScore(face), 0);
 }
 
+// The face with its nose tip moved `noseShift` eye distances along the eye line (towards the
+// picture's right) and the jaw line's two sides `outlineShift`, as a head turning moves them.
+FaceLandmarks withHeadTurned(FaceLandmarks face, double noseShift, double outlineShift) {
+    const FacePoint left = leftEyeCentre(face), right = rightEyeCentre(face);
+    const double ex = right.x - left.x, ey = right.y - left.y;  // one eye distance along the eye line
+    face.points[FaceLandmarks::noseTip].x += noseShift * ex;
+    face.points[FaceLandmarks::noseTip].y += noseShift * ey;
+    for (int i = FaceLandmarks::jawFirst; i <= FaceLandmarks::jawLast; ++i) {
+        face.points[i].x += outlineShift * ex;
+        face.points[i].y += outlineShift * ey;
+    }
+    return face;
+}
+
+TEST(FaceMeasures, HeadTurnReadsTheNoseAgainstTheEyesAndTheOutlineNotTheMouth) {
+    // The synthetic jaw line spans 1.9 eye distances, centred under the eyes.
+    struct Case {
+        const char* what;
+        FaceLandmarks face;
+        double nose, outline;
+    };
+    const Case cases[] = {
+        {"frontal", syntheticFace({}), 0, 0},
+        {"the mouth moved aside as when speaking", syntheticFace({.cornerLift = 0.05, .mouthShift = 0.1}), 0,
+         0},
+        {"the nose turned towards the right eye", withHeadTurned(syntheticFace({}), 0.1, 0), 0.1, 0.1 / 1.9},
+        {"towards the left eye", withHeadTurned(syntheticFace({}), -0.1, 0), -0.1, -0.1 / 1.9},
+        {"the outline moved the other way", withHeadTurned(syntheticFace({}), 0.1, -0.1), 0.1, 0.2 / 1.9},
+        {"turned, leaning and small",
+         withHeadTurned(syntheticFace({.eyeDistance = 30, .rollDegrees = -25}), 0.1, -0.1), 0.1, 0.2 / 1.9},
+    };
+    for (const auto& c : cases) {
+        const HeadTurn turn = headTurn(c.face);
+        EXPECT_NEAR(turn.nose, c.nose, 1e-9) << c.what;
+        EXPECT_NEAR(turn.outline, c.outline, 1e-9) << c.what;
+    }
+    FaceLandmarks eyesTogether = withHeadTurned(syntheticFace({}), 0.1, 0);
+    for (int i = 42; i < 48; ++i) eyesTogether.points[i] = eyesTogether.points[i - 6];
+    EXPECT_EQ(headTurn(eyesTogether).nose, 0);
+    EXPECT_EQ(headTurn(eyesTogether).outline, 0);
+}
+
 }  // namespace

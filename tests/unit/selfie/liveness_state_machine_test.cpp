@@ -78,6 +78,23 @@ FaceFeature withMouth(FaceFeature face, double smileScore) {
 
 FaceFeature smiling(FaceFeature face) { return withMouth(face, 0.2); }
 
+// Eyes measured at `openness` of the person's open level, judged closed below 0.8 of it.
+FaceFeature withEyesAt(FaceFeature face, double openness) {
+    face.hasEyeOpenness = true;
+    face.eyeOpenness = openness;
+    face.leftEyeClosed = face.rightEyeClosed = openness < 0.8;
+    return face;
+}
+
+// The nose `nose` eye distances off the middle of the eyes and `outline` outline widths off the
+// middle of the face's outline, towards the right eye.
+FaceFeature withHeadTurn(FaceFeature face, double nose, double outline) {
+    face.hasHeadTurn = true;
+    face.noseTurn = nose;
+    face.outlineTurn = outline;
+    return face;
+}
+
 FaceFeature withoutFaceAngle(FaceFeature face) {
     face.hasFaceAngle = false;
     return face;
@@ -323,6 +340,36 @@ TEST_F(LivenessStateMachine, TurnsAreCountedWhenArmedThenFinishedOnTheSameSide) 
         EXPECT_EQ(count("02"), c.either);
         EXPECT_EQ(machine->rotationRightDetected(), c.rightArmed);
         EXPECT_EQ(machine->rotationLeftDetected(), c.leftArmed);
+    }
+}
+
+TEST_F(LivenessStateMachine, AMouthOffTheMiddleArmsATurnOnlyWhenTheNoseAndOutlineShowIt) {
+    // The mouth goes out to R = 25 (or -20) and back; the nose and the outline read as given while
+    // it is off the front.
+    struct Case {
+        const char* what;
+        double side, nose, outline;
+        int turns;
+    };
+    const Case cases[] = {
+        {"a head turning to the right", 1, 0.12, 0.08, 1},
+        {"a head turning to the left", -1, -0.12, -0.08, 1},
+        {"the nose and outline barely turned", 1, 0.06, 0.08, 0},
+        {"the outline frontal", 1, 0.12, 0.01, 0},
+        {"a man speaking, his head frontal", -1, -0.04, -0.03, 0},
+        {"the nose and outline turned the other way", 1, -0.12, -0.08, 0},
+    };
+    for (const Case& c : cases) {
+        machine->flush();
+        SCOPED_TRACE(c.what);
+        for (double rotation : {2.0, 12.0, 20.0, 25.0, 20.0, 12.0, 2.0}) {
+            const double r = c.side > 0 ? rotation : -rotation * 0.8;
+            const bool front = rotation < 10;
+            const FaceFeature face = withHeadTurn(faceTurnedBy(r), front ? 0 : c.nose, front ? 0 : c.outline);
+            for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(show(face));
+        }
+        EXPECT_EQ(count(c.side > 0 ? "05" : "04"), c.turns);
+        EXPECT_EQ(count("02"), c.turns);
     }
 }
 
@@ -678,5 +725,38 @@ TEST_F(LivenessStateMachine, ABlinkKeepsTheEyesClosedForTwelveCameraFramesAtMost
             ASSERT_TRUE(feed({closed}, frame_, c.cameraFrames));
         ASSERT_TRUE(feed({open}, frame_, c.cameraFrames));
         EXPECT_EQ(count("01"), c.blink ? 1 : 0) << c.closedFrames << " frames " << c.cameraFrames << " apart";
+    }
+}
+
+// Eyes measured against their open level, frame by frame (judged closed below 0.8 of it), each
+// series between open eyes: a blink is down (closed, or below half way back up from its lowest)
+// for twelve camera frames at most.
+TEST_F(LivenessStateMachine, ABlinkIsMeasuredAtHalfItsDepth) {
+    struct Case {
+        const char* what;
+        std::vector<double> openness;
+        int blinks;
+    };
+    const Case cases[] = {
+        {"a blink", {0.7, 0.55, 0.6, 0.75, 0.85, 0.95}, 1},
+        {"lids coming back up slowly",
+         {0.85, 0.7, 0.6, 0.55, 0.55, 0.62, 0.66, 0.73, 0.78, 0.85, 0.88, 0.9},
+         1},
+        {"two blinks, the eyes half open between",
+         {0.75, 0.45, 0.42, 0.6, 0.82, 0.86, 0.84, 0.7, 0.47, 0.45, 0.5, 0.6, 0.7, 0.78, 0.82, 0.85, 0.9},
+         2},
+        {"a still of half-shut eyes for 15 frames, read either side of the threshold",
+         {0.82, 0.80, 0.84, 0.77, 0.78, 0.80, 0.79, 0.81, 0.78, 0.79, 0.80, 0.78, 0.85, 0.80, 0.77},
+         0},
+        {"the same for 10 frames", {0.82, 0.80, 0.84, 0.77, 0.78, 0.80, 0.79, 0.81, 0.78, 0.79}, 1},
+        {"eyes closed for 15 frames", std::vector<double>(15, 0.5), 0},
+    };
+    for (const Case& c : cases) {
+        machine->flush();
+        std::vector<FaceFeature> faces = held(withEyesAt(faceTurnedBy(0), 1), 5);
+        for (double openness : c.openness) faces.push_back(withEyesAt(faceTurnedBy(0), openness));
+        faces = faces + held(withEyesAt(faceTurnedBy(0), 1), 3);
+        play(faces);
+        EXPECT_EQ(count("01"), c.blinks) << c.what;
     }
 }
