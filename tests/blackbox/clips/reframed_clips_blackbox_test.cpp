@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BundledSampleFields.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -24,36 +25,10 @@ namespace orvid {
 namespace {
 
 namespace fs = std::filesystem;
-using Fields = std::map<std::string, std::string>;
+using bundled::Fields;
 
-// What `orvid read` gives on the bundled clips as filmed: every field the documents print.
-const Fields kCard = {
-    {"address", "45 AVENUE HASSAN II HAY RIAD RABAT"},
-    {"birth_date", "23.04.1979"},
-    {"birth_place", "MARRAKECH"},
-    {"cin_id", "JA765432"},
-    {"cin_id_back", "JA765432"},
-    {"father_name", "MOHAMED"},
-    {"first_name", "FATIMA ZAHRA"},
-    {"last_name", "BENNANI"},
-    {"mother_name", "KHADIJA ALAOUI"},
-    {"register_civil", "456/1979"},
-    {"sex", "F"},
-    {"validity_date", "07.02.2031"},
-    {"validity_date_back", "07.02.2031"},
-};
-const Fields kPassport = {
-    {"birth_date", "17.05.1992"},
-    {"cin_id", "BK382716"},
-    {"country_code", "MAR"},
-    {"document_number", "UZ4821736"},
-    {"first_name", "MOHAMMED AMINE"},
-    {"last_name", "EL AMRANI"},
-    {"mrz_type", "P"},
-    {"nationality", "MAR"},
-    {"sex", "MALE"},
-    {"validity_date", "06.09.2028"},
-};
+const Fields& kCard = bundled::kCardFields;
+const Fields& kPassport = bundled::kPassportFields;
 
 enum class Framing {
     asFilmed,

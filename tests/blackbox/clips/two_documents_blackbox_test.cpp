@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BundledSampleFields.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -25,7 +26,7 @@ namespace orvid::two_documents {
 namespace {
 
 namespace fs = std::filesystem;
-using Fields = std::map<std::string, std::string>;
+using bundled::Fields;
 
 const std::string kSource = ORVID_SOURCE_DIR;
 const std::string kMoroccanPassport = kSource + "/data/samples/passport-mar.jpg";
@@ -44,34 +45,8 @@ Fields printedOn(const std::string& page) {
     return nlohmann::json::parse(in)["fields"].get<Fields>();
 }
 
-const Fields kMoroccanPassportFields = {
-    {"birth_date", "17.05.1992"},
-    {"cin_id", "BK382716"},
-    {"country_code", "MAR"},
-    {"document_number", "UZ4821736"},
-    {"first_name", "MOHAMMED AMINE"},
-    {"last_name", "EL AMRANI"},
-    {"mrz_type", "P"},
-    {"nationality", "MAR"},
-    {"sex", "MALE"},
-    {"validity_date", "06.09.2028"},
-};
-// The bundled card, both sides.
-const Fields kCard = {
-    {"address", "45 AVENUE HASSAN II HAY RIAD RABAT"},
-    {"birth_date", "23.04.1979"},
-    {"birth_place", "MARRAKECH"},
-    {"cin_id", "JA765432"},
-    {"cin_id_back", "JA765432"},
-    {"father_name", "MOHAMED"},
-    {"first_name", "FATIMA ZAHRA"},
-    {"last_name", "BENNANI"},
-    {"mother_name", "KHADIJA ALAOUI"},
-    {"register_civil", "456/1979"},
-    {"sex", "F"},
-    {"validity_date", "07.02.2031"},
-    {"validity_date_back", "07.02.2031"},
-};
+const Fields& kMoroccanPassportFields = bundled::kPassportFields;
+const Fields& kCard = bundled::kCardFields;
 
 cv::Mat picture(const std::string& path) {
     cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
