@@ -134,9 +134,8 @@ std::optional<ReadOptions> parse(const std::vector<std::string>& args, int& exit
         return std::nullopt;
     }
     // Checked as scan checks it, whether a configuration is stored or not.
-    if (options.language && *options.language != "fra" && *options.language != "ara" &&
-        *options.language != "eng") {
-        exitStatus = arguments.usageError("--lang takes fra, ara or eng");
+    if (const auto problem = options.language ? languageProblem(*options.language) : std::nullopt) {
+        exitStatus = arguments.usageError(*problem);
         return std::nullopt;
     }
     if (parsed->optional("--images") && options.imagesDirectory.empty()) {

@@ -78,9 +78,14 @@ int ScanArguments::failure(const std::string& line) const {
     return 1;
 }
 
+std::optional<std::string> languageProblem(const std::string& lang) {
+    if (lang != "fra" && lang != "ara" && lang != "eng") return "--lang takes fra, ara or eng";
+    return std::nullopt;
+}
+
 std::optional<std::string> inputProblem(const std::optional<std::string>& camera,
                                         const std::vector<std::string>& files, const std::string& lang) {
-    if (lang != "fra" && lang != "ara" && lang != "eng") return "--lang takes fra, ara or eng";
+    if (auto problem = languageProblem(lang)) return problem;
     if (camera && !files.empty()) return "--camera and files exclude each other";
     if (!camera && files.empty()) return "give --camera N or at least one file";
     return std::nullopt;

@@ -52,8 +52,11 @@ private:
 // codes of two digits each followed by a country code of lower-case letters ("0102mar", "03fra").
 std::optional<std::string> documentTypeProblem(const std::string& type);
 
-// What is wrong with the input and language choice, if anything: a language other than fra, ara
-// or eng, both or neither of a camera and files. The files themselves are looked at apart
+// What is wrong with a language code, if anything: the commands speak and read fra, ara or eng.
+std::optional<std::string> languageProblem(const std::string& lang);
+
+// What is wrong with the input and language choice, if anything: a language problem, both or
+// neither of a camera and files. The files themselves are looked at apart
 // (inputFilesProblem): one that cannot be read is a failure, not a usage error.
 std::optional<std::string> inputProblem(const std::optional<std::string>& camera,
                                         const std::vector<std::string>& files, const std::string& lang);
