@@ -78,20 +78,6 @@ bool isUsablePageSegmentation(int mode) {
     return mode >= 1 && mode <= 13 && mode != 2;
 }
 
-std::vector<std::string> splitLanguages(const std::string& value) {
-    std::vector<std::string> names;
-    std::string name;
-    for (char c : value + "+") {
-        if (c == '+' || c == ',' || std::isspace(static_cast<unsigned char>(c))) {
-            if (!name.empty()) names.push_back(name);
-            name.clear();
-        } else {
-            name += c;
-        }
-    }
-    return names;
-}
-
 // The recognizer's own diagnostics are discarded; the library reports its errors itself.
 void limitRecognizerLogging() {
     setMsgSeverity(L_SEVERITY_NONE);
@@ -108,6 +94,20 @@ std::string bundledZoneModelFolder() {
 }
 
 }  // namespace
+
+std::vector<std::string> RecognizerConfig::splitLanguages(const std::string& list) {
+    std::vector<std::string> names;
+    std::string name;
+    for (char c : list + "+") {
+        if (c == '+' || c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    return names;
+}
 
 std::string RecognizerConfig::Settings::languageList() const {
     std::string list;

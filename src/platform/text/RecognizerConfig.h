@@ -44,6 +44,8 @@ public:
     // Where the host keeps its resources; looked up before the library's data directory.
     static void setHostResourceDirectory(std::string directory);
 
+    // The model names of a list ("eng+fra"; '+', ',' and blanks part them).
+    static std::vector<std::string> splitLanguages(const std::string& list);
     // The built-in settings, used when no configuration file is found.
     static Settings defaults();
     // The configuration file the next set-up would read; "" when none exists.

@@ -260,15 +260,8 @@ bool TesseractRecognizer::loadGeneralModel(tesseract::TessBaseAPI& engine, const
     // lacks one of its models does not read as configured.
     std::vector<std::string> loaded;
     engine.GetLoadedLanguagesAsVector(&loaded);
-    std::string language;
-    for (const char c : languages + "+") {
-        if (c != '+') {
-            language += c;
-            continue;
-        }
+    for (const std::string& language : RecognizerConfig::splitLanguages(languages))
         if (std::find(loaded.begin(), loaded.end(), language) == loaded.end()) return false;
-        language.clear();
-    }
     return true;
 }
 
