@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace orvid {
 
@@ -13,6 +14,27 @@ double distance(const FacePoint& a, const FacePoint& b) { return std::hypot(a.x 
 
 // Mouth width, in eye distances, at which the smile score's widening term is zero.
 constexpr double neutralMouthWidth = 0.8;
+
+// A face's own axes, whatever its roll in the picture: along its eye line, towards the eye on the
+// picture's right, and across it, down the face; in pixels from the middle of the eyes.
+struct EyeLine {
+    FacePoint middle;
+    double ax = 0, ay = 0;  // the unit vector along the eye line
+    double eyeDistance = 0;
+
+    // None when the eyes coincide.
+    static std::optional<EyeLine> of(const FaceLandmarks& face) {
+        const FacePoint left = leftEyeCentre(face), right = rightEyeCentre(face);
+        const double eyeDistance = distance(left, right);
+        if (eyeDistance == 0) return std::nullopt;
+        return EyeLine{{(left.x + right.x) / 2, (left.y + right.y) / 2},
+                       (right.x - left.x) / eyeDistance,
+                       (right.y - left.y) / eyeDistance,
+                       eyeDistance};
+    }
+    double along(const FacePoint& p) const { return ax * (p.x - middle.x) + ay * (p.y - middle.y); }
+    double down(const FacePoint& p) const { return -ay * (p.x - middle.x) + ax * (p.y - middle.y); }
+};
 
 }  // namespace
 
@@ -55,13 +77,11 @@ double rollDegrees(const FacePoint& leftEye, const FacePoint& rightEye) {
 }
 
 double smileScore(const FaceLandmarks& face) {
-    const FacePoint left = leftEyeCentre(face), right = rightEyeCentre(face);
-    const double eyeDistance = distance(left, right);
-    if (eyeDistance == 0) return 0;
-    // Unit vectors along the eye line and across it, pointing down the face.
-    const double ax = (right.x - left.x) / eyeDistance, ay = (right.y - left.y) / eyeDistance;
-    const auto down = [&](const FacePoint& p) { return -ay * p.x + ax * p.y; };
-    const auto along = [&](const FacePoint& p) { return ax * p.x + ay * p.y; };
+    const auto eyes = EyeLine::of(face);
+    if (!eyes) return 0;
+    const auto down = [&](const FacePoint& p) { return eyes->down(p); };
+    const auto along = [&](const FacePoint& p) { return eyes->along(p); };
+    const double eyeDistance = eyes->eyeDistance;
 
     const auto& p = face.points;
     const FacePoint& leftCorner = p[FaceLandmarks::leftMouthCorner];
@@ -77,13 +97,10 @@ double smileScore(const FaceLandmarks& face) {
 }
 
 HeadTurn headTurn(const FaceLandmarks& face) {
-    const FacePoint left = leftEyeCentre(face), right = rightEyeCentre(face);
-    const double eyeDistance = distance(left, right);
-    if (eyeDistance == 0) return {};
-    const FacePoint middle{(left.x + right.x) / 2, (left.y + right.y) / 2};
-    const auto along = [&](const FacePoint& p) {
-        return ((p.x - middle.x) * (right.x - left.x) + (p.y - middle.y) * (right.y - left.y)) / eyeDistance;
-    };
+    const auto eyes = EyeLine::of(face);
+    if (!eyes) return {};
+    const auto along = [&](const FacePoint& p) { return eyes->along(p); };
+    const double eyeDistance = eyes->eyeDistance;
     const auto& p = face.points;
     const double nose = along(p[FaceLandmarks::noseTip]);
     const auto [leftmost, rightmost] =
