@@ -29,9 +29,9 @@ int usage(std::ostream& out, int status) {
            "The first line printed is \"listening HOST:PORT\". Stops on SIGINT or SIGTERM.\n"
         << "It keeps the requests it receives (GET /_received): the last " << bounds.maxKept << ", at most "
         << (bounds.maxRequestBytesKept >> 20)
-        << " MiB of each one\n(its body's start, or its parts with their names and headers; the rest is "
-           "counted, not "
-           "kept)\nand "
+        << " MiB of each one\n"
+           "(its body's start, or its parts with their names and headers; the rest is counted, not kept)\n"
+           "and "
         << (bounds.maxBytesKept >> 20) << " MiB in all, the oldest forgotten first.\n";
     return status;
 }
